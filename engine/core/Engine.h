@@ -1,0 +1,134 @@
+#pragma once
+// The world and its frame loop: every object, the order hooks run in, delayed calls, routines,
+// deferred destruction and the engine systems (physics, audio, drawing...) that plug into a frame.
+//
+// A frame, in order:
+//   1. posted main-thread callables, then FrameStart systems (scene loading)
+//   2. pending Start hooks
+//   3. zero or more fixed steps, each: FixedUpdate hooks, routines waiting for the fixed step,
+//      FixedStep systems (the physics simulation and its trigger events)
+//   4. pending Start hooks of objects made during the fixed steps
+//   5. Update hooks, then Update systems (agents, animators, tweens, sound)
+//   6. due delayed calls and repeating invocations
+//   7. routines waiting for a frame, for time or for a predicate
+//   8. LateUpdate hooks, then LateUpdate systems
+//   9. Render systems (drawing)
+//  10. routines waiting for the end of the frame
+//  11. deferred destruction, then FrameEnd systems
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+enum class EnginePhase { FrameStart, FixedStep, Update, LateUpdate, Render, FrameEnd, Shutdown };
+
+class Engine {
+public:
+    static void Init();                  // a fresh, empty world with the persistent scene
+    static void Shutdown();              // destroys every object and scene, runs Shutdown systems
+    static bool Running();
+    static void Frame(double realDt);    // one frame of realDt seconds of real time
+
+    // systems: engine services that run at a phase of every frame; lower order runs first
+    static int AddSystem(EnginePhase phase, std::function<void()> fn, int order = 0);
+    static void RemoveSystem(int id);
+
+    // objects
+    static GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+    static GameObject* Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                                   Transform* parent = nullptr);
+    static void Destroy(Object* obj);    // a game object or a component, at the end of the frame
+    static void DestroyImmediate(Object* obj);
+    static void DontDestroyOnLoad(GameObject& go);
+    static const std::vector<GameObject*>& ObjectsInCreationOrder();  // may hold nullptr gaps
+
+    template <class T>
+    static T* FindObjectOfType();        // first on an active object, in creation order
+    template <class T>
+    static std::vector<T*> FindObjectsOfType();
+
+    // scenes
+    static Scene* CreateScene(const std::string& name);  // empty, not yet activated
+    static void ActivateScene(Scene* scene);             // runs the hooks of its objects
+    static void UnloadScene(Scene* scene);               // destroys its objects now
+    static Scene* ActiveScene();
+    static void SetActiveScene(Scene* scene);
+    static Scene* PersistentScene();
+    static std::vector<Scene*> Scenes();                  // loaded, in load order, persistent last
+    static Scene* FindScene(const std::string& name);
+
+    // routine plumbing used by Routine
+    static bool StartChildRoutine(Routine::Handle child, Routine::Handle parent);
+
+    // counters for tests and benchmarks
+    static size_t BehavioursInUpdate();
+    static size_t PendingRoutines();
+
+private:
+    friend class Behaviour;
+    friend class GameObject;
+    friend class Transform;
+    struct Impl;
+    static Impl& impl();
+
+    static void Enable(Behaviour& b);
+    static void Disable(Behaviour& b);
+    static void Created(Behaviour& b);
+    static void OnComponentAdded(GameObject& go, Component& c);
+    static void OnObjectDeactivated(GameObject& go);
+    static void Register(GameObject* go);
+
+    // frame steps
+    static void RunStarts();
+    static void Dispatch(int list);
+    static void RunInvokes();
+    static void RunRoutines(int which);  // 0 frame and time waits, 1 fixed step, 2 end of frame
+    struct RoutineEntry;
+    static void Resume(RoutineEntry* e);
+    static void SweepRoutines();
+    static void DestroyNow(GameObject* go);
+    static GameObject* InstantiateImpl(const GameObject& original, Transform* parent, const Vec3* position,
+                                       const Quat* rotation);
+    static void DestroyComponentNow(Component* c);
+    static void CompactLists();
+    static void CallHook(Behaviour& b, int which);
+    static RoutineId AddRoutine(Behaviour& host, Routine::Handle h, RoutineId parent);
+};
+
+// Shorthands for game code.
+inline GameObject* Instantiate(const GameObject& o, Transform* parent = nullptr) { return Engine::Instantiate(o, parent); }
+inline GameObject* Instantiate(const GameObject& o, const Vec3& p, const Quat& r, Transform* parent = nullptr)
+{
+    return Engine::Instantiate(o, p, r, parent);
+}
+inline void Destroy(Object* o) { Engine::Destroy(o); }
+inline void DontDestroyOnLoad(GameObject& go) { Engine::DontDestroyOnLoad(go); }
+template <class T>
+T* FindObjectOfType() { return Engine::FindObjectOfType<T>(); }
+template <class T>
+std::vector<T*> FindObjectsOfType() { return Engine::FindObjectsOfType<T>(); }
+
+template <class T>
+T* Engine::FindObjectOfType()
+{
+    for (GameObject* go : ObjectsInCreationOrder())
+        if (go && go->ActiveInHierarchy())
+            if (T* t = go->GetComponent<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Engine::FindObjectsOfType()
+{
+    std::vector<T*> out;
+    for (GameObject* go : ObjectsInCreationOrder())
+        if (go && go->ActiveInHierarchy())
+            for (auto& c : go->Components())
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+}

@@ -1,0 +1,184 @@
+// Hook order: creation, enable, first frame, the steps, disable and destroy.
+#include "EngineFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+std::vector<std::string> trace;
+std::string nextId = "?";  // hooks run inside AddComponent, so the name is handed over first
+
+class Recorder : public Behaviour {
+public:
+    std::string id = nextId;
+    std::function<void(Recorder&)> onCreate, onStart, onUpdate;
+    bool traceSteps = true;
+    static void Describe(TypeInfo<Recorder>& t) { t.Field("id", &Recorder::id); }
+
+protected:
+    void OnCreate() override
+    {
+        trace.push_back(id + ":create");
+        if (onCreate) onCreate(*this);
+    }
+    void OnEnable() override { trace.push_back(id + ":enable"); }
+    void Start() override
+    {
+        trace.push_back(id + ":start");
+        if (onStart) onStart(*this);
+    }
+    void FixedUpdate() override
+    {
+        if (traceSteps) trace.push_back(id + ":fixed");
+    }
+    void Update() override
+    {
+        if (traceSteps) trace.push_back(id + ":update");
+        if (onUpdate) onUpdate(*this);
+    }
+    void LateUpdate() override
+    {
+        if (traceSteps) trace.push_back(id + ":late");
+    }
+    void OnDisable() override { trace.push_back(id + ":disable"); }
+    void OnDestroy() override { trace.push_back(id + ":destroy"); }
+};
+
+// Overrides nothing per frame: must never be dispatched.
+class Quiet : public Behaviour {};
+
+Recorder* Make(const std::string& id, GameObject* go = nullptr)
+{
+    if (!go) go = GameObject::Create(id);
+    nextId = id;
+    return go->AddComponent<Recorder>();
+}
+
+using Trace = std::vector<std::string>;
+} // namespace
+
+class Lifecycle : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        trace.clear();
+    }
+};
+
+TEST_F(Lifecycle, HooksRunInOrderAcrossTheFirstFrames)
+{
+    Make("a");
+    EXPECT_EQ(trace, (Trace{"a:create", "a:enable"}));
+    trace.clear();
+    Engine::Frame(0.02);  // exactly one fixed step
+    EXPECT_EQ(trace, (Trace{"a:start", "a:fixed", "a:update", "a:late"}));
+    trace.clear();
+    Engine::Frame(0.01);  // no fixed step this time
+    EXPECT_EQ(trace, (Trace{"a:update", "a:late"}));
+}
+
+TEST_F(Lifecycle, DisabledBehaviourIsCreatedButNotEnabledOrStarted)
+{
+    auto* go = GameObject::Create("a");
+    go->SetActive(false);
+    auto* r = Make("a", go);
+    r->SetEnabled(false);
+    EXPECT_TRUE(trace.empty()) << "nothing runs on an inactive object";
+    go->SetActive(true);
+    EXPECT_EQ(trace, (Trace{"a:create"}));
+    Frames(2);
+    EXPECT_EQ(trace, (Trace{"a:create"}));
+    r->SetEnabled(true);
+    Engine::Frame(0.02);
+    EXPECT_EQ(trace, (Trace{"a:create", "a:enable", "a:start", "a:fixed", "a:update", "a:late"}));
+}
+
+TEST_F(Lifecycle, ObjectsMadeInCreationHooksExistBeforeAnyStart)
+{
+    auto* spawner = Make("spawner");
+    (void)spawner;
+    trace.clear();
+    auto* tmpl = GameObject::Create("tmpl");
+    tmpl->SetActive(false);
+    auto* parent = Make("parent");
+    trace.clear();
+    parent->onCreate = nullptr;
+    auto* host = GameObject::Create("host");
+    host->SetActive(false);
+    auto* h = Make("host", host);
+    h->onCreate = [](Recorder&) {
+        auto* child = Make("spawned");
+        child->traceSteps = false;
+    };
+    host->SetActive(true);
+    EXPECT_EQ(trace, (Trace{"host:create", "spawned:create", "spawned:enable", "host:enable"}));
+    trace.clear();
+    Engine::Frame(0.01);
+    // every pending first-frame hook runs before the first update of the frame
+    Trace starts(trace.begin(), trace.begin() + 4);
+    EXPECT_EQ(starts, (Trace{"spawner:start", "parent:start", "spawned:start", "host:start"}));
+}
+
+TEST_F(Lifecycle, InstantiateRunsHooksOfTheWholeCopyInsideTheCall)
+{
+    auto* tmpl = GameObject::Create("root");
+    tmpl->SetActive(false);  // a template-like original: its hooks never run
+    Make("root", tmpl);
+    auto* child = GameObject::Create("child");
+    child->transform().SetParent(&tmpl->transform());
+    Make("child", child);
+    EXPECT_TRUE(trace.empty());
+    tmpl->SetActive(true);  // make it an ordinary active object, then copy it
+    trace.clear();
+    GameObject* copy = Instantiate(*tmpl);
+    EXPECT_EQ(trace, (Trace{"root:create", "root:enable", "child:create", "child:enable"}));
+    EXPECT_EQ(copy->transform().ChildCount(), 1);
+}
+
+TEST_F(Lifecycle, ReactivationRunsEnableAgainButNeverCreateOrStart)
+{
+    auto* r = Make("a");
+    Engine::Frame(0.02);
+    trace.clear();
+    r->gameObject().SetActive(false);
+    r->gameObject().SetActive(true);
+    Engine::Frame(0.01);
+    EXPECT_EQ(trace, (Trace{"a:disable", "a:enable", "a:update", "a:late"}));
+}
+
+TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrame)
+{
+    auto* r = Make("a");
+    Ref<Recorder> ref(r);
+    Engine::Frame(0.005);
+    trace.clear();
+    r->onUpdate = [](Recorder& self) { Destroy(&self.gameObject()); };
+    Engine::Frame(0.005);
+    EXPECT_EQ(trace, (Trace{"a:update", "a:late", "a:disable", "a:destroy"}));
+    EXPECT_FALSE(ref) << "a handle reads as empty once its object is gone";
+    EXPECT_EQ(GameObject::Find("a"), nullptr);
+}
+
+TEST_F(Lifecycle, BehavioursWithoutPerFrameHooksCostNothing)
+{
+    for (int i = 0; i < 10; ++i) GameObject::Create("q")->AddComponent<Quiet>();
+    Frames(2);
+    EXPECT_EQ(Engine::BehavioursInUpdate(), 0u);
+    Make("a")->traceSteps = false;
+    Frames(2);
+    EXPECT_EQ(Engine::BehavioursInUpdate(), 1u);
+}
+
+TEST_F(Lifecycle, DestroyingAParentDestroysItsChildren)
+{
+    auto* parent = Make("p");
+    auto* child = Make("c");
+    child->transform().SetParent(&parent->transform());
+    Ref<Recorder> c(child);
+    trace.clear();
+    Destroy(&parent->gameObject());
+    Engine::Frame(0.01);
+    EXPECT_FALSE(c);
+    EXPECT_EQ(trace.back(), "c:destroy");
+}

@@ -1,0 +1,205 @@
+// Delayed calls, repeating invocations, routines and the time scale.
+#include "EngineFixture.h"
+
+#include "engine/core/MainThread.h"
+
+#include <thread>
+
+namespace {
+class Ticker : public Behaviour {
+public:
+    int ticks = 0;
+    int pings = 0;
+    std::vector<std::string> steps;
+
+    static void Describe(TypeInfo<Ticker>& t)
+    {
+        t.Op("Tick", &Ticker::Tick).Op("Ping", &Ticker::Ping).Op("Sequence", &Ticker::Sequence);
+    }
+    void Tick() { ++ticks; }
+    void Ping() { ++pings; }
+
+    Routine Sequence()
+    {
+        steps.push_back("begin");
+        co_await WaitSeconds(1);
+        steps.push_back("after 1 s");
+        co_await WaitRealSeconds(1);
+        steps.push_back("after 1 real s");
+    }
+
+    Routine Waits(double game, double real, double* gameAt, double* realAt)
+    {
+        co_await WaitSeconds(game);
+        *gameAt = Time::realtimeSinceStartup;
+        co_await WaitRealSeconds(real);
+        *realAt = Time::realtimeSinceStartup;
+    }
+
+    Routine Child(std::vector<std::string>& log)
+    {
+        log.push_back("child begin");
+        co_await NextFrame();
+        log.push_back("child end");
+    }
+    Routine Parent(std::vector<std::string>& log)
+    {
+        log.push_back("parent begin");
+        co_await Child(log);
+        log.push_back("parent end");
+    }
+};
+} // namespace
+
+using Timing = EngineTest;
+
+TEST_F(Timing, ScaledAndRealWaitsAtATinyTimeScale)
+{
+    auto* t = GameObject::Create("t")->AddComponent<Ticker>();
+    double gameAt = -1, realAt = -1;
+    Time::timeScale = 0.0001f;  // the game's pause
+    t->StartRoutine(t->Waits(0.001, 0.5, &gameAt, &realAt));
+    Run(5);
+    // 0.001 s of game time takes 10 s of real time at this scale
+    EXPECT_LT(gameAt, 0);
+    Run(6);
+    EXPECT_NEAR(gameAt, 10.0, 0.05);
+    EXPECT_NEAR(realAt, gameAt + 0.5, 0.05) << "a real-time wait ignores the time scale";
+}
+
+TEST_F(Timing, RoutineRunsSynchronouslyToItsFirstWait)
+{
+    auto* t = GameObject::Create("t")->AddComponent<Ticker>();
+    t->StartRoutine("Sequence");
+    EXPECT_EQ(t->steps, (std::vector<std::string>{"begin"}));
+    Run(1.02);
+    EXPECT_EQ(t->steps.size(), 2u);
+    Run(1.02);
+    EXPECT_EQ(t->steps.size(), 3u);
+    EXPECT_EQ(Engine::PendingRoutines(), 0u);
+}
+
+TEST_F(Timing, DeactivatingTheHostEndsRoutinesButDisablingDoesNot)
+{
+    struct Case {
+        const char* what;
+        bool deactivate;
+        size_t stepsAfter;
+    } cases[] = {{"disabled behaviour", false, 2}, {"inactive object", true, 1}};
+    for (auto& c : cases) {
+        auto* t = GameObject::Create("t")->AddComponent<Ticker>();
+        t->StartRoutine("Sequence");
+        if (c.deactivate) t->gameObject().SetActive(false);
+        else t->SetEnabled(false);
+        Run(1.1);
+        EXPECT_EQ(t->steps.size(), c.stepsAfter) << c.what;
+        if (c.deactivate) {
+            t->gameObject().SetActive(true);
+            Run(3);
+            EXPECT_EQ(t->steps.size(), 1u) << "an ended routine does not come back";
+        }
+    }
+}
+
+TEST_F(Timing, RoutineAwaitingAnotherResumesWhenTheChildEnds)
+{
+    auto* t = GameObject::Create("t")->AddComponent<Ticker>();
+    std::vector<std::string> log;
+    t->StartRoutine(t->Parent(log));
+    EXPECT_EQ(log, (std::vector<std::string>{"parent begin", "child begin"}));
+    Engine::Frame(0.02);
+    EXPECT_EQ(log, (std::vector<std::string>{"parent begin", "child begin", "child end", "parent end"}));
+}
+
+TEST_F(Timing, DelayedCallsKeepRunningOnAnInactiveObject)
+{
+    auto* t = GameObject::Create("t")->AddComponent<Ticker>();
+    t->Invoke("Tick", 0.5f);
+    t->InvokeRepeating("Ping", 0.1f, 0.1f);
+    t->gameObject().SetActive(false);
+    t->SetEnabled(false);
+    Run(1.01);
+    EXPECT_EQ(t->ticks, 1);
+    EXPECT_EQ(t->pings, 10);
+}
+
+TEST_F(Timing, RepeatingInvocationsCancelledByName)
+{
+    auto* t = GameObject::Create("t")->AddComponent<Ticker>();
+    t->InvokeRepeating("Ping", 0, 0.2f);
+    t->InvokeRepeating("Ping", 0, 0.2f);  // added twice runs twice
+    t->InvokeRepeating("Tick", 0, 0.2f);
+    Run(0.5);
+    EXPECT_EQ(t->pings, 6);
+    EXPECT_EQ(t->ticks, 3);
+    EXPECT_TRUE(t->IsInvoking("Ping"));
+    t->CancelInvoke("Ping");
+    EXPECT_FALSE(t->IsInvoking("Ping"));
+    Run(1.0);
+    EXPECT_EQ(t->pings, 6);
+    EXPECT_EQ(t->ticks, 8);
+    t->CancelInvoke();
+    Run(1.0);
+    EXPECT_EQ(t->ticks, 8);
+}
+
+TEST_F(Timing, DelayedCallsEndWithTheirBehaviour)
+{
+    auto* t = GameObject::Create("t")->AddComponent<Ticker>();
+    t->InvokeRepeating("Ping", 0.1f, 0.1f);
+    Destroy(t);
+    Run(1.0);
+    EXPECT_EQ(GameObject::Find("t")->GetComponent<Ticker>(), nullptr);
+}
+
+TEST_F(Timing, InvokeOfAnUnknownOperationIsAnError)
+{
+    LogCapture log;
+    auto* t = GameObject::Create("t")->AddComponent<Ticker>();
+    t->Invoke("Nope", 0);
+    EXPECT_TRUE(log.Contains("no operation \"Nope\""));
+}
+
+TEST_F(Timing, FixedStepsFollowScaledTimeAndTheFrameCap)
+{
+    struct Counter : Behaviour {
+        int n = 0;
+        float dtSeen = 0;
+        void FixedUpdate() override
+        {
+            ++n;
+            dtSeen = Time::deltaTime;
+        }
+    };
+    auto* c = GameObject::Create("c")->AddComponent<Counter>();
+    Run(1.0, 1.0 / 60);
+    EXPECT_EQ(c->n, 50);
+    EXPECT_FLOAT_EQ(c->dtSeen, 0.02f);
+    Time::timeScale = 0.5f;
+    c->n = 0;
+    Run(1.0, 1.0 / 60);
+    EXPECT_EQ(c->n, 25);
+    Time::timeScale = 1;
+    c->n = 0;
+    Engine::Frame(2.0);  // a stalled frame counts as the cap, 1/3 s
+    EXPECT_EQ(c->n, 16);
+    EXPECT_NEAR(Time::deltaTime, 0.3333, 1e-3);
+}
+
+TEST_F(Timing, MainThreadQueueRunsPostsFromOtherThreads)
+{
+    std::atomic<int> posted{0};
+    int ran = 0;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&] {
+            for (int k = 0; k < 100; ++k) {
+                MainThread::Post([&ran] { ++ran; });
+                ++posted;
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(ran, 0) << "nothing runs off the frame loop";
+    Engine::Frame(0.02);
+    EXPECT_EQ(ran, 400);
+}
