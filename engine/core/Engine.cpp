@@ -825,8 +825,13 @@ GameObject* Engine::Instantiate(const GameObject& original, const Vec3& position
 
 // Copies the tree inactive, copies fields, remaps references into the copy, places it, and only
 // then wakes it, so its creation hooks see a complete object where it stands.
+GameObject* Engine::InstantiateInScene(const GameObject& original, Scene* scene)
+{
+    return InstantiateImpl(original, nullptr, nullptr, nullptr, scene);
+}
+
 GameObject* Engine::InstantiateImpl(const GameObject& original, Transform* parent, const Vec3* position,
-                                    const Quat* rotation)
+                                    const Quat* rotation, Scene* scene)
 {
     std::unordered_map<Object*, Object*> map;
     std::vector<std::pair<Component*, const Component*>> pairs;
@@ -851,7 +856,7 @@ GameObject* Engine::InstantiateImpl(const GameObject& original, Transform* paren
     bool wake = copy->activeSelf;
     copy->activeSelf = false;
     if (parent) copy->transform().SetParent(parent, false);
-    else copy->scene = ActiveScene();
+    else copy->scene = scene ? scene : ActiveScene();
     if (position) copy->transform().SetPosition(*position);
     if (rotation) copy->transform().SetRotation(*rotation);
     if (wake) copy->SetActive(true);

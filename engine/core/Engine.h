@@ -42,6 +42,7 @@ public:
     static GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
     static GameObject* Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
                                    Transform* parent = nullptr);
+    static GameObject* InstantiateInScene(const GameObject& original, Scene* scene);  // wakes with the scene
     static void Destroy(Object* obj);    // a game object or a component, at the end of the frame
     static void DestroyImmediate(Object* obj);
     static void DontDestroyOnLoad(GameObject& go);
@@ -93,7 +94,7 @@ private:
     static void SweepRoutines();
     static void DestroyNow(GameObject* go);
     static GameObject* InstantiateImpl(const GameObject& original, Transform* parent, const Vec3* position,
-                                       const Quat* rotation);
+                                       const Quat* rotation, Scene* scene = nullptr);
     static void DestroyComponentNow(Component* c);
     static void CompactLists();
     static void CallHook(Behaviour& b, int which);

@@ -26,6 +26,14 @@ GameObject* GameObject::Create(const std::string& name, Scene* scene)
     return go;
 }
 
+GameObject* GameObject::CreateTemplatePart(const std::string& name)
+{
+    auto* go = new GameObject(name);
+    go->isTemplate = true;
+    Engine::Register(go);
+    return go;
+}
+
 Scene* GameObject::GetScene() const
 {
     const Transform* t = transformPtr;

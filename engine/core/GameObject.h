@@ -18,6 +18,8 @@ public:
     // A new, active object in the active scene (or the given one); no hooks run for it until it
     // has components and is active.
     static GameObject* Create(const std::string& name = "GameObject", Scene* scene = nullptr);
+    // For the data loader: an object in no scene (a template part) that never becomes active.
+    static GameObject* CreateTemplatePart(const std::string& name);
     ~GameObject() override;
 
     std::string tag = "Untagged";

@@ -236,6 +236,7 @@ struct FieldDesc {
     std::function<bool(Component&, const Json&, LoadContext*, std::string&)> load;
     std::function<void(Component&, const Component&)> copy;
     std::function<void(Component&, const RemapFn&)> remap;  // empty for plain values
+    bool isReference = false;                                // holds Ref<>s: "@id" strings in data
 };
 
 struct OpDesc {
@@ -274,7 +275,10 @@ public:
             static_cast<T&>(dst).*member = static_cast<const T&>(src).*member;
         };
         if constexpr (requires(V& x, const RemapFn& r) { FieldCodec<V>::Remap(x, r); })
+        {
             f.remap = [member](Component& c, const RemapFn& r) { FieldCodec<V>::Remap(static_cast<T&>(c).*member, r); };
+            f.isReference = true;
+        }
         Replace(desc.fields, std::move(f));
         return *this;
     }

@@ -1,0 +1,346 @@
+#include "engine/data/Document.h"
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/data/Resources.h"
+
+#include <set>
+
+namespace {
+bool Fail(std::string& error, const std::string& path, const std::string& where, const std::string& why)
+{
+    error = path + ": " + where + ": " + why;
+    return false;
+}
+
+bool ReadVec(const Json& o, const char* key, Vec3& v, bool& has, std::string& why)
+{
+    if (!o.contains(key)) return true;
+    has = true;
+    return FieldCodec<Vec3>::Load(v, o[key], nullptr, why);
+}
+
+// Every "@id" string inside a reference field's value.
+void CollectRefs(const Json& j, std::vector<std::string>& out)
+{
+    if (j.is_string()) {
+        const auto& s = j.get_ref<const std::string&>();
+        if (s.rfind("@", 0) == 0) out.push_back(s.substr(1));
+    } else if (j.is_array()) {
+        for (auto& x : j) CollectRefs(x, out);
+    }
+}
+
+void CollectTemplates(const Json& j, std::vector<std::string>& out)
+{
+    if (j.is_string()) {
+        const auto& s = j.get_ref<const std::string&>();
+        if (s.rfind("template:", 0) == 0) out.push_back(s.substr(9));
+    } else if (j.is_array()) {
+        for (auto& x : j) CollectTemplates(x, out);
+    }
+}
+
+const std::set<std::string> kObjectKeys = {"id",       "name",     "tag",   "layer",      "active",    "parent",
+                                           "position", "rotation", "scale", "components", "template", "overrides"};
+
+bool CheckFields(const TypeDesc& type, const Json& fields, const std::string& where, const std::string& path,
+                 std::string& error, std::vector<std::pair<std::string, std::string>>& refs,
+                 std::vector<std::pair<std::string, std::string>>& templates)
+{
+    if (!fields.is_object()) return Fail(error, path, where, "\"fields\" must be an object");
+    for (auto& [name, value] : fields.items()) {
+        const FieldDesc* f = type.Field(name);
+        if (!f) return Fail(error, path, where + ".fields." + name, "unknown field of " + type.name);
+        if (f->isReference) {
+            std::vector<std::string> ids, tpls;
+            CollectRefs(value, ids);
+            CollectTemplates(value, tpls);
+            for (auto& id : ids) refs.emplace_back(id, where + ".fields." + name);
+            for (auto& t : tpls) templates.emplace_back(t, where + ".fields." + name);
+        }
+    }
+    return true;
+}
+} // namespace
+
+bool ParseDocument(const std::string& path, const std::string& text, Document& out, std::string& error,
+                   const std::function<bool(const std::string&)>& templateExists)
+{
+    out = Document{};
+    out.path = path;
+    Json root;
+    try {
+        root = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        return Fail(error, path, "byte " + std::to_string(e.byte), std::string("not valid JSON (") + e.what() + ")");
+    }
+    if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array())
+        return Fail(error, path, "top level", "expected an object with an \"objects\" array");
+    for (auto& [k, v] : root.items())
+        if (k != "objects" && k != "comment") return Fail(error, path, "top level", "unknown key \"" + k + "\"");
+
+    std::set<std::string> ids;
+    std::vector<std::pair<std::string, std::string>> refs;       // id, where
+    std::vector<std::pair<std::string, std::string>> templates;  // name, where
+    const Json& list = root["objects"];
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Json& o = list[i];
+        ObjectDesc d;
+        d.where = "objects[" + std::to_string(i) + "]";
+        if (!o.is_object()) return Fail(error, path, d.where, "expected an object");
+        for (auto& [k, v] : o.items())
+            if (!kObjectKeys.count(k)) return Fail(error, path, d.where, "unknown key \"" + k + "\"");
+        std::string why;
+        auto str = [&](const char* key, std::string& dst, bool* has = nullptr) {
+            if (!o.contains(key)) return true;
+            if (!o[key].is_string()) return Fail(error, path, d.where + "." + key, "expected a string");
+            dst = o[key].get<std::string>();
+            if (has) *has = true;
+            return true;
+        };
+        if (!str("id", d.id) || !str("name", d.name, &d.hasName) || !str("tag", d.tag) || !str("parent", d.parent) ||
+            !str("template", d.templateName))
+            return false;
+        if (d.hasName) d.where += " (\"" + d.name + "\")";
+        if (o.contains("layer")) {
+            if (!o["layer"].is_number_integer() || o["layer"].get<int>() < 0 || o["layer"].get<int>() > 31)
+                return Fail(error, path, d.where + ".layer", "expected an integer from 0 to 31");
+            d.layer = o["layer"].get<int>();
+        }
+        if (o.contains("active")) {
+            if (!o["active"].is_boolean()) return Fail(error, path, d.where + ".active", "expected true or false");
+            d.active = o["active"].get<bool>();
+        }
+        if (!ReadVec(o, "position", d.position, d.hasPosition, why)) return Fail(error, path, d.where + ".position", why);
+        if (!ReadVec(o, "scale", d.scale, d.hasScale, why)) return Fail(error, path, d.where + ".scale", why);
+        if (o.contains("rotation")) {
+            d.hasRotation = true;
+            if (!FieldCodec<Quat>::Load(d.rotation, o["rotation"], nullptr, why))
+                return Fail(error, path, d.where + ".rotation", why);
+        }
+        if (!d.id.empty()) {
+            if (!ids.insert(d.id).second) return Fail(error, path, d.where + ".id", "duplicate id \"" + d.id + "\"");
+        }
+        if (!d.parent.empty()) {
+            if (d.parent.rfind("@", 0) != 0) return Fail(error, path, d.where + ".parent", "expected \"@id\"");
+            refs.emplace_back(d.parent.substr(1), d.where + ".parent");
+        }
+        if (!d.templateName.empty()) {
+            if (o.contains("components"))
+                return Fail(error, path, d.where, "a template instance takes \"overrides\", not \"components\"");
+            templates.emplace_back(d.templateName, d.where + ".template");
+            if (o.contains("overrides")) {
+                if (!o["overrides"].is_object()) return Fail(error, path, d.where + ".overrides", "expected an object");
+                for (auto& [typeName, fields] : o["overrides"].items()) {
+                    const TypeDesc* t = Registry::Find(typeName);
+                    if (!t) return Fail(error, path, d.where + ".overrides." + typeName, "unknown component type");
+                    if (!CheckFields(*t, fields, d.where + ".overrides." + typeName, path, error, refs, templates))
+                        return false;
+                }
+                d.overrides = o["overrides"];
+            }
+        } else if (o.contains("overrides")) {
+            return Fail(error, path, d.where + ".overrides", "only template instances take overrides");
+        }
+        if (o.contains("components")) {
+            const Json& comps = o["components"];
+            if (!comps.is_array()) return Fail(error, path, d.where + ".components", "expected an array");
+            for (size_t c = 0; c < comps.size(); ++c) {
+                const Json& cj = comps[c];
+                ComponentDesc cd;
+                cd.where = d.where + ".components[" + std::to_string(c) + "]";
+                if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+                    return Fail(error, path, cd.where, "expected an object with a \"type\"");
+                std::string typeName = cj["type"].get<std::string>();
+                cd.type = Registry::Find(typeName);
+                if (!cd.type) return Fail(error, path, cd.where, "unknown component type \"" + typeName + "\"");
+                if (!cd.type->create) return Fail(error, path, cd.where, typeName + " cannot be made from data");
+                cd.where += " (" + typeName + ")";
+                for (auto& [k, v] : cj.items())
+                    if (k != "type" && k != "id" && k != "enabled" && k != "fields")
+                        return Fail(error, path, cd.where, "unknown key \"" + k + "\"");
+                if (cj.contains("id")) {
+                    if (!cj["id"].is_string()) return Fail(error, path, cd.where + ".id", "expected a string");
+                    cd.id = cj["id"].get<std::string>();
+                    if (!ids.insert(cd.id).second) return Fail(error, path, cd.where + ".id", "duplicate id \"" + cd.id + "\"");
+                }
+                if (cj.contains("enabled")) {
+                    if (!cj["enabled"].is_boolean()) return Fail(error, path, cd.where + ".enabled", "expected true or false");
+                    cd.enabled = cj["enabled"].get<bool>();
+                }
+                if (cj.contains("fields")) {
+                    if (!CheckFields(*cd.type, cj["fields"], cd.where, path, error, refs, templates)) return false;
+                    cd.fields = cj["fields"];
+                } else {
+                    cd.fields = Json::object();
+                }
+                d.components.push_back(std::move(cd));
+            }
+        }
+        out.objects.push_back(std::move(d));
+    }
+    for (auto& [id, where] : refs)
+        if (!ids.count(id)) return Fail(error, path, where, "dangling reference \"@" + id + "\"");
+    for (auto& [name, where] : templates)
+        if (templateExists && !templateExists(name)) return Fail(error, path, where, "no template named \"" + name + "\"");
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct DocumentBuilder::Context : LoadContext {
+    DocumentBuilder* owner;
+    explicit Context(DocumentBuilder* o) : owner(o) {}
+    Object* ResolveId(const std::string& id) override
+    {
+        auto it = owner->ids.find(id);
+        return it == owner->ids.end() ? nullptr : it->second;
+    }
+    GameObject* ResolveTemplate(const std::string& name) override { return Resources::LoadTemplate(name); }
+};
+
+DocumentBuilder::DocumentBuilder(Document d, Scene* s, bool tmpl)
+    : doc(std::move(d)), scene(s), asTemplate(tmpl), context(std::make_unique<Context>(this))
+{
+    made.assign(doc.objects.size(), nullptr);
+}
+
+DocumentBuilder::~DocumentBuilder() = default;
+
+float DocumentBuilder::Progress() const
+{
+    if (doc.objects.empty()) return phase >= 3 ? 1.f : 0.f;
+    float per = float(doc.objects.size());
+    return std::min(1.f, (float(phase) * per + float(cursor)) / (3 * per));
+}
+
+GameObject* DocumentBuilder::Root() const
+{
+    for (size_t i = 0; i < doc.objects.size(); ++i)
+        if (doc.objects[i].parent.empty() && made[i]) return made[i];
+    return nullptr;
+}
+
+void DocumentBuilder::Rollback()
+{
+    for (GameObject* go : made)
+        if (go) {
+            Ref<GameObject> r(go);
+            if (r && !go->transform().Parent()) Engine::DestroyImmediate(go);
+        }
+    for (GameObject*& go : made) go = nullptr;
+    ids.clear();
+}
+
+namespace {
+bool LoadFields(Component& c, const TypeDesc& type, const Json& fields, LoadContext* ctx, std::string& why,
+                std::string& where)
+{
+    for (auto& [name, value] : fields.items()) {
+        const FieldDesc* f = type.Field(name);
+        if (!f) {
+            where = ".fields." + name;
+            why = "unknown field of " + type.name;
+            return false;
+        }
+        if (!f->load(c, value, ctx, why)) {
+            where = ".fields." + name;
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+// Phase 0 makes objects and components, phase 1 places and parents them, phase 2 loads field values.
+bool DocumentBuilder::Step(int budget)
+{
+    while (phase < 3 && budget > 0 && error.empty()) {
+        if (cursor >= doc.objects.size()) {
+            ++phase;
+            cursor = 0;
+            continue;
+        }
+        ObjectDesc& d = doc.objects[cursor];
+        GameObject* go = made[cursor];
+        if (phase == 0) {
+            if (!d.templateName.empty()) {
+                GameObject* t = Resources::LoadTemplate(d.templateName);
+                if (!t) {
+                    error = doc.path + ": " + d.where + ".template: the template \"" + d.templateName + "\" did not load";
+                    break;
+                }
+                go = asTemplate ? nullptr : Engine::InstantiateInScene(*t, scene);
+                if (asTemplate) {
+                    error = doc.path + ": " + d.where + ": templates cannot hold template instances";
+                    break;
+                }
+                if (d.hasName) go->name = d.name;
+                if (!d.active) go->SetActive(false);
+            } else {
+                go = asTemplate ? GameObject::CreateTemplatePart(d.name) : GameObject::Create(d.name, scene);
+                go->tag = d.tag;
+                go->layer = d.layer;
+                go->SetActive(d.active);
+                for (auto& cd : d.components) {
+                    Component* c = go->AddComponent(*cd.type);
+                    if (auto* b = dynamic_cast<Behaviour*>(c)) b->SetEnabled(cd.enabled);
+                    if (!cd.id.empty()) ids[cd.id] = c;
+                }
+            }
+            made[cursor] = go;
+            if (!d.id.empty()) ids[d.id] = go;
+        } else if (phase == 1) {
+            if (!d.parent.empty()) {
+                auto* p = dynamic_cast<GameObject*>(ids[d.parent.substr(1)]);
+                if (!p) {
+                    error = doc.path + ": " + d.where + ".parent: \"" + d.parent + "\" is not an object";
+                    break;
+                }
+                go->transform().SetParent(&p->transform(), false);
+            }
+            if (d.templateName.empty() || d.hasPosition) go->transform().SetLocalPosition(d.position);
+            if (d.templateName.empty() || d.hasRotation) go->transform().SetLocalRotation(d.rotation);
+            if (d.templateName.empty() || d.hasScale) go->transform().SetLocalScale(d.scale);
+        } else {
+            std::string why, where;
+            if (d.templateName.empty()) {
+                size_t ci = 0;
+                for (auto& c : go->Components()) {
+                    if (c.get() == &go->transform()) continue;
+                    if (ci >= d.components.size()) break;
+                    ComponentDesc& cd = d.components[ci++];
+                    if (!LoadFields(*c, *cd.type, cd.fields, context.get(), why, where)) {
+                        error = doc.path + ": " + cd.where + where + ": " + why;
+                        break;
+                    }
+                }
+            } else if (d.overrides.is_object()) {
+                for (auto& [typeName, fields] : d.overrides.items()) {
+                    const TypeDesc* t = Registry::Find(typeName);
+                    Component* target = nullptr;
+                    for (auto& c : go->Components())
+                        if (c->Type() == t) target = c.get();
+                    if (!target) {
+                        error = doc.path + ": " + d.where + ".overrides." + typeName + ": the template has no " + typeName;
+                        break;
+                    }
+                    if (!LoadFields(*target, *t, fields, context.get(), why, where)) {
+                        error = doc.path + ": " + d.where + ".overrides." + typeName + where + ": " + why;
+                        break;
+                    }
+                }
+            }
+            if (!error.empty()) break;
+        }
+        ++cursor;
+        --budget;
+    }
+    if (!error.empty()) {
+        Rollback();
+        return true;
+    }
+    return phase >= 3;
+}

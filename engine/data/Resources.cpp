@@ -1,0 +1,116 @@
+#include "engine/data/Resources.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/data/Document.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::vector<std::string> roots;
+std::map<std::string, Ref<GameObject>> templates;
+std::map<std::string, bool> failedTemplates;
+std::vector<std::string> loadingTemplates;
+} // namespace
+
+void Resources::SetRoots(std::vector<std::string> r)
+{
+    roots = std::move(r);
+    UnloadAll();
+}
+
+const std::vector<std::string>& Resources::Roots() { return roots; }
+
+std::string Resources::Find(const std::string& relative)
+{
+    if (relative.find("..") != std::string::npos) return "";
+    for (auto& r : roots) {
+        fs::path p = fs::path(r) / relative;
+        std::error_code ec;
+        if (fs::is_regular_file(p, ec)) return p.string();
+    }
+    return "";
+}
+
+bool Resources::HasScene(const std::string& name) { return !ScenePath(name).empty(); }
+bool Resources::HasTemplate(const std::string& name) { return !Find("templates/" + name + ".json").empty(); }
+std::string Resources::ScenePath(const std::string& name) { return Find("scenes/" + name + ".json"); }
+
+std::vector<std::string> Resources::SceneNames()
+{
+    std::vector<std::string> out;
+    for (auto& r : roots) {
+        std::error_code ec;
+        for (auto& e : fs::directory_iterator(fs::path(r) / "scenes", ec))
+            if (e.path().extension() == ".json") out.push_back(e.path().stem().string());
+    }
+    return out;
+}
+
+bool Resources::ReadText(const std::string& relative, std::string& out, std::string& error)
+{
+    std::string path = Find(relative);
+    if (path.empty()) {
+        error = "no asset \"" + relative + "\" in the asset folders";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+GameObject* Resources::LoadTemplate(const std::string& name)
+{
+    auto it = templates.find(name);
+    if (it != templates.end() && it->second) return it->second.Get();
+    if (failedTemplates.count(name)) return nullptr;
+    for (auto& l : loadingTemplates)
+        if (l == name) {
+            Log::Error("template \"" + name + "\" refers to itself");
+            return nullptr;
+        }
+    std::string text, error;
+    Document doc;
+    std::string rel = "templates/" + name + ".json";
+    if (!ReadText(rel, text, error) ||
+        !ParseDocument(Find(rel), text, doc, error, [](const std::string& n) { return HasTemplate(n); })) {
+        Log::Error(error);
+        failedTemplates[name] = true;
+        return nullptr;
+    }
+    loadingTemplates.push_back(name);
+    DocumentBuilder builder(std::move(doc), nullptr, true);
+    while (!builder.Step(1 << 30)) {
+    }
+    loadingTemplates.pop_back();
+    if (builder.Failed()) {
+        Log::Error(builder.Error());
+        failedTemplates[name] = true;
+        return nullptr;
+    }
+    GameObject* root = builder.Root();
+    if (!root) {
+        Log::Error(Find(rel) + ": a template needs one object without a parent");
+        failedTemplates[name] = true;
+        return nullptr;
+    }
+    templates[name] = root;
+    return root;
+}
+
+void Resources::UnloadAll()
+{
+    templates.clear();
+    failedTemplates.clear();
+}

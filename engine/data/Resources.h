@@ -1,0 +1,29 @@
+#pragma once
+// Resources by name: scenes, templates and data files under the asset folders.
+//
+// Layout of an asset folder: scenes/NAME.json, templates/NAME.json, data/NAME.* . Several folders
+// can be searched (the committed assets and the ones the build generates); the first that has a
+// file wins.
+
+#include <string>
+#include <vector>
+
+class GameObject;
+
+class Resources {
+public:
+    static void SetRoots(std::vector<std::string> roots);  // asset folders, searched in order
+    static const std::vector<std::string>& Roots();
+    static std::string Find(const std::string& relative);   // full path, or "" when no folder has it
+
+    static bool HasScene(const std::string& name);
+    static bool HasTemplate(const std::string& name);
+    static std::vector<std::string> SceneNames();
+    static std::string ScenePath(const std::string& name);
+
+    // A template's root object, loaded on first use and kept; nullptr (with the error logged)
+    // when it is missing or malformed.
+    static GameObject* LoadTemplate(const std::string& name);
+    static bool ReadText(const std::string& relative, std::string& out, std::string& error);
+    static void UnloadAll();  // forgets loaded templates (the engine destroys their objects)
+};

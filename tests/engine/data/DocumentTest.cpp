@@ -1,0 +1,134 @@
+// Documents: what loads, and what is refused whole with a clear message.
+#include "AssetDir.h"
+#include "EngineFixture.h"
+
+#include "engine/data/SceneManager.h"
+
+namespace {
+class Marker : public Behaviour {
+public:
+    int id = 0;
+    float speed = 1;
+    std::string label;
+    Ref<GameObject> spot;
+    Ref<GameObject> prefab;
+    std::vector<Ref<Marker>> others;
+    int created = 0;
+    static void Describe(TypeInfo<Marker>& t)
+    {
+        t.Field("id", &Marker::id).Field("speed", &Marker::speed).Field("label", &Marker::label);
+        t.Field("spot", &Marker::spot).Field("prefab", &Marker::prefab).Field("others", &Marker::others);
+    }
+
+protected:
+    void OnCreate() override { created = spot ? 2 : 1; }  // fields are in place before hooks run
+};
+
+size_t LiveObjects()
+{
+    size_t n = 0;
+    for (GameObject* go : Engine::ObjectsInCreationOrder())
+        if (go) ++n;
+    return n;
+}
+} // namespace
+
+class Documents : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        MF_REGISTER(Marker);
+        SceneManager::Install();
+        SceneManager::waitForParse = true;
+        assets.Write("templates/Crate.json", R"({"objects": [
+            {"id": "root", "name": "Crate", "components": [{"type": "Marker", "fields": {"id": 7, "spot": "@lid"}}]},
+            {"id": "lid", "name": "Lid", "parent": "@root", "position": [0, 1, 0]}]})");
+    }
+    AssetDir assets;
+};
+
+TEST_F(Documents, SceneWithReferencesTemplatesAndOverridesLoads)
+{
+    assets.Write("scenes/Yard.json", R"({"objects": [
+        {"id": "a", "name": "A", "tag": "Player", "layer": 3, "position": [1, 2, 3], "rotation": [0, 90, 0],
+         "components": [{"type": "Marker", "id": "am",
+                         "fields": {"id": 1, "speed": 2.5, "label": "hi", "spot": "@b", "prefab": "template:Crate",
+                                    "others": ["@bm", "@am"]}}]},
+        {"id": "b", "name": "B", "parent": "@a", "active": false,
+         "components": [{"type": "Marker", "id": "bm", "enabled": false}]},
+        {"id": "c", "name": "Crate 2", "template": "Crate", "position": [5, 0, 0], "overrides": {"Marker": {"id": 9}}}]})");
+    ASSERT_TRUE(SceneManager::LoadScene("Yard"));
+    GameObject* a = GameObject::Find("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->tag, "Player");
+    EXPECT_EQ(a->layer, 3);
+    EXPECT_NEAR(a->transform().Heading(), 90, 1e-3);
+    auto* m = a->GetComponent<Marker>();
+    EXPECT_EQ(m->created, 2);
+    EXPECT_EQ(m->speed, 2.5f);
+    EXPECT_EQ(m->label, "hi");
+    EXPECT_EQ(m->spot->name, "B");
+    EXPECT_TRUE(m->prefab && m->prefab->IsTemplate());
+    ASSERT_EQ(m->others.size(), 2u);
+    EXPECT_EQ(m->others[1].Get(), m);
+    EXPECT_FALSE(m->others[0]->Enabled());
+    EXPECT_FALSE(m->spot->ActiveInHierarchy());
+
+    GameObject* crate = GameObject::Find("Crate 2");
+    ASSERT_NE(crate, nullptr);
+    auto* cm = crate->GetComponent<Marker>();
+    EXPECT_EQ(cm->id, 9) << "an override replaces the template's value";
+    EXPECT_EQ(cm->spot.Get(), &crate->transform().GetChild(0)->gameObject()) << "the copy's reference points into it";
+    EXPECT_EQ(crate->transform().GetChild(0)->Position(), Vec3(5, 1, 0));
+}
+
+TEST_F(Documents, MalformedDocumentsAreRefusedWholeWithOneMessage)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* message;  // must appear in the error, after the file name
+    } cases[] = {
+        {"not JSON", R"({"objects": [)", "not valid JSON"},
+        {"no objects", R"({"things": []})", "top level"},
+        {"unknown type", R"({"objects": [{"name": "x", "components": [{"type": "Nope"}]}]})",
+         "objects[0] (\"x\").components[0]: unknown component type \"Nope\""},
+        {"unknown field", R"({"objects": [{"components": [{"type": "Marker", "fields": {"idd": 1}}]}]})",
+         "fields.idd: unknown field of Marker"},
+        {"wrong kind", R"({"objects": [{"name": "ok"}, {"components": [{"type": "Marker", "fields": {"id": "one"}}]}]})",
+         "objects[1].components[0] (Marker).fields.id: expected an integer"},
+        {"dangling reference", R"({"objects": [{"components": [{"type": "Marker", "fields": {"spot": "@ghost"}}]}]})",
+         "dangling reference \"@ghost\""},
+        {"duplicate id", R"({"objects": [{"id": "a"}, {"id": "a"}]})", "objects[1].id: duplicate id \"a\""},
+        {"missing template", R"({"objects": [{"template": "Nothing"}]})", "no template named \"Nothing\""},
+        {"bad parent", R"({"objects": [{"id": "a", "parent": "b"}]})", "objects[0].parent: expected \"@id\""},
+        {"bad layer", R"({"objects": [{"layer": 40}]})", "objects[0].layer"},
+    };
+    for (auto& c : cases) {
+        LogCapture log;
+        assets.Write("scenes/Bad.json", c.text);
+        size_t before = LiveObjects();
+        EXPECT_FALSE(SceneManager::LoadScene("Bad")) << c.what;
+        EXPECT_EQ(LiveObjects(), before) << c.what << ": nothing half-made is left";
+        EXPECT_FALSE(SceneManager::IsLoaded("Bad")) << c.what;
+        auto lines = log.Lines();
+        ASSERT_EQ(lines.size(), 1u) << c.what;
+        EXPECT_NE(lines[0].second.find("Bad.json"), std::string::npos) << lines[0].second;
+        EXPECT_NE(lines[0].second.find(c.message), std::string::npos) << c.what << ": " << lines[0].second;
+    }
+}
+
+TEST_F(Documents, TemplatesNeverWakeAndCopiesDo)
+{
+    GameObject* t = Resources::LoadTemplate("Crate");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetComponent<Marker>()->created, 0);
+    EXPECT_EQ(FindObjectOfType<Marker>(), nullptr) << "templates are not found";
+    GameObject* copy = Instantiate(*t, Vec3(0, 0, 4), QuatIdentity());
+    EXPECT_EQ(copy->GetComponent<Marker>()->created, 2);
+    EXPECT_EQ(Resources::LoadTemplate("Crate"), t) << "loaded once";
+    LogCapture log;
+    EXPECT_EQ(Resources::LoadTemplate("Missing"), nullptr);
+    EXPECT_TRUE(log.Contains("templates/Missing.json"));
+}
