@@ -1,0 +1,96 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+template <class T>
+bool ToNumber(const std::string& s, T& out)
+{
+    if constexpr (std::is_floating_point_v<T>) {
+        char* end = nullptr;
+        out = T(std::strtod(s.c_str(), &end));
+        return !s.empty() && end && *end == '\0' && std::isfinite(double(out));
+    } else {
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+        return ec == std::errc() && p == s.data() + s.size();
+    }
+}
+} // namespace
+
+bool ParseOptions(int argc, char** argv, Options& o, std::string& error)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--frames") {
+            if (!value(v)) return false;
+            if (!ToNumber(v, o.frames) || o.frames < 0) return error = "--frames takes a whole number of frames, not \"" + v + "\"", false;
+        } else if (a == "--dt") {
+            double d = 0;
+            if (!value(v)) return false;
+            if (!ToNumber(v, d) || d <= 0 || d > 1) return error = "--dt takes seconds above 0 and at most 1, not \"" + v + "\"", false;
+            o.dt = d;
+        } else if (a == "--seed") {
+            uint64_t s = 0;
+            if (!value(v)) return false;
+            if (!ToNumber(v, s)) return error = "--seed takes a whole number, not \"" + v + "\"", false;
+            o.seed = s;
+        } else if (a == "--prefs") {
+            if (!value(o.prefsPath)) return false;
+        } else if (a == "--log") {
+            if (!value(o.logPath)) return false;
+        } else if (a == "--lang") {
+            if (!value(o.lang)) return false;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return false;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshotPath)) return false;
+        } else if (a == "--script") {
+            if (!value(o.scriptPath)) return false;
+        } else if (a == "--assets") {
+            if (!value(v)) return false;
+            o.assetDirs.push_back(v);
+        } else {
+            error = "unknown option \"" + a + "\" (see --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string HelpText()
+{
+    return R"(Usage: mushroom-forest [options]
+
+  --headless          run without a window or sound device (null backends)
+  --frames N          quit after N frames
+  --dt SECONDS        fixed frame time; real time advances by exactly this per frame
+  --seed N            seed of the shared random generator
+  --prefs PATH        preference store file (default: the user's data folder)
+  --log PATH          also write the log to this file
+  --lang CODE         stand-in system language (en, ru, uk, zh)
+  --scene NAME        start scene (default: the first scene of the build)
+  --screenshot PATH   write the last frame as PNG when the game quits
+  --script PATH       run a play script (see below)
+  --assets DIR        an extra asset folder, searched first
+  --help              this text
+
+Play script lines (time passes only in wait):
+  wait SECONDS | click NAME | down NAME | up NAME | axis NAME VALUE | accel X Y Z
+  screenshot PATH | expect-scene NAME | expect-log TEXT | expect-pref KEY VALUE | quit
+
+Exit status: 0 clean quit, 2 bad options or unreadable data, 3 a script expectation failed.
+)";
+}

@@ -1,0 +1,145 @@
+// mushroom-forest: the game's executable and its frame loop.
+
+#include "app/Options.h"
+#include "app/PlayScript.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/data/Resources.h"
+#include "engine/data/SceneManager.h"
+#include "engine/device/Device.h"
+#include "engine/prefs/Prefs.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+namespace {
+int Fail(const std::string& message)
+{
+    std::cerr << "mushroom-forest: " << message << "\n";
+    return 2;
+}
+
+// The first scene of the build, from the asset folders' build.json.
+bool StartScene(std::string& name, std::string& error)
+{
+    std::string text;
+    if (!Resources::ReadText("build.json", text, error)) return false;
+    try {
+        auto j = nlohmann::json::parse(text);
+        name = j.at("scenes").at(0).get<std::string>();
+        return true;
+    } catch (const std::exception& e) {
+        error = Resources::Find("build.json") + ": expected {\"scenes\": [\"FirstScene\", ...]} (" + e.what() + ")";
+        return false;
+    }
+}
+
+bool ReadFile(const std::string& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options opt;
+    std::string error;
+    if (!ParseOptions(argc, argv, opt, error)) return Fail(error);
+    if (opt.help) {
+        std::cout << HelpText();
+        return 0;
+    }
+    if (!opt.logPath.empty() && !Log::OpenFile(opt.logPath)) return Fail("cannot write the log file " + opt.logPath);
+    LogCapture logLines;  // what expect-log looks at
+
+    std::vector<std::string> roots = opt.assetDirs;
+    for (const char* d : {MF_GENERATED_ASSETS, MF_SOURCE_ASSETS}) roots.push_back(d);
+    Resources::SetRoots(roots);
+
+    PlayScript script;
+    bool hasScript = !opt.scriptPath.empty();
+    if (hasScript) {
+        std::string text;
+        if (!ReadFile(opt.scriptPath, text)) return Fail("cannot read the play script " + opt.scriptPath);
+        if (!PlayScript::Parse(opt.scriptPath, text, script, error)) return Fail(error);
+    }
+
+    std::string scene = opt.scene;
+    if (scene.empty() && !StartScene(scene, error)) return Fail(error);
+    if (!Resources::HasScene(scene)) return Fail("no scene named \"" + scene + "\" in the asset folders");
+
+    if (!opt.headless) {
+        Log::Warning("this build draws nothing yet; running the frame loop without a window");
+        opt.headless = true;
+    }
+
+    if (!opt.lang.empty() && !Device::SetLanguageOverride(opt.lang))
+        return Fail("--lang takes a language code such as en, ru, uk or zh, not \"" + opt.lang + "\"");
+
+    Prefs::Open(opt.prefsPath.empty() ? Prefs::DefaultPath() : opt.prefsPath);
+    Random::InitState(opt.seed ? *opt.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    Engine::Init();
+    SceneManager::Install();
+    SceneManager::waitForParse = opt.dt.has_value();
+    if (!SceneManager::LoadScene(scene)) {
+        Engine::Shutdown();
+        return Fail("the start scene \"" + scene + "\" could not be loaded (see the log)");
+    }
+
+    ScriptActions actions;
+    actions.sceneLoaded = [](const std::string& n) { return SceneManager::IsLoaded(n); };
+    actions.logContains = [&logLines](const std::string& t) { return logLines.Contains(t); };
+    actions.accel = [](float x, float y, float z) { Device::SetAccelerometer(Vec3(x, y, z)); };
+    actions.prefHolds = [](const std::string& k, int v) { return Prefs::HasKey(k) && Prefs::GetInt(k, 0) == v; };
+
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    int exitCode = 0;
+    for (long frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
+        double dt;
+        if (opt.dt) {
+            dt = *opt.dt;
+        } else {
+            int fps = Application::targetFrameRate > 0 ? Application::targetFrameRate : 60;
+            auto due = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+            std::this_thread::sleep_until(due);
+            auto now = Clock::now();
+            dt = std::chrono::duration<double>(now - last).count();
+            last = now;
+        }
+        if (hasScript) {
+            auto status = script.Advance(actions, dt);
+            if (status == PlayScript::Status::Failed) {
+                std::cerr << "mushroom-forest: " << script.Message() << "\n";
+                exitCode = script.ExitCode();
+                break;
+            }
+            if (status == PlayScript::Status::Quit) break;
+            if (status == PlayScript::Status::Finished) {
+                hasScript = false;
+                if (opt.frames < 0) break;  // nothing drives the game any more
+            }
+        }
+        Engine::Frame(dt);
+        if (Application::quitRequested || Device::QuitRequested()) break;
+    }
+    if (!opt.screenshotPath.empty() && exitCode == 0) {
+        Log::Warning("--screenshot: this build draws nothing yet");
+    }
+    Engine::Shutdown();
+    Prefs::Close();
+    return exitCode;
+}

@@ -1,0 +1,130 @@
+// The executable: options, play scripts and exit codes, run as a player or CI would run it.
+#include "app/Options.h"
+#include "app/PlayScript.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+struct GameRun {
+    int code;
+    std::string output;
+};
+
+GameRun Game(const std::string& args, const std::string& script = "")
+{
+    auto dir = std::filesystem::temp_directory_path() / ("mf-app-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string cmd = std::string(MF_GAME_BINARY) + " --headless --dt 0.02 --seed 1 --prefs " + (dir / "p.sqlite").string();
+    if (!script.empty()) {
+        std::ofstream(dir / "play.txt") << script;
+        cmd += " --script " + (dir / "play.txt").string();
+    }
+    cmd += " " + args + " 2>&1";
+    GameRun r{0, ""};
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::filesystem::remove_all(dir);
+    return r;
+}
+} // namespace
+
+TEST(Options, BadOptionsAreRefusedWithAMessage)
+{
+    struct Case {
+        std::vector<const char*> argv;
+        const char* message;
+    } cases[] = {
+        {{"x", "--frames"}, "--frames needs a value"},
+        {{"x", "--frames", "ten"}, "whole number"},
+        {{"x", "--dt", "0"}, "above 0"},
+        {{"x", "--dt", "nan"}, "above 0"},
+        {{"x", "--seed", "-1"}, "whole number"},
+        {{"x", "--fly"}, "unknown option \"--fly\""},
+    };
+    for (auto& c : cases) {
+        Options o;
+        std::string err;
+        EXPECT_FALSE(ParseOptions(int(c.argv.size()), const_cast<char**>(c.argv.data()), o, err)) << c.message;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+    Options o;
+    std::string err;
+    const char* good[] = {"x", "--headless", "--frames", "5", "--dt", "0.02", "--lang", "ru", "--scene", "Empty"};
+    ASSERT_TRUE(ParseOptions(10, const_cast<char**>(good), o, err)) << err;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.frames, 5);
+    EXPECT_EQ(*o.dt, 0.02);
+    EXPECT_EQ(o.lang, "ru");
+}
+
+TEST(PlayScriptParse, FaultsNameTheLine)
+{
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"wait 1\nfly away\n", "play:2: unknown command \"fly\""},
+        {"wait\n", "play:1: wait takes 1 argument"},
+        {"# note\n\nwait soon\n", "play:3: wait takes a number of seconds"},
+        {"axis Horizontal left\n", "axis takes a name and a number"},
+        {"accel 0 0\n", "accel takes 3 arguments"},
+        {"expect-pref CMusic five\n", "expect-pref takes a key and a whole number"},
+    };
+    for (auto& c : cases) {
+        PlayScript s;
+        std::string err;
+        EXPECT_FALSE(PlayScript::Parse("play", c.text, s, err)) << c.text;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+    PlayScript s;
+    std::string err;
+    EXPECT_TRUE(PlayScript::Parse("play", "wait 0.5  # half a second\nexpect-log Scene Streamer: Loading x\nquit\n", s, err)) << err;
+}
+
+TEST(PlayScriptRun, WaitRunsFramesForItsTime)
+{
+    PlayScript s;
+    std::string err;
+    ASSERT_TRUE(PlayScript::Parse("play", "wait 1\nquit\n", s, err));
+    ScriptActions a;
+    int frames = 0;
+    while (s.Advance(a, 0.02) == PlayScript::Status::Running) ++frames;
+    EXPECT_EQ(frames, 50);
+}
+
+TEST(Executable, ExitCodes)
+{
+    struct Case {
+        const char* what;
+        std::string args, script;
+        int code;
+        const char* output;
+    } cases[] = {
+        {"frames run out", "--frames 5", "", 0, ""},
+        {"help", "--help", "", 0, "--headless"},
+        {"bad option", "--frames x", "", 2, "--frames takes a whole number"},
+        {"unknown scene", "--scene Atlantis", "", 2, "no scene named \"Atlantis\""},
+        {"script quits", "", "expect-scene Empty\nwait 0.2\nquit\n", 0, ""},
+        {"expectation fails", "", "wait 0.1\nexpect-scene WorldFull\n", 3, "play.txt:2: expected the scene \"WorldFull\""},
+        {"pref missing", "", "expect-pref CMusic 5\n", 3, "expected the preference \"CMusic\" to hold 5"},
+        {"unreadable script", "--script /nonexistent/play.txt", "", 2, "cannot read the play script"},
+        {"bad script", "", "jump\n", 2, "play.txt:1: unknown command"},
+        {"bad language", "--lang 'r u'", "", 2, "--lang takes a language code"},
+        {"tilt and quit", "--lang uk", "accel 0.5 0 -1\nwait 0.1\nquit\n", 0, ""},
+    };
+    for (auto& c : cases) {
+        GameRun r = Game(c.args, c.script);
+        EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.output), std::string::npos) << c.what << "\n" << r.output;
+    }
+}
