@@ -1,0 +1,78 @@
+#include "engine/audio/AudioLibrary.h"
+
+#include "engine/audio/SoundRecipes.h"
+#include "engine/audio/WavFile.h"
+#include "engine/core/Log.h"
+
+#include <map>
+
+namespace {
+struct State {
+    std::uint64_t seed = 1;
+    std::map<std::string, ClipRef> made;
+    std::map<std::string, ClipRef> added;
+    std::vector<std::string> addedOrder;
+};
+State& S()
+{
+    static State state;
+    return state;
+}
+}  // namespace
+
+ClipRef AudioLibrary::Get(const std::string& name)
+{
+    State& s = S();
+    if (auto a = s.added.find(name); a != s.added.end()) return a->second;
+    if (auto m = s.made.find(name); m != s.made.end()) return m->second;
+    ClipRef clip = SoundRecipes::Make(name, s.seed);
+    if (!clip) {
+        Log::Error("AudioLibrary: no clip named '" + name + "'");
+        return nullptr;
+    }
+    s.made[name] = clip;
+    return clip;
+}
+
+bool AudioLibrary::Has(const std::string& name) { return S().added.count(name) || SoundRecipes::Has(name); }
+
+void AudioLibrary::Add(ClipRef clip)
+{
+    if (!clip) return;
+    State& s = S();
+    if (!s.added.count(clip->name)) s.addedOrder.push_back(clip->name);
+    s.added[clip->name] = std::move(clip);
+}
+
+bool AudioLibrary::AddWav(const std::string& path)
+{
+    ClipRef clip = WavFile::Load(path);
+    if (!clip) return false;
+    Add(std::move(clip));
+    return true;
+}
+
+std::vector<std::string> AudioLibrary::Names()
+{
+    std::vector<std::string> names;
+    for (const SoundRecipes::Recipe& r : SoundRecipes::All()) names.push_back(r.name);
+    for (const std::string& n : S().addedOrder)
+        if (!SoundRecipes::Has(n)) names.push_back(n);
+    return names;
+}
+
+void AudioLibrary::Preload()
+{
+    for (const SoundRecipes::Recipe& r : SoundRecipes::All()) Get(r.name);
+}
+
+void AudioLibrary::SetSeed(std::uint64_t seed)
+{
+    S().seed = seed;
+    S().made.clear();
+}
+
+void AudioLibrary::Clear()
+{
+    S() = State{};
+}

@@ -1,0 +1,431 @@
+#include "engine/audio/SoundRecipes.h"
+
+#include "engine/audio/MusicComposer.h"
+#include "engine/audio/Synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+namespace {
+
+constexpr int R = SoundRecipes::kEffectRate;
+using Samples = std::vector<float>;
+using Rng = Synth::Random;
+
+// A burst of noise through a band filter with an exponential decay: the grain of every crunch,
+// click and drop.
+Samples NoiseBurst(Rng& rng, float seconds, float decay, float hz, float resonance)
+{
+    Samples out = Synth::Silence(seconds, R);
+    Synth::Filter filter;
+    filter.Set(hz, resonance, R);
+    float fall = float(std::exp(-1.0 / (double(decay) * R)));
+    float amp = 1;
+    for (float& x : out) {
+        x = filter.Band(rng.Noise()) * amp;
+        amp *= fall;
+    }
+    return out;
+}
+
+Samples LowThump(Rng& rng, float seconds, float decay, float hz)
+{
+    Samples out = Synth::Silence(seconds, R);
+    Synth::Filter filter;
+    filter.Set(hz, 0.8f, R);
+    float fall = float(std::exp(-1.0 / (double(decay) * R)));
+    float amp = 1;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        float attack = std::min(1.0f, float(i) / (0.003f * R));
+        out[i] = filter.Low(rng.Noise()) * amp * attack;
+        amp *= fall;
+    }
+    return out;
+}
+
+// Dry leaves and twigs: many tiny crackles clustered under the heel and then the toe.
+Samples LeafCrunch(Rng& rng, float seconds, int grains, float brightness)
+{
+    Samples out = Synth::Silence(seconds, R);
+    for (int g = 0; g < grains; ++g) {
+        bool toe = rng.Uniform() < 0.45f;
+        float at = (toe ? 0.07f : 0.0f) + 0.09f * std::pow(rng.Uniform(), 1.7f);
+        float hz = rng.Range(1400, 5200) * brightness;
+        Samples grain = NoiseBurst(rng, 0.012f, rng.Range(0.0008f, 0.004f), hz, rng.Range(1.5f, 5));
+        Synth::Mix(out, grain, at, rng.Range(0.2f, 1.0f), R);
+    }
+    // A twig now and then: one sharper, lower snap.
+    if (rng.Uniform() < 0.6f) {
+        Samples snap = Synth::Modes({{rng.Range(700, 1300), 0.006f, 1}, {rng.Range(2200, 3200), 0.003f, 0.6f}}, 0.03f, R);
+        Synth::Mix(out, snap, rng.Range(0.01f, 0.1f), 0.8f, R);
+    }
+    return out;
+}
+
+Samples FootstepForest(Rng& rng)
+{
+    Samples out = LeafCrunch(rng, 0.3f, rng.Int(26, 40), rng.Range(0.85f, 1.15f));
+    Synth::Mix(out, LowThump(rng, 0.12f, 0.025f, rng.Range(160, 240)), 0, 1.4f, R);
+    Synth::Mix(out, LowThump(rng, 0.1f, 0.02f, rng.Range(180, 260)), 0.07f, 0.6f, R);
+    Synth::Fade(out, 0, 0.05f, R);
+    Synth::Normalize(out, 0.6f);
+    return out;
+}
+
+// Heel and toe on floorboards: a click exciting a few low wooden modes.
+Samples FootstepHouse(Rng& rng)
+{
+    Samples out = Synth::Silence(0.38f, R);
+    float base = rng.Range(135, 190);
+    auto knock = [&](float gain) {
+        std::vector<Synth::Mode> modes = {{base, 0.075f, 1},
+                                          {base * rng.Range(2.2f, 2.5f), 0.045f, 0.55f},
+                                          {base * rng.Range(3.9f, 4.4f), 0.028f, 0.3f},
+                                          {base * rng.Range(6.3f, 7.1f), 0.014f, 0.18f}};
+        Samples k = Synth::Modes(modes, 0.3f, R);
+        Samples click = NoiseBurst(rng, 0.01f, 0.0015f, 2500, 0.7f);
+        Synth::Mix(k, click, 0, 0.6f, R);
+        for (std::size_t i = 0; i < std::min<std::size_t>(k.size(), 40); ++i) k[i] *= float(i) / 40;
+        return std::pair{k, gain};
+    };
+    auto [heel, heelGain] = knock(1.0f);
+    Synth::Mix(out, heel, 0, heelGain, R);
+    auto [toe, toeGain] = knock(rng.Range(0.35f, 0.55f));
+    Synth::Mix(out, toe, rng.Range(0.05f, 0.075f), toeGain, R);
+    Synth::Reverb(out, 0.35f, 0.12f, R);
+    Synth::Fade(out, 0, 0.04f, R);
+    Synth::Normalize(out, 0.6f);
+    return out;
+}
+
+Samples Land(Rng& rng)
+{
+    Samples out = Synth::Silence(0.5f, R);
+    double phase = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        double t = double(i) / R;
+        double hz = 40 + 75 * std::exp(-t / 0.06);
+        phase += hz / R;
+        out[i] = Synth::Sine(phase) * float(std::exp(-t / 0.1)) * std::min(1.0f, float(t / 0.004));
+    }
+    Synth::Mix(out, LowThump(rng, 0.25f, 0.06f, 320), 0, 0.9f, R);
+    Synth::Mix(out, LeafCrunch(rng, 0.3f, 45, 0.9f), 0.005f, 0.45f, R);
+    Synth::Fade(out, 0, 0.08f, R);
+    Synth::Normalize(out, 0.75f);
+    return out;
+}
+
+Samples UiClick(Rng& rng)
+{
+    Samples out = Synth::Modes({{2350, 0.006f, 1}, {4100, 0.003f, 0.5f}, {900, 0.004f, 0.3f}}, 0.05f, R);
+    Synth::Mix(out, NoiseBurst(rng, 0.004f, 0.0006f, 6000, 0.7f), 0, 0.5f, R);
+    Synth::Fade(out, 0.0005f, 0.01f, R);
+    Synth::Normalize(out, 0.5f);
+    return out;
+}
+
+// A cork-like pop: a sine whose pitch leaps up as it dies away.
+Samples Pop(Rng& rng, float fromHz, float toHz, float seconds)
+{
+    Samples out = Synth::Silence(seconds, R);
+    double phase = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        double t = double(i) / R;
+        double hz = toHz + (fromHz - toHz) * std::exp(-t / 0.018);
+        phase += hz / R;
+        float env = std::min(1.0f, float(t / 0.002)) * float(std::exp(-t / 0.045));
+        out[i] = Synth::Sine(phase) * env;
+    }
+    Synth::Mix(out, LowThump(rng, 0.05f, 0.008f, 900), 0, 0.3f, R);
+    return out;
+}
+
+Samples PickPop(Rng& rng)
+{
+    Samples out = Pop(rng, rng.Range(240, 280), rng.Range(780, 860), 0.2f);
+    Synth::Fade(out, 0, 0.03f, R);
+    Synth::Normalize(out, 0.6f);
+    return out;
+}
+
+Samples PickYes(Rng& rng)
+{
+    Samples out = Synth::Silence(0.9f, R);
+    Synth::Mix(out, Pop(rng, 260, 820, 0.2f), 0, 1, R);
+    Synth::Mix(out, Synth::Bell(Synth::Midi(79), 0.6f, 2.0f, 1.4f, R), 0.06f, 0.45f, R);
+    Synth::Mix(out, Synth::Bell(Synth::Midi(84), 0.7f, 2.0f, 1.4f, R), 0.14f, 0.45f, R);
+    Synth::Reverb(out, 0.9f, 0.22f, R);
+    Synth::Fade(out, 0, 0.15f, R);
+    Synth::Normalize(out, 0.6f);
+    return out;
+}
+
+// Sawtooth made of a few harmonics, gliding and wobbling: the body of the poison and creature voices.
+Samples Buzz(Rng& rng, float seconds, const std::function<float(float)>& hzAt, int harmonics, float jitter)
+{
+    Samples out = Synth::Silence(seconds, R);
+    double phase = 0;
+    float wobble = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        float t = float(i) / R;
+        wobble = wobble * 0.999f + rng.Noise() * 0.001f * jitter * 40;
+        phase += double(hzAt(t) * (1 + wobble)) / R;
+        float sum = 0;
+        for (int h = 1; h <= harmonics; ++h) sum += Synth::Sine(phase * h) / float(h);
+        out[i] = sum;
+    }
+    return out;
+}
+
+Samples PickPoison(Rng& rng)
+{
+    Samples out = Buzz(rng, 0.6f, [](float t) { return 120 + 90 * std::exp(-t / 0.2f) + 8 * std::sin(t * 44); }, 7, 0.2f);
+    Synth::Filter lp;
+    lp.Set(1100, 1.5f, R);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        float t = float(i) / R;
+        out[i] = lp.Low(out[i]) * std::min(1.0f, t / 0.01f) * std::exp(-t / 0.22f);
+    }
+    Synth::Fade(out, 0, 0.08f, R);
+    Synth::Normalize(out, 0.55f);
+    return out;
+}
+
+Samples NewKindChime(Rng&)
+{
+    Samples out = Synth::Silence(2.0f, R);
+    const float notes[] = {84, 88, 91, 96};
+    for (int i = 0; i < 4; ++i)
+        Synth::Mix(out, Synth::Bell(Synth::Midi(notes[i]), 1.3f, 3.0f, 1.8f, R), 0.12f * float(i), i == 3 ? 0.5f : 0.4f, R);
+    Synth::Mix(out, Synth::Bell(Synth::Midi(72), 1.6f, 2.0f, 0.8f, R), 0, 0.3f, R);
+    Synth::Reverb(out, 1.4f, 0.3f, R);
+    Synth::Fade(out, 0, 0.3f, R);
+    Synth::Normalize(out, 0.55f);
+    return out;
+}
+
+// A throat: the buzz through two formant bands, roughened by a fast amplitude flutter.
+Samples Voice(Rng& rng, float seconds, const std::function<float(float)>& hzAt, float f1, float f2, float rough,
+              float attack, float decay)
+{
+    Samples source = Buzz(rng, seconds, hzAt, 14, 1.0f);
+    Samples out(source.size());
+    Synth::Filter a, b, breath;
+    a.Set(f1, 4, R);
+    b.Set(f2, 5, R);
+    breath.Set(f2 * 1.3f, 1.2f, R);
+    float flutter = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        float t = float(i) / R;
+        flutter += (rng.Noise() - flutter) * 0.02f;
+        float am = 1 - rough * (0.5f + 0.5f * Synth::Sine(double(t) * 31 + flutter));
+        float x = source[i] * am;
+        float y = a.Band(x) + 0.6f * b.Band(x) + 0.15f * breath.Band(rng.Noise());
+        float env = std::min(1.0f, t / attack) * std::exp(-std::max(0.0f, t - attack) / decay);
+        out[i] = y * env;
+    }
+    return out;
+}
+
+Samples CreatureWalk(Rng& rng)
+{
+    Samples out = Synth::Silence(1.2f, R);
+    for (int step = 0; step < 4; ++step) {
+        float at = 0.3f * float(step) + rng.Range(0, 0.03f);
+        Synth::Mix(out, LowThump(rng, 0.12f, 0.03f, rng.Range(260, 380)), at, 1, R);
+        Synth::Mix(out, LeafCrunch(rng, 0.15f, 8, 0.8f), at, 0.25f, R);
+    }
+    Synth::Fade(out, 0.002f, 0.06f, R);
+    Synth::Normalize(out, 0.5f);
+    return out;
+}
+
+Samples CreatureGrunt(Rng& rng)
+{
+    float base = rng.Range(95, 115);
+    Samples out = Voice(rng, 0.55f, [=](float t) { return base + 20 * std::exp(-t / 0.1f); }, 480, 1150, 0.5f, 0.03f, 0.2f);
+    Synth::Fade(out, 0, 0.05f, R);
+    Synth::Normalize(out, 0.6f);
+    return out;
+}
+
+Samples CreatureAttack(Rng& rng)
+{
+    Samples out = Voice(rng, 0.7f, [](float t) { return 130 + 110 * std::sin(std::min(t / 0.5f, 1.0f) * 3.1f); }, 700, 1600,
+                        0.75f, 0.02f, 0.3f);
+    Synth::SoftClip(out, 2.5f);
+    Synth::Fade(out, 0, 0.08f, R);
+    Synth::Normalize(out, 0.7f);
+    return out;
+}
+
+Samples CreatureHurt(Rng& rng)
+{
+    Samples out = Voice(rng, 0.4f, [](float t) { return 250 + 150 * std::exp(-t / 0.08f); }, 900, 2200, 0.2f, 0.01f, 0.12f);
+    Synth::Fade(out, 0, 0.05f, R);
+    Synth::Normalize(out, 0.65f);
+    return out;
+}
+
+Samples CreatureDeath(Rng& rng)
+{
+    Samples out = Voice(rng, 1.4f, [](float t) { return 55 + 115 * std::exp(-t / 0.45f); }, 520, 1200, 0.6f, 0.05f, 0.55f);
+    Synth::Mix(out, LowThump(rng, 0.25f, 0.07f, 220), 1.12f, 0.9f, R);
+    Synth::Mix(out, LeafCrunch(rng, 0.25f, 30, 0.9f), 1.12f, 0.35f, R);
+    Synth::Fade(out, 0, 0.1f, R);
+    Synth::Normalize(out, 0.7f);
+    return out;
+}
+
+// Steady hiss with a slow swell, and drops of every size falling on leaves.
+Samples RainLoop(Rng& rng)
+{
+    const float loop = 8.0f, fade = 1.0f;
+    Samples out = Synth::Silence(loop + fade, R);
+    Synth::Filter low, high;
+    low.Set(5200, 0.7f, R);
+    high.Set(350, 0.7f, R);
+    float swell = 0.5f, target = 0.5f;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (i % (R / 2) == 0) target = rng.Range(0.35f, 0.65f);
+        swell += (target - swell) * 0.00002f;
+        float x = low.Low(rng.Noise());
+        out[i] = (x - high.Low(x)) * 0.35f * (0.7f + swell);
+    }
+    int drops = int((loop + fade) * 70);
+    for (int d = 0; d < drops; ++d) {
+        float at = rng.Range(0, loop + fade - 0.02f);
+        Samples drop = NoiseBurst(rng, 0.015f, rng.Range(0.001f, 0.004f), rng.Range(1800, 7000), rng.Range(2, 6));
+        Synth::Mix(out, drop, at, rng.Range(0.1f, 0.6f), R);
+    }
+    for (int d = 0; d < int(loop * 3); ++d) {
+        Samples plink = Synth::Modes({{rng.Range(900, 1900), 0.01f, 1}}, 0.05f, R);
+        Synth::Mix(out, plink, rng.Range(0, loop + fade - 0.05f), rng.Range(0.05f, 0.2f), R);
+    }
+    Synth::SeamlessLoop(out, fade, R);
+    Synth::Normalize(out, 0.5f);
+    return out;
+}
+
+// Two seconds holding exactly 84 firing cycles, with every ring wrapped round the end, so the
+// loop repeats without a seam.
+Samples CarEngineLoop(Rng& rng)
+{
+    const float seconds = 2.0f;
+    const int cycles = 84;
+    Samples out = Synth::Silence(seconds, R);
+    std::size_t n = out.size();
+    std::vector<Synth::Mode> exhaust = {{88, 0.018f, 1}, {176, 0.01f, 0.6f}, {410, 0.006f, 0.35f}, {1150, 0.002f, 0.15f}};
+    Samples bang = Synth::Modes(exhaust, 0.08f, R);
+    for (int c = 0; c < cycles; ++c) {
+        std::size_t at = std::size_t(double(c) * double(n) / cycles);
+        float gain = (c % 2 ? 0.8f : 1.0f) * rng.Range(0.9f, 1.1f);  // an uneven pair of cylinders
+        for (std::size_t i = 0; i < bang.size(); ++i) out[(at + i) % n] += bang[i] * gain;
+    }
+    Synth::Filter hiss;
+    hiss.Set(2500, 0.8f, R);
+    Samples noise(n);
+    for (float& x : noise) x = hiss.Band(rng.Noise());
+    for (std::size_t i = 0; i < n; ++i) {
+        double phase = double(i) * cycles / double(n);
+        float pulse = 0.5f + 0.5f * Synth::Sine(phase);
+        // The noise is faded against a copy of itself half a loop away: seamless at the wrap.
+        float w = float(std::sin(std::numbers::pi * double(i) / double(n)));
+        float x = noise[i] * w + noise[(i + n / 2) % n] * (1 - w);
+        out[i] += x * 0.12f * pulse;
+        out[i] += Synth::Sine(phase / 2) * 0.15f;
+    }
+    Synth::SoftClip(out, 1.5f);
+    double mean = 0;
+    for (float x : out) mean += x;
+    mean /= double(n);
+    for (float& x : out) x -= float(mean);  // a constant shift keeps the loop seamless
+    Synth::Normalize(out, 0.5f);
+    return out;
+}
+
+Samples CarDoor(Rng& rng)
+{
+    Samples out = Synth::Silence(0.8f, R);
+    Synth::Mix(out, Synth::Modes({{3100, 0.004f, 1}, {5200, 0.002f, 0.5f}}, 0.03f, R), 0, 0.25f, R);
+    Samples slam = Synth::Modes({{92, 0.12f, 1}, {205, 0.07f, 0.7f}, {640, 0.03f, 0.4f}, {1320, 0.015f, 0.25f}}, 0.5f, R);
+    Synth::Mix(slam, LowThump(rng, 0.2f, 0.04f, 600), 0, 0.9f, R);
+    Synth::Mix(out, slam, 0.12f, 1, R);
+    Synth::Mix(out, Synth::Modes({{2500, 0.005f, 1}, {4300, 0.003f, 0.6f}}, 0.03f, R), 0.135f, 0.4f, R);
+    Synth::Reverb(out, 0.4f, 0.15f, R);
+    Synth::Fade(out, 0, 0.1f, R);
+    Synth::Normalize(out, 0.7f);
+    return out;
+}
+
+struct Entry {
+    SoundRecipes::Recipe recipe;
+    std::function<Samples(Rng&)> make;   // empty for music
+};
+
+const std::vector<Entry>& Entries()
+{
+    static const std::vector<Entry> entries = [] {
+        std::vector<Entry> e;
+        for (int i = 1; i <= 4; ++i)
+            e.push_back({{"footstep_forest_" + std::to_string(i), "a step on leaves and twigs: crunch and a soft thump"},
+                         FootstepForest});
+        for (int i = 1; i <= 4; ++i)
+            e.push_back({{"footstep_house_" + std::to_string(i), "heel and toe knocking on floorboards"}, FootstepHouse});
+        e.push_back({{"land", "landing thud on the forest floor"}, Land});
+        e.push_back({{"ui_click", "the click of every button"}, UiClick});
+        e.push_back({{"pick_pop", "soft pop of a mushroom coming out of the ground (grab)"}, PickPop});
+        e.push_back({{"pick_yes", "the pop with two rising bell notes (a good pick)"}, PickYes});
+        e.push_back({{"pick_poison", "a low, sagging wobble (a poisonous pick)"}, PickPoison});
+        e.push_back({{"new_kind_chime", "four-note bell arpeggio for a kind picked the first time"}, NewKindChime});
+        e.push_back({{"creature_walk", "four padded paws on leaves; repeats while walking", true}, CreatureWalk});
+        e.push_back({{"creature_grunt", "a short low grunt"}, CreatureGrunt});
+        e.push_back({{"creature_attack", "a rising, rough snarl"}, CreatureAttack});
+        e.push_back({{"creature_hurt", "a falling yelp"}, CreatureHurt});
+        e.push_back({{"creature_death", "a long falling groan ending in a thud"}, CreatureDeath});
+        e.push_back({{"rain_loop", "steady rain on leaves, 8 s", true}, RainLoop});
+        e.push_back({{"car_engine_loop", "idling four-cylinder engine, 2 s", true}, CarEngineLoop});
+        e.push_back({{"car_door", "handle click, slam and latch"}, CarDoor});
+        for (const MusicComposer::Track& t : MusicComposer::Tracks()) e.push_back({{t.name, t.description}, {}});
+        return e;
+    }();
+    return entries;
+}
+
+std::uint64_t NameHash(const std::string& name)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+}  // namespace
+
+const std::vector<SoundRecipes::Recipe>& SoundRecipes::All()
+{
+    static const std::vector<Recipe> all = [] {
+        std::vector<Recipe> r;
+        for (const Entry& e : Entries()) r.push_back(e.recipe);
+        return r;
+    }();
+    return all;
+}
+
+bool SoundRecipes::Has(const std::string& name)
+{
+    const auto& e = Entries();
+    return std::any_of(e.begin(), e.end(), [&](const Entry& x) { return x.recipe.name == name; });
+}
+
+ClipRef SoundRecipes::Make(const std::string& name, std::uint64_t seed)
+{
+    for (const Entry& e : Entries()) {
+        if (e.recipe.name != name) continue;
+        if (!e.make) return MusicComposer::Compose(name, seed);
+        Rng rng(NameHash(name) ^ seed);
+        return std::make_shared<AudioClip>(name, e.make(rng), kEffectRate);
+    }
+    return nullptr;
+}
