@@ -33,7 +33,7 @@ public:
     static bool IsLoaded(const std::string& name);
     static void Step();                                   // one frame of loading work
 
-    static inline int objectsPerSlice = 250;              // objects handled per frame at most
+    static inline int objectsPerSlice = 4000;             // object steps handled per frame at most
     static inline double sliceBudgetMs = 3.0;             // and at most this much main-thread time
     static inline double lastSliceMs = 0;                 // main-thread time of the last loading frame
     // With a fixed frame time the frame after a request waits for its parse, so runs repeat exactly.

@@ -53,9 +53,11 @@ protected:
 
 TEST_F(Scenes, ProgressReachesNinetyPercentBeforeActivationAndOneWhenDone)
 {
+    SceneManager::objectsPerSlice = 250;
     auto op = SceneManager::LoadSceneAsync("World");
     EXPECT_FALSE(op->isDone) << "nothing is loaded synchronously";
     auto seen = RunUntilDone(op);
+    SceneManager::objectsPerSlice = 4000;
     ASSERT_TRUE(op->isDone);
     ASSERT_EQ(op->error, "");
     EXPECT_GT(seen.size(), 3u) << "1000 objects take several slices";
@@ -139,5 +141,5 @@ TEST_F(Scenes, SlicesStayWithinTheirBudget)
         ++frames;
     }
     EXPECT_GE(frames, 10);
-    SceneManager::objectsPerSlice = 250;
+    SceneManager::objectsPerSlice = 4000;
 }
