@@ -1,0 +1,52 @@
+#pragma once
+// The world's one navigation mesh: streamed pieces add their baked tiles and take them away again.
+
+#include "engine/core/Math.h"
+#include "engine/nav/NavArea.h"
+#include "engine/nav/NavTileSet.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class dtNavMesh;
+struct dtMeshTile;
+
+struct NavMeshSettings {
+    float tileSize = 62.5f;       // must match the baked tiles
+    int maxTiles = 1024;          // tiles loaded at once: a 2 km square of the world
+    int maxPolysPerTile = 4096;   // with maxTiles, must leave 10 of a polygon id's 32 bits for reuse counts
+};
+
+class NavMesh {
+public:
+    explicit NavMesh(const NavMeshSettings& settings = {});
+    ~NavMesh();
+    NavMesh(const NavMesh&) = delete;
+    NavMesh& operator=(const NavMesh&) = delete;
+
+    // tiles
+    int AddTiles(const std::string& path);        // loads a .nav file; a handle, or 0 after one logged error
+    int AddTiles(const NavTileSet& tiles);        // the same for tiles already in memory
+    void RemoveTiles(int handle);                 // takes those tiles away; unknown handles are ignored
+    int TileCount() const;                        // tiles loaded now
+
+    // queries
+    // Nearest point of a polygon whose area is in areaMask, no farther than maxDistance in 3D.
+    bool SamplePosition(Vec3 point, float maxDistance, uint32_t areaMask, Vec3* outPoint) const;
+
+    bool Valid() const { return mesh != nullptr; }  // false when the settings were refused
+    const NavMeshSettings& Settings() const { return settings; }
+    dtNavMesh* DetourMesh() const { return mesh; }  // for NavCrowd
+
+private:
+    struct Candidate;
+    float ClosestOnPoly(const dtMeshTile& tile, int poly, Vec3 p, float best2, Vec3& closest) const;
+
+    NavMeshSettings settings;
+    dtNavMesh* mesh = nullptr;
+    std::map<int, std::vector<uint32_t>> loaded;   // handle -> Detour tile refs
+    int loadedTiles = 0;
+    int nextHandle = 1;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// The baked tiles of one piece of the world, and the .nav file that carries them.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One Detour tile: its place on the world's tile grid and its data blob.
+struct NavTile {
+    int x = 0;
+    int y = 0;
+    std::vector<uint8_t> data;
+};
+
+class NavTileSet {
+public:
+    float tileSize = 0;             // world units per tile side; must match the NavMesh it joins
+    std::vector<NavTile> tiles;
+
+    bool Save(const std::string& path, std::string& error) const;                 // false with a reason
+    static bool Load(const std::string& path, NavTileSet& out, std::string& error);  // all or nothing
+    static bool Parse(const std::vector<uint8_t>& bytes, NavTileSet& out, std::string& error);  // a file's bytes
+    std::vector<uint8_t> Serialize() const;                                        // the bytes Save writes
+
+    static bool ValidateTile(const NavTile& tile, std::string& error);  // a whole Detour tile that says it is at x, y
+
+    static constexpr uint32_t version = 1;
+};
