@@ -131,8 +131,9 @@ void Engine::Shutdown()
     Impl& im = impl();
     if (!im.running) return;
     for (Scene* s : Scenes()) UnloadScene(s);
-    for (GameObject* go : std::vector<GameObject*>(im.objects))
-        if (go && !go->transform().Parent()) DestroyNow(go);
+    // Destroying a root takes its children with it and clears their entries, so walk by index.
+    for (size_t i = 0; i < im.objects.size(); ++i)
+        if (GameObject* go = im.objects[i]; go && !go->transform().Parent()) DestroyNow(go);
     for (auto& e : im.routines)
         if (e->handle) e->handle.destroy();
     im.routines.clear();
