@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,8 @@ struct ToolRun {
 
 fs::path Dir()
 {
-    const fs::path dir = fs::path(MF_BINARY_DIR) / "test_navbake";
+    // CTest runs each case in its own process, several at once: one folder per process.
+    const fs::path dir = fs::path(MF_BINARY_DIR) / ("test_navbake-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     return dir;
 }
