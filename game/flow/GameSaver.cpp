@@ -1,0 +1,46 @@
+#include "game/flow/GameSaver.h"
+
+#include "engine/prefs/Prefs.h"
+#include "game/menus/GameLocalization.h"
+
+IntPref::operator int() const { return Prefs::GetInt(key, absent); }
+
+IntPref& IntPref::operator=(int value)
+{
+    Prefs::SetInt(key, value);
+    return *this;
+}
+
+LanguagePref::operator int() const { return GameLocalization::LoadCGL(); }
+
+LanguagePref& LanguagePref::operator=(int value)
+{
+    GameLocalization::SavedCGL(value);
+    return *this;
+}
+
+AutoGraphicsPref::operator bool() const { return Prefs::GetInt("autoGraphics", 0) == 1; }
+
+AutoGraphicsPref& AutoGraphicsPref::operator=(bool value)
+{
+    Prefs::SetInt("autoGraphics", value ? 1 : 0);
+    return *this;
+}
+
+bool GameSaver::GetCheckMushroom(int a) { return Prefs::GetInt("m" + std::to_string(a), 0) == 1; }
+void GameSaver::SetCheckMushroom(int a) { Prefs::SetInt("m" + std::to_string(a), 1); }
+int GameSaver::GetA(int a) { return Prefs::GetInt("a_" + std::to_string(a), 0); }
+void GameSaver::SetA(int a) { Prefs::SetInt("a_" + std::to_string(a), 1); }
+
+void GameSaver::NewGame()
+{
+    int language = CLanguage;
+    int music = CMusic;
+    int controls = CControls;
+    int camera = CCamera;
+    Prefs::DeleteAll();
+    CLanguage = language;
+    CMusic = music;
+    CControls = controls;
+    CCamera = camera;
+}
