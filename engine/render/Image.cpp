@@ -1,0 +1,50 @@
+#include "engine/render/Image.h"
+
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+
+std::uint8_t Image::ToByte(float v)
+{
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+void Image::Resize(int w, int h, Color fill)
+{
+    width = std::max(w, 0);
+    height = std::max(h, 0);
+    rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+    Fill(0, 0, width, height, fill);
+}
+
+void Image::Fill(int x, int y, int w, int h, Color colour)
+{
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + w, width), y1 = std::min(y + h, height);
+    const std::uint8_t px[4] = {ToByte(colour.r), ToByte(colour.g), ToByte(colour.b), ToByte(colour.a)};
+    for (int row = y0; row < y1; ++row) {
+        std::uint8_t* line = rgba.data() + static_cast<std::size_t>(height - 1 - row) * static_cast<std::size_t>(width) * 4;
+        for (int col = x0; col < x1; ++col) std::copy(px, px + 4, line + static_cast<std::size_t>(col) * 4);
+    }
+}
+
+std::uint32_t Image::PixelAt(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    const std::uint8_t* p = rgba.data() + (static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+bool Image::WritePng(const std::string& path, std::string* error) const
+{
+    if (Empty() || rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+        if (error) *error = "no picture to write";
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+        if (error) *error = "cannot write PNG to '" + path + "'";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,827 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/RenderMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+std::string Id(std::uint32_t value) { return std::to_string(value); }
+
+bool ValidLayer(int layer) { return layer >= 0 && layer < 32; }
+
+Color Mix(Color a, Color b, float t)
+{
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
+}
+
+}   // namespace
+
+Sky Sky::ClearDay() { return {}; }
+
+Sky Sky::Overcast()
+{
+    Sky s;
+    s.zenith = {0.50f, 0.55f, 0.60f, 1};
+    s.horizon = {0.72f, 0.74f, 0.76f, 1};
+    s.ground = {0.36f, 0.37f, 0.36f, 1};
+    s.sunColour = {0.95f, 0.95f, 0.92f, 1};
+    s.sunSize = 0;
+    s.sunGlow = 0.15f;
+    return s;
+}
+
+Sky Sky::Rain()
+{
+    Sky s;
+    s.zenith = {0.28f, 0.31f, 0.35f, 1};
+    s.horizon = {0.47f, 0.50f, 0.53f, 1};
+    s.ground = {0.24f, 0.25f, 0.25f, 1};
+    s.sunColour = {0.8f, 0.82f, 0.85f, 1};
+    s.sunSize = 0;
+    s.sunGlow = 0;
+    return s;
+}
+
+Sky Sky::Evening()
+{
+    Sky s;
+    s.zenith = {0.17f, 0.22f, 0.45f, 1};
+    s.horizon = {0.96f, 0.60f, 0.38f, 1};
+    s.ground = {0.27f, 0.21f, 0.22f, 1};
+    s.sunColour = {1.0f, 0.72f, 0.42f, 1};
+    s.sunSize = 3.2f;
+    s.sunGlow = 0.7f;
+    return s;
+}
+
+Renderer::Renderer() = default;
+
+// ---- resources
+
+MeshId Renderer::CreateMesh(const MeshData& data)
+{
+    std::string why;
+    if (!data.Validate(&why)) {
+        Log::Error("Renderer: cannot create mesh: " + why);
+        return {};
+    }
+    const std::uint32_t id = nextId++;
+    meshes[id] = {data, data.Bounds(), 1};
+    return MeshId{id};
+}
+
+bool Renderer::UpdateMesh(MeshId id, const MeshData& data)
+{
+    auto it = meshes.find(id.value);
+    if (it == meshes.end()) {
+        Log::Error("Renderer: UpdateMesh: no mesh " + Id(id.value));
+        return false;
+    }
+    std::string why;
+    if (!data.Validate(&why)) {
+        Log::Error("Renderer: cannot update mesh " + Id(id.value) + ": " + why);
+        return false;
+    }
+    it->second.data = data;
+    it->second.bounds = data.Bounds();
+    ++it->second.version;
+    return true;
+}
+
+void Renderer::DestroyMesh(MeshId id)
+{
+    if (meshes.erase(id.value)) Released(id);
+}
+
+const MeshData* Renderer::GetMesh(MeshId id) const
+{
+    const MeshEntry* m = FindMesh(id);
+    return m ? &m->data : nullptr;
+}
+
+TextureId Renderer::CreateTexture(int width, int height, std::span<const std::uint8_t> rgba, bool smooth)
+{
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        Log::Error("Renderer: cannot create texture: size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range");
+        return {};
+    }
+    const std::size_t expected = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    if (rgba.size() != expected) {
+        Log::Error("Renderer: cannot create texture: " + std::to_string(rgba.size()) + " bytes given, " + std::to_string(expected) + " needed for " +
+                   std::to_string(width) + "x" + std::to_string(height) + " RGBA");
+        return {};
+    }
+    const std::uint32_t id = nextId++;
+    textures[id] = {width, height, std::vector<std::uint8_t>(rgba.begin(), rgba.end()), smooth, 1};
+    return TextureId{id};
+}
+
+bool Renderer::UpdateTexture(TextureId id, int width, int height, std::span<const std::uint8_t> rgba)
+{
+    auto it = textures.find(id.value);
+    if (it == textures.end()) {
+        Log::Error("Renderer: UpdateTexture: no texture " + Id(id.value));
+        return false;
+    }
+    const std::size_t expected = static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)) * 4;
+    if (width <= 0 || height <= 0 || rgba.size() != expected) {
+        Log::Error("Renderer: cannot update texture " + Id(id.value) + ": " + std::to_string(rgba.size()) + " bytes for " + std::to_string(width) + "x" +
+                   std::to_string(height) + " RGBA");
+        return false;
+    }
+    it->second.width = width;
+    it->second.height = height;
+    it->second.rgba.assign(rgba.begin(), rgba.end());
+    ++it->second.version;
+    return true;
+}
+
+void Renderer::DestroyTexture(TextureId id)
+{
+    if (textures.erase(id.value)) Released(id);
+}
+
+MaterialId Renderer::CreateMaterial(const Material& material)
+{
+    const std::uint32_t id = nextId++;
+    materials[id] = material;
+    return MaterialId{id};
+}
+
+bool Renderer::SetMaterial(MaterialId id, const Material& material)
+{
+    auto it = materials.find(id.value);
+    if (it == materials.end()) {
+        Log::Error("Renderer: SetMaterial: no material " + Id(id.value));
+        return false;
+    }
+    it->second = material;
+    return true;
+}
+
+const Material* Renderer::GetMaterial(MaterialId id) const
+{
+    auto it = materials.find(id.value);
+    return it == materials.end() ? nullptr : &it->second;
+}
+
+void Renderer::DestroyMaterial(MaterialId id) { materials.erase(id.value); }
+
+const Renderer::MeshEntry* Renderer::FindMesh(MeshId id) const
+{
+    auto it = meshes.find(id.value);
+    return it == meshes.end() ? nullptr : &it->second;
+}
+
+const Renderer::TextureEntry* Renderer::FindTexture(TextureId id) const
+{
+    auto it = textures.find(id.value);
+    return it == textures.end() ? nullptr : &it->second;
+}
+
+const Renderer::BatchEntry* Renderer::FindBatch(BatchId id) const
+{
+    auto it = batches.find(id.value);
+    return it == batches.end() ? nullptr : &it->second;
+}
+
+// ---- mesh renderers
+
+MeshRendererId Renderer::CreateMeshRenderer(MeshId mesh, MaterialId material, const Mat4& world)
+{
+    if (!FindMesh(mesh)) {
+        Log::Error("Renderer: CreateMeshRenderer: no mesh " + Id(mesh.value));
+        return {};
+    }
+    if (!GetMaterial(material)) {
+        Log::Error("Renderer: CreateMeshRenderer: no material " + Id(material.value));
+        return {};
+    }
+    const std::uint32_t id = nextId++;
+    meshRenderers[id] = {mesh, material, world};
+    return MeshRendererId{id};
+}
+
+Renderer::MeshRendererEntry* Renderer::FindRenderer(MeshRendererId id, const char* what)
+{
+    auto it = meshRenderers.find(id.value);
+    if (it != meshRenderers.end()) return &it->second;
+    Log::Error(std::string("Renderer: ") + what + ": no mesh renderer " + Id(id.value));
+    return nullptr;
+}
+
+void Renderer::SetWorldMatrix(MeshRendererId id, const Mat4& world)
+{
+    if (auto* r = FindRenderer(id, "SetWorldMatrix")) r->world = world;
+}
+
+void Renderer::SetVisible(MeshRendererId id, bool visible)
+{
+    if (auto* r = FindRenderer(id, "SetVisible")) r->visible = visible;
+}
+
+void Renderer::SetLayer(MeshRendererId id, int layer)
+{
+    auto* r = FindRenderer(id, "SetLayer");
+    if (!r) return;
+    if (!ValidLayer(layer)) {
+        Log::Error("Renderer: SetLayer: layer " + std::to_string(layer) + " is not in 0..31");
+        return;
+    }
+    r->layer = layer;
+}
+
+void Renderer::SetCastShadows(MeshRendererId id, bool cast)
+{
+    if (auto* r = FindRenderer(id, "SetCastShadows")) r->castShadows = cast;
+}
+
+void Renderer::SetMeshRendererMaterial(MeshRendererId id, MaterialId material)
+{
+    auto* r = FindRenderer(id, "SetMeshRendererMaterial");
+    if (!r) return;
+    if (!GetMaterial(material)) {
+        Log::Error("Renderer: SetMeshRendererMaterial: no material " + Id(material.value));
+        return;
+    }
+    r->material = material;
+}
+
+
+Aabb Renderer::WorldBounds(MeshRendererId id) const
+{
+    auto it = meshRenderers.find(id.value);
+    if (it == meshRenderers.end()) return {};
+    const MeshEntry* mesh = FindMesh(it->second.mesh);
+    return mesh ? RenderMath::TransformBounds(mesh->bounds, it->second.world) : Aabb{};
+}
+
+bool Renderer::IsVisibleToCamera(MeshRendererId id, CameraId cameraId) const
+{
+    auto it = meshRenderers.find(id.value);
+    auto cam = cameras.find(cameraId.value);
+    if (it == meshRenderers.end() || cam == cameras.end()) return false;
+    const MeshRendererEntry& r = it->second;
+    const Camera& c = cam->second;
+    if (!r.visible || !c.enabled || !(c.cullingMask & (1u << r.layer)) || !DrawableMaterial(r.material)) return false;
+    const Rect rect = RenderMath::PixelRect(c, outputWidth, outputHeight);
+    if (rect.w <= 0 || rect.h <= 0) return false;
+    return RenderMath::CameraFrustum(c, rect).Intersects(WorldBounds(id));
+}
+
+bool Renderer::IsVisibleToAnyCamera(MeshRendererId id) const
+{
+    for (const auto& [cameraId, camera] : cameras)
+        if (IsVisibleToCamera(id, CameraId{cameraId})) return true;
+    return false;
+}
+
+void Renderer::DestroyMeshRenderer(MeshRendererId id) { meshRenderers.erase(id.value); }
+
+bool Renderer::DrawableMaterial(MaterialId id) const { return materials.count(id.value) != 0; }
+
+// ---- batches
+
+BatchId Renderer::CreateBatch(MeshId mesh, MaterialId material, std::span<const Mat4> instances, const BatchOptions& options)
+{
+    if (!FindMesh(mesh)) {
+        Log::Error("Renderer: CreateBatch: no mesh " + Id(mesh.value));
+        return {};
+    }
+    if (!GetMaterial(material)) {
+        Log::Error("Renderer: CreateBatch: no material " + Id(material.value));
+        return {};
+    }
+    if (!ValidLayer(options.layer) || !(options.chunkSize > 0)) {
+        Log::Error("Renderer: CreateBatch: layer must be 0..31 and chunk size positive");
+        return {};
+    }
+    const std::uint32_t id = nextId++;
+    BatchEntry& b = batches[id];
+    b.mesh = mesh;
+    b.material = material;
+    b.options = options;
+    b.instances.assign(instances.begin(), instances.end());
+    BuildChunks(b, *FindMesh(mesh));
+    return BatchId{id};
+}
+
+bool Renderer::SetBatchInstances(BatchId id, std::span<const Mat4> instances)
+{
+    auto it = batches.find(id.value);
+    if (it == batches.end()) {
+        Log::Error("Renderer: SetBatchInstances: no batch " + Id(id.value));
+        return false;
+    }
+    it->second.instances.assign(instances.begin(), instances.end());
+    if (const MeshEntry* mesh = FindMesh(it->second.mesh)) BuildChunks(it->second, *mesh);
+    ++it->second.version;
+    return true;
+}
+
+void Renderer::SetBatchVisible(BatchId id, bool visible)
+{
+    auto it = batches.find(id.value);
+    if (it == batches.end()) {
+        Log::Error("Renderer: SetBatchVisible: no batch " + Id(id.value));
+        return;
+    }
+    it->second.visible = visible;
+}
+
+int Renderer::BatchInstanceCount(BatchId id) const
+{
+    const BatchEntry* b = FindBatch(id);
+    return b ? static_cast<int>(b->instances.size()) : 0;
+}
+
+int Renderer::BatchChunkCount(BatchId id) const
+{
+    const BatchEntry* b = FindBatch(id);
+    return b ? static_cast<int>(b->chunks.size()) : 0;
+}
+
+void Renderer::DestroyBatch(BatchId id)
+{
+    if (batches.erase(id.value)) Released(id);
+}
+
+// Instances are grouped into square cells on the ground plane by their position; each cell is culled
+// as one box. Sorting them by cell keeps every cell one run of the array, so visible neighbours merge.
+void Renderer::BuildChunks(BatchEntry& batch, const MeshEntry& mesh)
+{
+    const float size = batch.options.chunkSize;
+    auto cellOf = [size](const Mat4& m) {
+        return std::pair<long, long>(static_cast<long>(std::floor(m[3].z / size)), static_cast<long>(std::floor(m[3].x / size)));
+    };
+    std::vector<std::size_t> order(batch.instances.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return cellOf(batch.instances[a]) < cellOf(batch.instances[b]); });
+    std::vector<Mat4> sorted;
+    sorted.reserve(order.size());
+    for (std::size_t i : order) sorted.push_back(batch.instances[i]);
+    batch.instances = std::move(sorted);
+
+    batch.chunks.clear();
+    for (std::size_t i = 0; i < batch.instances.size(); ++i) {
+        const Aabb box = RenderMath::TransformBounds(mesh.bounds, batch.instances[i]);
+        if (i == 0 || cellOf(batch.instances[i]) != cellOf(batch.instances[i - 1]))
+            batch.chunks.push_back({static_cast<int>(i), 0, {}});
+        batch.chunks.back().count++;
+        batch.chunks.back().bounds.Add(box);
+    }
+    batch.builtForMesh = mesh.version;
+    ++batch.version;
+}
+
+// ---- cameras
+
+bool Renderer::ValidCamera(const Camera& c, std::string* why)
+{
+    if (!(c.nearClip > 0) || !(c.farClip > c.nearClip)) {
+        *why = "near clip must be positive and below the far clip";
+        return false;
+    }
+    if (c.projection == Projection::Perspective && !(c.fieldOfView > 0 && c.fieldOfView < 180)) {
+        *why = "field of view must be between 0 and 180 degrees";
+        return false;
+    }
+    if (c.projection == Projection::Orthographic && !(c.orthographicSize > 0)) {
+        *why = "orthographic size must be positive";
+        return false;
+    }
+    if (!(c.viewport.w >= 0) || !(c.viewport.h >= 0)) {
+        *why = "viewport size must not be negative";
+        return false;
+    }
+    if (glm::length(c.rotation) < 1e-6f) {
+        *why = "rotation must not be zero";
+        return false;
+    }
+    return true;
+}
+
+CameraId Renderer::CreateCamera(const Camera& camera)
+{
+    std::string why;
+    if (!ValidCamera(camera, &why)) {
+        Log::Error("Renderer: cannot create camera: " + why);
+        return {};
+    }
+    const std::uint32_t id = nextId++;
+    cameras[id] = camera;
+    return CameraId{id};
+}
+
+bool Renderer::SetCamera(CameraId id, const Camera& camera)
+{
+    auto it = cameras.find(id.value);
+    if (it == cameras.end()) {
+        Log::Error("Renderer: SetCamera: no camera " + Id(id.value));
+        return false;
+    }
+    std::string why;
+    if (!ValidCamera(camera, &why)) {
+        Log::Error("Renderer: SetCamera " + Id(id.value) + ": " + why);
+        return false;
+    }
+    it->second = camera;
+    return true;
+}
+
+const Camera* Renderer::GetCamera(CameraId id) const
+{
+    auto it = cameras.find(id.value);
+    return it == cameras.end() ? nullptr : &it->second;
+}
+
+const Camera* Renderer::CameraOrWarn(CameraId id, const char* what) const
+{
+    const Camera* c = GetCamera(id);
+    if (!c) Log::Error(std::string("Renderer: ") + what + ": no camera " + Id(id.value));
+    return c;
+}
+
+void Renderer::DestroyCamera(CameraId id) { cameras.erase(id.value); }
+
+Rect Renderer::PixelRect(CameraId id) const
+{
+    const Camera* c = CameraOrWarn(id, "PixelRect");
+    return c ? RenderMath::PixelRect(*c, outputWidth, outputHeight) : Rect{};
+}
+
+int Renderer::PixelWidth(CameraId id) const { return static_cast<int>(PixelRect(id).w); }
+int Renderer::PixelHeight(CameraId id) const { return static_cast<int>(PixelRect(id).h); }
+
+Vec3 Renderer::WorldToScreen(CameraId id, Vec3 world) const
+{
+    const Camera* c = CameraOrWarn(id, "WorldToScreen");
+    return c ? RenderMath::WorldToScreen(*c, RenderMath::PixelRect(*c, outputWidth, outputHeight), world) : Vec3(0);
+}
+
+Vec3 Renderer::ScreenToWorld(CameraId id, Vec3 screen) const
+{
+    const Camera* c = CameraOrWarn(id, "ScreenToWorld");
+    return c ? RenderMath::ScreenToWorld(*c, RenderMath::PixelRect(*c, outputWidth, outputHeight), screen) : Vec3(0);
+}
+
+Mat4 Renderer::ViewProjection(CameraId id) const
+{
+    const Camera* c = CameraOrWarn(id, "ViewProjection");
+    if (!c) return Mat4(1);
+    const Rect r = RenderMath::PixelRect(*c, outputWidth, outputHeight);
+    return RenderMath::ProjectionMatrix(*c, r.h > 0 ? r.w / r.h : 1) * RenderMath::ViewMatrix(*c);
+}
+
+// ---- sun and environment
+
+LightId Renderer::CreateLight(const DirectionalLight& light)
+{
+    if (!(glm::length(light.direction) > 1e-6f)) {
+        Log::Error("Renderer: cannot create light: direction must not be zero");
+        return {};
+    }
+    const std::uint32_t id = nextId++;
+    lights[id] = light;
+    return LightId{id};
+}
+
+bool Renderer::SetLight(LightId id, const DirectionalLight& light)
+{
+    auto it = lights.find(id.value);
+    if (it == lights.end()) {
+        Log::Error("Renderer: SetLight: no light " + Id(id.value));
+        return false;
+    }
+    if (!(glm::length(light.direction) > 1e-6f)) {
+        Log::Error("Renderer: SetLight: direction must not be zero");
+        return false;
+    }
+    it->second = light;
+    return true;
+}
+
+const DirectionalLight* Renderer::GetLight(LightId id) const
+{
+    auto it = lights.find(id.value);
+    return it == lights.end() ? nullptr : &it->second;
+}
+
+void Renderer::DestroyLight(LightId id) { lights.erase(id.value); }
+
+void Renderer::SetAmbient(const Ambient& a) { ambient = a; }
+
+void Renderer::SetSky(const Sky& s) { sky = s; }
+
+// A hemisphere seen from the ground: the upper half is mostly zenith fading to the horizon, the
+// lower half is the sky's ground colour lifted by the horizon, and it bounces back weaker.
+void Renderer::RefreshAmbientFromSky()
+{
+    ambient.sky = Mix(sky.horizon, sky.zenith, 0.55f);
+    const Color below = Mix(sky.horizon, sky.ground, 0.6f);
+    ambient.ground = {below.r * 0.7f, below.g * 0.7f, below.b * 0.7f, 1};
+}
+
+bool Renderer::SetFog(const Fog& f)
+{
+    if (f.enabled && !(f.end > f.start)) {
+        Log::Error("Renderer: SetFog: fog end must lie beyond its start");
+        return false;
+    }
+    fog = f;
+    return true;
+}
+
+bool Renderer::SetQuality(const QualitySettings& q)
+{
+    if (q.antiAliasing != 0 && q.antiAliasing != 2 && q.antiAliasing != 4) {
+        Log::Error("Renderer: SetQuality: anti-aliasing must be 0, 2 or 4 samples, not " + std::to_string(q.antiAliasing));
+        return false;
+    }
+    if (q.shadowResolution != 512 && q.shadowResolution != 1024 && q.shadowResolution != 2048) {
+        Log::Error("Renderer: SetQuality: shadow resolution must be 512, 1024 or 2048, not " + std::to_string(q.shadowResolution));
+        return false;
+    }
+    if (!(q.shadowDistance > 0)) {
+        Log::Error("Renderer: SetQuality: shadow distance must be positive");
+        return false;
+    }
+    quality = q;
+    return true;
+}
+
+void Renderer::SetPostProcess(const PostProcess& p) { post = p; }
+
+// ---- overlay
+
+void Renderer::DrawQuad2D(Rect rect, Rect uvRect, TextureId texture, Color colour)
+{
+    QueueQuad(rect, uvRect, texture, colour, clip2D);
+}
+
+void Renderer::DrawQuad2D(Rect rect, Rect uvRect, TextureId texture, Color colour, Rect clip)
+{
+    QueueQuad(rect, uvRect, texture, colour, {clip.x, clip.y, std::max(clip.w, 0.0f), std::max(clip.h, 0.0f)});
+}
+
+void Renderer::QueueQuad(Rect rect, Rect uvRect, TextureId texture, Color colour, Rect clip)
+{
+    if (texture && !FindTexture(texture)) {
+        if (warnedTextures.insert(texture.value).second)
+            Log::Error("Renderer: DrawQuad2D: no texture " + Id(texture.value) + "; drawing the quad untextured");
+        texture = {};
+    }
+    pendingQuads.push_back({rect, uvRect, colour, clip, texture});
+}
+
+void Renderer::SetClip2D(Rect clip) { clip2D = {clip.x, clip.y, std::max(clip.w, 0.0f), std::max(clip.h, 0.0f)}; }
+
+void Renderer::ResetClip2D() { clip2D = {-1, -1, -1, -1}; }
+
+// Quads cut to nothing are dropped. A run keeps going while quads share its texture; untextured quads
+// join any run, since the overlay shader can skip the texture per vertex.
+void Renderer::PlanOverlay(FramePlan& p)
+{
+    const Rect screen{0, 0, static_cast<float>(outputWidth), static_cast<float>(outputHeight)};
+    for (Quad2D q : pendingQuads) {
+        Rect c = q.clip.w < 0 ? screen : q.clip;
+        const float x0 = std::max({c.x, q.rect.x, 0.0f}), y0 = std::max({c.y, q.rect.y, 0.0f});
+        const float x1 = std::min({c.x + c.w, q.rect.x + q.rect.w, screen.w}), y1 = std::min({c.y + c.h, q.rect.y + q.rect.h, screen.h});
+        if (x1 <= x0 || y1 <= y0 || q.colour.a <= 0) continue;
+        q.clip = {x0, y0, x1 - x0, y1 - y0};
+        const int index = static_cast<int>(p.quads.size());
+        p.quads.push_back(q);
+        OverlayRun* run = p.overlay.empty() ? nullptr : &p.overlay.back();
+        if (run && (!q.texture || !run->texture || run->texture == q.texture)) {
+            if (!run->texture) run->texture = q.texture;
+            run->quadCount++;
+        } else {
+            p.overlay.push_back({q.texture, index, 1});
+        }
+    }
+    pendingQuads.clear();
+}
+
+// ---- the frame
+
+bool Renderer::SetOutputSize(int width, int height)
+{
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        Log::Error("Renderer: SetOutputSize: " + std::to_string(width) + "x" + std::to_string(height) + " is not a usable size");
+        return false;
+    }
+    outputWidth = width;
+    outputHeight = height;
+    return true;
+}
+
+template <typename Emit>
+void Renderer::Collect(const Frustum& frustum, std::uint32_t mask, bool shadowPass, FramePlan& p, Emit emit)
+{
+    for (const auto& [id, r] : meshRenderers) {
+        if (!r.visible || !(mask & (1u << r.layer)) || (shadowPass && !r.castShadows)) continue;
+        const MeshEntry* mesh = FindMesh(r.mesh);
+        const Material* material = GetMaterial(r.material);
+        if (!mesh || !material || (shadowPass && material->alphaBlend)) continue;
+        const Aabb box = RenderMath::TransformBounds(mesh->bounds, r.world);
+        if (!frustum.Intersects(box)) continue;
+        DrawItem item;
+        item.mesh = r.mesh;
+        item.material = r.material;
+        item.world = r.world;
+        emit(item, box, *material);
+    }
+    for (auto& [id, b] : batches) {
+        if (!b.visible || b.instances.empty() || !(mask & (1u << b.options.layer)) || (shadowPass && !b.options.castShadows)) continue;
+        const MeshEntry* mesh = FindMesh(b.mesh);
+        const Material* material = GetMaterial(b.material);
+        if (!mesh || !material || (shadowPass && material->alphaBlend)) continue;
+        if (b.builtForMesh != mesh->version) BuildChunks(b, *mesh);
+        DrawItem item;
+        item.mesh = b.mesh;
+        item.material = b.material;
+        item.batch = BatchId{id};
+        item.firstRange = static_cast<int>(p.ranges.size());
+        item.instances = 0;
+        Aabb box;
+        for (const BatchChunk& chunk : b.chunks) {
+            if (!frustum.Intersects(chunk.bounds)) continue;
+            box.Add(chunk.bounds);
+            item.instances += chunk.count;
+            if (p.ranges.size() > static_cast<std::size_t>(item.firstRange) && p.ranges.back().first + p.ranges.back().count == chunk.first)
+                p.ranges.back().count += chunk.count;
+            else
+                p.ranges.push_back({chunk.first, chunk.count});
+        }
+        item.rangeCount = static_cast<int>(p.ranges.size()) - item.firstRange;
+        if (item.instances > 0) emit(item, box, *material);
+    }
+}
+
+void Renderer::PlanShadows(FramePlan& p)
+{
+    p.shadow = {};
+    if (!p.sun || p.light.shadows != ShadowMode::Hard || quality.shadows != ShadowQuality::Hard) return;
+    const CameraPass* framing = nullptr;
+    for (const CameraPass& pass : p.cameras)
+        if (pass.camera.shadows) {
+            framing = &pass;
+            break;
+        }
+    if (!framing) return;
+
+    // Bound the slice of the view that shadows cover with a sphere, so the map's size does not change
+    // as the camera turns; snap its centre to whole texels so shadow edges do not crawl as it moves.
+    const Camera& cam = framing->camera;
+    const float reach = std::min(cam.farClip, cam.nearClip + quality.shadowDistance);
+    const Rect r = framing->pixelRect;
+    Vec3 centre(0);
+    Vec3 corners[8];
+    int n = 0;
+    for (float depth : {cam.nearClip, reach})
+        for (Vec2 c : {Vec2(r.x, r.y), Vec2(r.x + r.w, r.y), Vec2(r.x, r.y + r.h), Vec2(r.x + r.w, r.y + r.h)}) {
+            corners[n] = RenderMath::ScreenToWorld(cam, r, Vec3(c, depth));
+            centre += corners[n++];
+        }
+    centre /= 8.0f;
+    float radius = 0;
+    for (const Vec3& c : corners) radius = std::max(radius, glm::length(c - centre));
+    radius = std::ceil(radius);
+
+    const Vec3 dir = glm::normalize(p.light.direction);
+    const Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const Mat4 lightView = glm::lookAt(Vec3(0), dir, up);
+    Vec3 local = Vec3(lightView * Vec4(centre, 1));
+    const float texel = 2 * radius / static_cast<float>(quality.shadowResolution);
+    local.x = std::floor(local.x / texel) * texel;
+    local.y = std::floor(local.y / texel) * texel;
+    const float behind = 80;   // casters between the sun and the covered sphere, such as hills and tall trees
+    const Mat4 projection = glm::ortho(local.x - radius, local.x + radius, local.y - radius, local.y + radius, -(local.z + radius + behind), -(local.z - radius));
+    p.shadow.lightViewProjection = projection * lightView;
+    p.shadow.resolution = quality.shadowResolution;
+    p.shadow.texel = texel;
+    p.shadow.reach = reach;
+    Collect(Frustum::FromMatrix(p.shadow.lightViewProjection), ~0u, true, p,
+            [&](DrawItem& item, const Aabb&, const Material&) { p.shadow.casters.push_back(item); });
+    std::stable_sort(p.shadow.casters.begin(), p.shadow.casters.end(), [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+    p.shadow.active = !p.shadow.casters.empty();
+}
+
+void Renderer::BuildPlan(FramePlan& p)
+{
+    p.outputWidth = outputWidth;
+    p.outputHeight = outputHeight;
+    p.antiAliasing = quality.antiAliasing;
+    p.ambient = ambient;
+    p.sky = sky;
+    p.fog = fog;
+    p.post = post;
+    p.cameras.clear();
+    p.ranges.clear();
+    p.quads.clear();
+    p.overlay.clear();
+    p.stats = {};
+
+    p.sun = false;
+    for (const auto& [id, light] : lights)
+        if (light.enabled) {
+            p.light = light;
+            p.light.direction = glm::normalize(light.direction);
+            p.sun = true;
+            break;
+        }
+
+    std::vector<std::pair<int, std::uint32_t>> order;
+    for (const auto& [id, c] : cameras)
+        if (c.enabled) order.push_back({c.depth, id});
+    std::sort(order.begin(), order.end());
+    for (const auto& [depth, id] : order) {
+        const Camera& c = cameras[id];
+        CameraPass pass;
+        pass.id = CameraId{id};
+        pass.camera = c;
+        pass.pixelRect = RenderMath::PixelRect(c, outputWidth, outputHeight);
+        if (pass.pixelRect.w <= 0 || pass.pixelRect.h <= 0) continue;
+        pass.view = RenderMath::ViewMatrix(c);
+        pass.projection = RenderMath::ProjectionMatrix(c, pass.pixelRect.w / pass.pixelRect.h);
+        pass.drawSky = c.clear == ClearMode::Sky;
+        p.cameras.push_back(std::move(pass));
+    }
+    for (CameraPass& pass : p.cameras) {
+        const Frustum frustum = Frustum::FromMatrix(pass.projection * pass.view);
+        Collect(frustum, pass.camera.cullingMask, false, p, [&](DrawItem& item, const Aabb& box, const Material& material) {
+            item.distance = glm::length(box.Centre() - pass.camera.position);
+            (material.alphaBlend ? pass.blended : pass.opaque).push_back(item);
+        });
+        std::stable_sort(pass.opaque.begin(), pass.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+            return a.material != b.material ? a.material < b.material : a.mesh < b.mesh;
+        });
+        std::stable_sort(pass.blended.begin(), pass.blended.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    }
+    PlanShadows(p);
+    for (CameraPass& pass : p.cameras) pass.receiveShadows = p.shadow.active && pass.camera.shadows;
+    p.post.enabled = post.enabled && !p.cameras.empty();
+    PlanOverlay(p);
+
+    // Count exactly what a backend issues for this plan.
+    FrameStats& s = p.stats;
+    auto count = [&](const DrawItem& item, bool shadow) {
+        const MeshEntry* mesh = FindMesh(item.mesh);
+        s.drawCalls++;
+        if (shadow) s.shadowDrawCalls++;
+        s.instances += item.instances;
+        s.triangles += static_cast<std::int64_t>(mesh->data.TriangleCount()) * item.instances;
+    };
+    if (p.shadow.active)
+        for (const DrawItem& item : p.shadow.casters) count(item, true);
+    for (const CameraPass& pass : p.cameras) {
+        s.camerasDrawn++;
+        if (pass.drawSky) {
+            s.drawCalls++;
+            s.triangles++;
+        }
+        for (const DrawItem& item : pass.opaque) count(item, false);
+        for (const DrawItem& item : pass.blended) count(item, false);
+    }
+    if (p.post.enabled) {
+        s.drawCalls++;
+        s.triangles++;
+    }
+    s.drawCalls += static_cast<int>(p.overlay.size());
+    s.quads2D = static_cast<int>(p.quads.size());
+    s.triangles += 2 * s.quads2D;
+}
+
+void Renderer::RenderFrame()
+{
+    BeginFrame();
+    BuildPlan(plan);
+    Draw(plan);
+    stats = plan.stats;
+    ++frames;
+}
+
+bool Renderer::ReadPixels(Image& out)
+{
+    if (frames == 0) {
+        Log::Error("Renderer: no frame has been rendered yet");
+        return false;
+    }
+    return ReadFrame(out);
+}
+
+bool Renderer::Screenshot(const std::string& path)
+{
+    Image image;
+    if (!ReadPixels(image)) return false;
+    std::string why;
+    if (!image.WritePng(path, &why)) {
+        Log::Error("Renderer: screenshot: " + why);
+        return false;
+    }
+    return true;
+}

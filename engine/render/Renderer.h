@@ -1,0 +1,192 @@
+#pragma once
+// The render server: meshes, textures, materials, mesh renderers, instanced batches, cameras, the sun,
+// sky, fog, quality and the 2D overlay, all behind plain handles, drawn by one RenderFrame() call.
+// GlRenderer draws; NullRenderer keeps the same state, projects, culls and counts, and draws nothing.
+//
+// Bad input (malformed meshes, unknown handles, out-of-range settings) logs one error and leaves
+// the state as it was; no call crashes on it.
+
+#include "engine/render/FramePlan.h"
+#include "engine/render/Image.h"
+#include "engine/render/MeshData.h"
+#include "engine/render/RenderTypes.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+struct Frustum;
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    virtual const char* BackendName() const = 0;      // "gl" or "null"
+
+    // meshes, textures, materials
+    MeshId CreateMesh(const MeshData& data);           // none, with an error, when malformed
+    bool UpdateMesh(MeshId id, const MeshData& data);
+    void DestroyMesh(MeshId id);                       // renderers and batches using it stop drawing
+    const MeshData* GetMesh(MeshId id) const;
+    TextureId CreateTexture(int width, int height, std::span<const std::uint8_t> rgba, bool smooth = true);  // rows top first
+    bool UpdateTexture(TextureId id, int width, int height, std::span<const std::uint8_t> rgba);
+    void DestroyTexture(TextureId id);
+    MaterialId CreateMaterial(const Material& material);
+    bool SetMaterial(MaterialId id, const Material& material);
+    const Material* GetMaterial(MaterialId id) const;
+    void DestroyMaterial(MaterialId id);
+
+    // single mesh renderers
+    MeshRendererId CreateMeshRenderer(MeshId mesh, MaterialId material, const Mat4& world = Mat4(1));
+    void SetWorldMatrix(MeshRendererId id, const Mat4& world);   // pushed by the owner whenever it moves
+    void SetVisible(MeshRendererId id, bool visible);
+    void SetLayer(MeshRendererId id, int layer);                 // 0..31
+    void SetCastShadows(MeshRendererId id, bool cast);
+    void SetMeshRendererMaterial(MeshRendererId id, MaterialId material);
+    Aabb WorldBounds(MeshRendererId id) const;
+    bool IsVisibleToCamera(MeshRendererId id, CameraId camera) const;   // shown, on the camera's mask, in its frustum
+    bool IsVisibleToAnyCamera(MeshRendererId id) const;
+    void DestroyMeshRenderer(MeshRendererId id);
+
+    // instanced batches: one draw per pass for all their visible instances
+    BatchId CreateBatch(MeshId mesh, MaterialId material, std::span<const Mat4> instances, const BatchOptions& options = {});
+    bool SetBatchInstances(BatchId id, std::span<const Mat4> instances);
+    void SetBatchVisible(BatchId id, bool visible);
+    int BatchInstanceCount(BatchId id) const;
+    int BatchChunkCount(BatchId id) const;
+    void DestroyBatch(BatchId id);
+
+    // cameras
+    CameraId CreateCamera(const Camera& camera = {});
+    bool SetCamera(CameraId id, const Camera& camera);
+    const Camera* GetCamera(CameraId id) const;
+    void DestroyCamera(CameraId id);
+    Rect PixelRect(CameraId id) const;                       // its viewport in output pixels
+    int PixelWidth(CameraId id) const;
+    int PixelHeight(CameraId id) const;
+    Vec3 WorldToScreen(CameraId id, Vec3 world) const;       // output pixels from the bottom-left; z depth, negative behind
+    Vec3 ScreenToWorld(CameraId id, Vec3 screen) const;      // screen.z is the depth in front of the camera
+    Mat4 ViewProjection(CameraId id) const;
+
+    // sun and environment
+    LightId CreateLight(const DirectionalLight& light = {});
+    bool SetLight(LightId id, const DirectionalLight& light);
+    const DirectionalLight* GetLight(LightId id) const;
+    void DestroyLight(LightId id);
+    void SetAmbient(const Ambient& ambient);
+    const Ambient& GetAmbient() const { return ambient; }
+    void SetSky(const Sky& sky);
+    const Sky& GetSky() const { return sky; }
+    void RefreshAmbientFromSky();                            // ambient taken from the current sky's colours
+    bool SetFog(const Fog& fog);
+    const Fog& GetFog() const { return fog; }
+    bool SetQuality(const QualitySettings& quality);
+    const QualitySettings& GetQuality() const { return quality; }
+    void SetPostProcess(const PostProcess& post);
+    const PostProcess& GetPostProcess() const { return post; }
+
+    // 2D overlay, drawn over every camera in the order given; cleared by each RenderFrame
+    void DrawQuad2D(Rect rect, Rect uvRect, TextureId texture, Color colour);   // pixels from the bottom-left; uv (0,0) top-left
+    void DrawQuad2D(Rect rect, Rect uvRect, TextureId texture, Color colour, Rect clip);   // cut to clip, whatever SetClip2D says
+    void SetClip2D(Rect clip);                               // later quads are cut to it
+    void ResetClip2D();                                      // later quads are cut to the output only
+
+    // the frame
+    bool SetOutputSize(int width, int height);               // pixels of the drawable surface
+    int OutputWidth() const { return outputWidth; }
+    int OutputHeight() const { return outputHeight; }
+    void RenderFrame();
+    const FrameStats& Stats() const { return stats; }        // of the last frame
+    int FrameCount() const { return frames; }
+    bool ReadPixels(Image& out);                             // the last frame, overlay included
+    bool Screenshot(const std::string& path);                // the last frame as PNG
+
+protected:
+    Renderer();
+
+    struct MeshEntry {
+        MeshData data;
+        Aabb bounds;
+        std::uint32_t version = 1;
+    };
+    struct TextureEntry {
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> rgba;
+        bool smooth = true;
+        std::uint32_t version = 1;
+    };
+    struct BatchChunk {
+        int first = 0, count = 0;
+        Aabb bounds;
+    };
+    struct BatchEntry {
+        MeshId mesh;
+        MaterialId material;
+        BatchOptions options;
+        bool visible = true;
+        std::vector<Mat4> instances;      // sorted by chunk so each chunk is one run
+        std::vector<BatchChunk> chunks;
+        std::uint32_t builtForMesh = 0;   // mesh version the chunk bounds were built for
+        std::uint32_t version = 1;        // bumped when the instances change
+    };
+
+    const MeshEntry* FindMesh(MeshId id) const;
+    const TextureEntry* FindTexture(TextureId id) const;
+    const BatchEntry* FindBatch(BatchId id) const;
+
+private:
+    // backend hooks
+    virtual void BeginFrame() {}                             // before the plan: a chance to follow the drawable's size
+    virtual void Draw(const FramePlan& plan) = 0;            // carry out the frame
+    virtual bool ReadFrame(Image& out) = 0;                  // the last frame drawn
+    virtual void Released(MeshId) {}
+    virtual void Released(TextureId) {}
+    virtual void Released(BatchId) {}
+
+    struct MeshRendererEntry {
+        MeshId mesh;
+        MaterialId material;
+        Mat4 world{1};
+        bool visible = true;
+        bool castShadows = true;
+        int layer = 0;
+    };
+
+    MeshRendererEntry* FindRenderer(MeshRendererId id, const char* what);   // logs when missing
+    void BuildPlan(FramePlan& plan);
+    void PlanShadows(FramePlan& plan);
+    void PlanOverlay(FramePlan& plan);
+    void QueueQuad(Rect rect, Rect uvRect, TextureId texture, Color colour, Rect clip);   // clip with negative size: none
+    void BuildChunks(BatchEntry& batch, const MeshEntry& mesh);
+    bool DrawableMaterial(MaterialId id) const;
+    template <typename Emit> void Collect(const Frustum& frustum, std::uint32_t mask, bool shadowPass, FramePlan& plan, Emit emit);
+    const Camera* CameraOrWarn(CameraId id, const char* what) const;
+    static bool ValidCamera(const Camera& camera, std::string* why);
+
+    std::uint32_t nextId = 1;
+    std::map<std::uint32_t, MeshEntry> meshes;
+    std::map<std::uint32_t, TextureEntry> textures;
+    std::map<std::uint32_t, Material> materials;
+    std::map<std::uint32_t, MeshRendererEntry> meshRenderers;
+    std::map<std::uint32_t, BatchEntry> batches;
+    std::map<std::uint32_t, Camera> cameras;
+    std::map<std::uint32_t, DirectionalLight> lights;
+    Ambient ambient;
+    Sky sky;
+    Fog fog;
+    QualitySettings quality;
+    PostProcess post;
+    std::vector<Quad2D> pendingQuads;
+    Rect clip2D{-1, -1, -1, -1};          // negative size: no clip
+    std::set<std::uint32_t> warnedTextures;
+    int outputWidth = 1280;
+    int outputHeight = 720;
+    FrameStats stats;
+    FramePlan plan;                        // reused between frames to keep its storage
+    int frames = 0;
+};

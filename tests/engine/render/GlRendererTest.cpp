@@ -1,0 +1,212 @@
+#include "engine/render/GlRenderer.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/Window.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
+
+namespace {
+
+// Draws with the offscreen video driver unless the caller chose one, so the tests need no display and
+// never open a window on a developer's desktop; nothing then reaches the X server or, through it, a
+// session bus whose connection SDL keeps until SDL_Quit. SDL's video and GL library stay loaded for the whole
+// run: otherwise each closed window unloads Mesa, and the leak checker at exit sees the driver's
+// still-reachable allocations as leaks from an unknown module.
+class KeepGlLoaded : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (!std::getenv("SDL_VIDEODRIVER")) {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            unsetenv("DISPLAY");
+        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) SDL_GL_LoadLibrary(nullptr);
+    }
+};
+const auto* const keepGlLoaded = ::testing::AddGlobalTestEnvironment(new KeepGlLoaded);
+
+constexpr std::uint32_t Red = 0xff0000ff, Green = 0x00ff00ff, Blue = 0x0000ffff, White = 0xffffffff;
+
+// The real GL backend on a hidden window.
+class GlRendererTest : public ::testing::TestWithParam<GlApi> {
+protected:
+    void SetUp() override
+    {
+        WindowOptions options;
+        options.width = 320;
+        options.height = 240;
+        options.hidden = true;
+        options.api = GetParam();
+        std::string error;
+        window = Window::Open(options, &error);
+        if (!window) GTEST_SKIP() << "no GL context could be created: " << error;
+        ASSERT_EQ(window->IsGles(), GetParam() == GlApi::Gles);
+        gl = GlRenderer::Create(*window, &error);
+        ASSERT_TRUE(gl) << error;
+        ASSERT_EQ(gl->OutputWidth(), window->DrawableWidth());
+    }
+
+    void TearDown() override
+    {
+        gl.reset();
+        window.reset();
+    }
+
+    // An unlit red square, 2 m wide, 8 m in front of a camera that looks along -Z over a plain background.
+    void SquareScene(Renderer& r, Vec3 at)
+    {
+        Camera c;
+        c.clear = ClearMode::Colour;
+        c.clearColour = {0.1f, 0.2f, 0.3f, 1};
+        camera = r.CreateCamera(c);
+        Material unlit;
+        unlit.lit = false;
+        unlit.colour = {1, 0, 0, 1};
+        r.CreateMeshRenderer(r.CreateMesh(MeshBuilder::Quad({2, 2})), r.CreateMaterial(unlit), glm::translate(Mat4(1), at));
+    }
+
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GlRenderer> gl;
+    CameraId camera;
+};
+
+TEST_P(GlRendererTest, UnlitSquareLandsAtItsProjectedPixels)
+{
+    const Vec3 at(1.5f, 0.5f, -8);
+    SquareScene(*gl, at);
+    gl->RenderFrame();
+    Image picture;
+    ASSERT_TRUE(gl->ReadPixels(picture));
+    ASSERT_EQ(picture.width, gl->OutputWidth());
+
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < picture.height; y += 3)
+        for (int x = 0; x < picture.width; x += 3) colours.insert(picture.PixelAt(x, y));
+    EXPECT_GE(colours.size(), 2u) << "the picture is blank";
+
+    const Vec3 centre = gl->WorldToScreen(camera, at);
+    EXPECT_EQ(picture.PixelAt(static_cast<int>(centre.x), static_cast<int>(centre.y)), Red);
+    // Two pixels inside each projected corner is red, two pixels outside is background.
+    const std::uint32_t background = picture.PixelAt(2, 2);
+    EXPECT_NE(background, Red);
+    for (Vec2 corner : {Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)}) {
+        const Vec3 p = gl->WorldToScreen(camera, at + Vec3(corner, 0));
+        const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+        const int dx = corner.x > 0 ? 2 : -2, dy = corner.y > 0 ? 2 : -2;
+        EXPECT_EQ(picture.PixelAt(x - dx, y - dy), Red) << "inside corner " << corner.x << "," << corner.y;
+        EXPECT_EQ(picture.PixelAt(x + dx, y + dy), background) << "outside corner " << corner.x << "," << corner.y;
+    }
+}
+
+TEST_P(GlRendererTest, OverlayQuadsAreUprightAndClipped)
+{
+    SquareScene(*gl, {0, 0, -8});
+    // A 2x2 picture, rows top first: red green / blue white.
+    const std::vector<std::uint8_t> pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const TextureId quarters = gl->CreateTexture(2, 2, pixels, false);
+    gl->DrawQuad2D({20, 20, 40, 40}, {0, 0, 1, 1}, quarters, {1, 1, 1, 1});
+    gl->DrawQuad2D({100, 20, 30, 30}, {}, {}, {0, 1, 0, 1});
+    gl->SetClip2D({200, 20, 10, 100});
+    gl->DrawQuad2D({180, 20, 60, 60}, {}, {}, {0, 0, 1, 1});
+    gl->RenderFrame();
+    Image picture;
+    ASSERT_TRUE(gl->ReadPixels(picture));
+    EXPECT_EQ(picture.PixelAt(30, 50), Red);     // top-left of the quad shows the picture's first row
+    EXPECT_EQ(picture.PixelAt(50, 50), Green);
+    EXPECT_EQ(picture.PixelAt(30, 30), Blue);
+    EXPECT_EQ(picture.PixelAt(50, 30), White);
+    EXPECT_EQ(picture.PixelAt(115, 35), Green);
+    EXPECT_EQ(picture.PixelAt(205, 40), Blue);    // inside the clip
+    EXPECT_NE(picture.PixelAt(190, 40), Blue);    // cut away
+    EXPECT_NE(picture.PixelAt(230, 40), Blue);
+}
+
+TEST_P(GlRendererTest, MultisamplingAndNeutralGradingKeepFlatColours)
+{
+    const Vec3 at(0, 0, -8);
+    SquareScene(*gl, at);
+    if (gl->MaxSamples() < 4) GTEST_SKIP() << "the driver offers only " << gl->MaxSamples() << " samples";
+    QualitySettings q;
+    q.antiAliasing = 4;
+    ASSERT_TRUE(gl->SetQuality(q));
+    PostProcess neutral;
+    neutral.enabled = true;
+    gl->SetPostProcess(neutral);
+    gl->RenderFrame();
+    Image picture;
+    ASSERT_TRUE(gl->ReadPixels(picture));
+    const Vec3 c = gl->WorldToScreen(camera, at);
+    EXPECT_EQ(picture.PixelAt(static_cast<int>(c.x), static_cast<int>(c.y)), Red);
+
+    PostProcess grey = neutral;
+    grey.saturation = 0;
+    gl->SetPostProcess(grey);
+    gl->RenderFrame();
+    ASSERT_TRUE(gl->ReadPixels(picture));
+    const std::uint32_t p = picture.PixelAt(static_cast<int>(c.x), static_cast<int>(c.y));
+    EXPECT_EQ(p >> 24, (p >> 16) & 0xff) << std::hex << p;   // red turned grey
+    EXPECT_EQ(p >> 24, (p >> 8) & 0xff) << std::hex << p;
+}
+
+// The same forest scene on both backends: the null renderer's counts are what GL really issues.
+TEST_P(GlRendererTest, DrawCountsMatchTheNullRenderer)
+{
+    NullRenderer null;
+    null.SetOutputSize(gl->OutputWidth(), gl->OutputHeight());
+    for (Renderer* r : {static_cast<Renderer*>(gl.get()), static_cast<Renderer*>(&null)}) {
+        const MeshId tree = r->CreateMesh(MeshBuilder::ConiferTree());
+        const MaterialId material = r->CreateMaterial({});
+        std::vector<Mat4> trees;
+        for (int i = 0; i < 400; ++i) trees.push_back(glm::translate(Mat4(1), Vec3(static_cast<float>(i % 20) * 6 - 60, 0, static_cast<float>(i / 20) * -6 + 40)));
+        r->CreateBatch(tree, material, trees);
+        r->CreateMeshRenderer(r->CreateMesh(MeshBuilder::Box({200, 1, 200})), material, glm::translate(Mat4(1), Vec3(0, -0.5f, 0)));
+        Camera c;
+        c.position = {0, 2, 10};
+        c.rotation = QuatEuler(-5, 20, 0);
+        r->CreateCamera(c);
+        Camera map = c;
+        map.projection = Projection::Orthographic;
+        map.position = {0, 80, 0};
+        map.rotation = QuatEuler(-90, 0, 0);
+        map.orthographicSize = 40;
+        map.viewport = {0.7f, 0.7f, 0.3f, 0.3f};
+        map.depth = 1;
+        r->CreateCamera(map);
+        r->CreateLight();
+        r->SetPostProcess({true, 1.1f, 1.1f, {1, 1, 1, 1}, 0.3f});
+        r->DrawQuad2D({5, 5, 30, 30}, {}, {}, {1, 1, 1, 0.5f});
+        r->RenderFrame();
+    }
+    EXPECT_EQ(gl->IssuedDrawCalls(), gl->Stats().drawCalls);
+    EXPECT_EQ(gl->Stats().drawCalls, null.Stats().drawCalls);
+    EXPECT_EQ(gl->Stats().shadowDrawCalls, null.Stats().shadowDrawCalls);
+    EXPECT_EQ(gl->Stats().triangles, null.Stats().triangles);
+    EXPECT_EQ(gl->Stats().instances, null.Stats().instances);
+    EXPECT_GT(gl->Stats().shadowDrawCalls, 0);
+    EXPECT_LT(gl->Stats().instances, 2 * 2 * 401);   // culling left some trees out of some pass
+
+    // The sky cleared camera draws a gradient: the top of the picture is not the colour of the horizon.
+    Image picture;
+    ASSERT_TRUE(gl->ReadPixels(picture));
+    EXPECT_NE(picture.PixelAt(10, picture.height - 2), picture.PixelAt(10, picture.height / 2 + 2));
+    const std::string path = std::string(MF_BINARY_DIR) + "/gl-screenshot-" + (window->IsGles() ? "es" : "core") + ".png";
+    ASSERT_TRUE(gl->Screenshot(path));
+    int w = 0, h = 0, n = 0;
+    unsigned char* png = stbi_load(path.c_str(), &w, &h, &n, 4);
+    ASSERT_TRUE(png);
+    stbi_image_free(png);
+    std::remove(path.c_str());
+    EXPECT_EQ(w, gl->OutputWidth());
+    EXPECT_EQ(h, gl->OutputHeight());
+}
+
+INSTANTIATE_TEST_SUITE_P(Contexts, GlRendererTest, ::testing::Values(GlApi::Gles, GlApi::GlCore),
+                         [](const auto& info) { return info.param == GlApi::Gles ? std::string("Es3") : std::string("Core33"); });
+
+}   // namespace
