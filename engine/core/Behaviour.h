@@ -63,6 +63,7 @@ protected:
 private:
     friend class Engine;
     friend class GameObject;
+    friend class PhysicsEvents;  // the physics glue delivers trigger and hit events
     enum : uint8_t { kFixed = 1, kUpdate = 2, kLate = 4 };
 
     bool enabled = true;

@@ -132,3 +132,31 @@ TEST_F(Documents, TemplatesNeverWakeAndCopiesDo)
     EXPECT_EQ(Resources::LoadTemplate("Missing"), nullptr);
     EXPECT_TRUE(log.Contains("templates/Missing.json"));
 }
+
+#include "engine/data/TerrainData.h"
+
+TEST(Terrain, SavesLoadsAndRefusesDamagedFiles)
+{
+    AssetDir assets;
+    TerrainData t;
+    t.rows = 3;
+    t.cols = 4;
+    t.cellSize = 2;
+    t.origin = Vec3(10, 1, 20);
+    t.heights = {0, 1, 2, 3, 0, 1, 2, 3, 4, 4, 4, 4};
+    std::string err;
+    std::string path = (assets.root / "terrain.terrain").string();
+    ASSERT_TRUE(t.Save(path, err)) << err;
+    auto back = TerrainData::Load(path, err);
+    ASSERT_TRUE(back) << err;
+    EXPECT_EQ(back->heights, t.heights);
+    EXPECT_FLOAT_EQ(back->HeightAt(13, 20), 1 + 1.5f) << "halfway between columns 1 and 2 of row 0";
+    EXPECT_FLOAT_EQ(back->HeightAt(10, 24), 1 + 4) << "row 2";
+    EXPECT_FLOAT_EQ(back->HeightAt(-50, -50), 1 + 0) << "clamped at the edge";
+    std::filesystem::resize_file(path, 40);
+    EXPECT_FALSE(TerrainData::Load(path, err));
+    EXPECT_NE(err.find("truncated"), std::string::npos) << err;
+    assets.Write("bad.terrain", "hello");
+    EXPECT_FALSE(TerrainData::Load((assets.root / "bad.terrain").string(), err));
+    EXPECT_NE(err.find("not a terrain file"), std::string::npos);
+}

@@ -67,7 +67,7 @@ TEST_F(Localization, TheGameTableHasFourTextsInEveryRow)
 {
     Resources::SetRoots({MF_SOURCE_DIR "/assets"});
     std::string text, error;
-    if (!Resources::ReadText("data/GameLocalization.json", text, error)) GTEST_SKIP() << "no table yet: " << error;
+    ASSERT_TRUE(Resources::ReadText("data/GameLocalization.json", text, error)) << error;
     Json doc = Json::parse(text);
     const Json& rows = doc.at("rows");
     ASSERT_GT(rows.size(), 50u);

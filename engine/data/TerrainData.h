@@ -1,0 +1,30 @@
+#pragma once
+// A terrain's heights on a regular grid, shared by its drawing and its collider.
+//
+// File (little-endian): "MFTR", u32 version 1, u32 rows, u32 cols, f32 cellSize, f32 origin x, y, z,
+// then rows * cols f32 heights, row-major with rows along +Z. Sample (r, c) stands at
+// origin + (c * cellSize, height, r * cellSize).
+
+#include "engine/core/Math.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TerrainData {
+public:
+    std::string name;
+    int rows = 0, cols = 0;
+    float cellSize = 1;
+    Vec3 origin{0};
+    std::vector<float> heights;
+
+    float At(int row, int col) const { return heights[size_t(row) * size_t(cols) + size_t(col)]; }
+    float HeightAt(float x, float z) const;  // world x, z; bilinear; clamped at the edges
+    Vec3 Size() const { return Vec3(float(cols - 1) * cellSize, 0, float(rows - 1) * cellSize); }
+
+    bool Save(const std::string& path, std::string& error) const;
+    static std::shared_ptr<TerrainData> Load(const std::string& path, std::string& error);
+    // Registers the asset loader: a field naming "piece_0_0" reads terrain/piece_0_0.terrain.
+    static void RegisterAssetLoader();
+};
