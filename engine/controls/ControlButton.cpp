@@ -1,0 +1,92 @@
+#include "engine/controls/ControlButton.h"
+
+#include "engine/controls/Controls.h"
+#include "engine/core/GameObject.h"
+
+#include <algorithm>
+
+void ControlButton::Describe(TypeInfo<ControlButton>& t)
+{
+    t.Field("buttonName", &ControlButton::buttonName)
+        .Field("live", &ControlButton::live)
+        .Field("key", &ControlButton::key)
+        .Field("onReleaseOp", &ControlButton::onReleaseOp)
+        .Op("SetLive", &ControlButton::SetLive);
+}
+
+void ControlButton::SetLive(bool on)
+{
+    live = on;
+    if (!on) {
+        pointers.clear();
+        keyHeld = false;
+    }
+}
+
+bool ControlButton::IsPressed() const { return live && IsActiveAndEnabled() && (!pointers.empty() || keyHeld); }
+
+int ControlButton::AddReleaseListener(std::function<void()> fn)
+{
+    listeners.push_back({nextListener, std::move(fn)});
+    return nextListener++;
+}
+
+void ControlButton::RemoveReleaseListener(int id)
+{
+    std::erase_if(listeners, [id](const Listener& l) { return l.id == id; });
+}
+
+// The release event fires when the last finger or key lets go, wherever the finger is by then.
+void ControlButton::Release()
+{
+    if (!live || !IsActiveAndEnabled()) return;
+    Ref<GameObject> self(gameObject());
+    std::string op = onReleaseOp;
+    auto copy = listeners;
+    for (auto& l : copy)
+        if (l.fn) l.fn();
+    if (!op.empty())
+        if (GameObject* go = self.Get()) go->SendMessage(op);
+}
+
+void ControlButton::OnPointerDown(const PointerEvent& e)
+{
+    if (!live) return;
+    if (std::find(pointers.begin(), pointers.end(), e.pointerId) == pointers.end()) pointers.push_back(e.pointerId);
+}
+
+void ControlButton::OnPointerUp(const PointerEvent& e, bool)
+{
+    auto it = std::find(pointers.begin(), pointers.end(), e.pointerId);
+    if (it == pointers.end()) return;
+    pointers.erase(it);
+    if (pointers.empty() && !keyHeld) Release();
+}
+
+void ControlButton::OnPointerCancel(int pointerId) { std::erase(pointers, pointerId); }
+
+void ControlButton::KeyState(bool down)
+{
+    bool edge = down != keyWasDown;
+    keyWasDown = down;
+    if (!edge) return;
+    if (down) {
+        if (live) keyHeld = true;
+    } else if (keyHeld) {
+        keyHeld = false;
+        if (pointers.empty()) Release();
+    }
+}
+
+void ControlButton::OnEnable()
+{
+    Controls::AddButton(this);
+    keyWasDown = Controls::IsKeyDown(key);  // a key already down when it appears does not press it
+}
+
+void ControlButton::OnDisable()
+{
+    Controls::RemoveButton(this);
+    pointers.clear();
+    keyHeld = false;
+}

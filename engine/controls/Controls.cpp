@@ -1,0 +1,110 @@
+#include "engine/controls/Controls.h"
+
+#include "engine/controls/AxisSource.h"
+#include "engine/controls/ControlButton.h"
+#include "engine/controls/MovementStick.h"
+#include "engine/controls/TouchPad.h"
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace {
+struct State {
+    std::map<std::string, float, std::less<>> overrides;
+    std::set<std::string, std::less<>> keys;  // upper-cased
+    std::vector<AxisSource*> sources;         // enabled, in enabling order
+    std::vector<ControlButton*> buttons;
+};
+State& S()
+{
+    static State s;
+    return s;
+}
+
+std::string KeyName(std::string_view key)
+{
+    std::string k(key);
+    for (char& c : k)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return k;
+}
+} // namespace
+
+void Controls::Install()
+{
+    S() = State{};
+    Engine::AddSystem(EnginePhase::FrameStart, [] { BeginFrame(); }, kFrameOrder);
+    Engine::AddSystem(EnginePhase::Shutdown, [] { S() = State{}; });
+}
+
+void Controls::BeginFrame()
+{
+    State& s = S();
+    for (AxisSource* src : std::vector<AxisSource*>(s.sources))
+        if (auto* pad = dynamic_cast<TouchPad*>(src)) pad->BeginFrame(Time::unscaledDeltaTime);
+    for (ControlButton* b : std::vector<ControlButton*>(s.buttons))
+        if (std::find(s.buttons.begin(), s.buttons.end(), b) != s.buttons.end() && !b->key.empty())
+            b->KeyState(IsKeyDown(b->key));
+}
+
+float Controls::GetAxis(std::string_view name)
+{
+    State& s = S();
+    if (auto it = s.overrides.find(name); it != s.overrides.end()) return it->second;
+    float sum = 0;
+    for (AxisSource* src : s.sources) {
+        float v = 0;
+        if (src->Axis(name, v)) sum += v;
+    }
+    return sum;
+}
+
+bool Controls::GetButton(std::string_view name)
+{
+    for (ControlButton* b : S().buttons)
+        if (b->buttonName == name && b->IsPressed()) return true;
+    return false;
+}
+
+void Controls::SetAxisOverride(std::string_view name, float value) { S().overrides[std::string(name)] = value; }
+
+void Controls::ClearAxisOverride(std::string_view name)
+{
+    if (auto it = S().overrides.find(name); it != S().overrides.end()) S().overrides.erase(it);
+}
+
+void Controls::ClearAxisOverrides() { S().overrides.clear(); }
+
+void Controls::SetKey(std::string_view key, bool down)
+{
+    if (key.empty()) return;
+    if (down) S().keys.insert(KeyName(key));
+    else S().keys.erase(KeyName(key));
+}
+
+bool Controls::IsKeyDown(std::string_view key) { return !key.empty() && S().keys.count(KeyName(key)) > 0; }
+void Controls::ReleaseAllKeys() { S().keys.clear(); }
+
+void Controls::AddSource(AxisSource* src)
+{
+    auto& v = S().sources;
+    if (std::find(v.begin(), v.end(), src) == v.end()) v.push_back(src);
+}
+void Controls::RemoveSource(AxisSource* src) { std::erase(S().sources, src); }
+
+void Controls::AddButton(ControlButton* b)
+{
+    auto& v = S().buttons;
+    if (std::find(v.begin(), v.end(), b) == v.end()) v.push_back(b);
+}
+void Controls::RemoveButton(ControlButton* b) { std::erase(S().buttons, b); }
+
+void RegisterControlTypes()
+{
+    MF_REGISTER(MovementStick);
+    MF_REGISTER(TouchPad);
+    MF_REGISTER(ControlButton);
+}

@@ -1,0 +1,56 @@
+#include "engine/ui/Button.h"
+
+#include "engine/core/GameObject.h"
+
+void Button::Describe(TypeInfo<Button>& t)
+{
+    t.Field("interactable", &Button::interactable)
+        .Field("onClickOp", &Button::onClickOp)
+        .Field("onClickTarget", &Button::onClickTarget)
+        .Field("pressedTint", &Button::pressedTint)
+        .Field("disabledTint", &Button::disabledTint)
+        .Op("Click", &Button::Click);
+}
+
+int Button::AddListener(std::function<void()> fn)
+{
+    listeners.push_back({nextListener, std::move(fn)});
+    return nextListener++;
+}
+
+void Button::RemoveListener(int id) { std::erase_if(listeners, [id](const Listener& l) { return l.id == id; }); }
+void Button::RemoveAllListeners() { listeners.clear(); }
+
+// Listeners run from a copy: a handler may add or remove listeners, or destroy the button.
+void Button::Click()
+{
+    Ref<GameObject> self(gameObject());
+    std::string op = onClickOp;
+    Ref<GameObject> target = onClickTarget ? onClickTarget : self;
+    auto copy = listeners;
+    for (auto& l : copy)
+        if (l.fn) l.fn();
+    if (!op.empty()) {
+        if (GameObject* go = target.Get()) go->SendMessage(op);
+    }
+}
+
+Color Button::Tint() const
+{
+    if (!interactable) return disabledTint;
+    return IsPressed() ? pressedTint : Color{};
+}
+
+void Button::OnPointerDown(const PointerEvent& e) { pressedBy = e.pointerId; }
+
+void Button::OnPointerUp(const PointerEvent& e, bool inside)
+{
+    if (pressedBy != e.pointerId) return;
+    pressedBy = -1;
+    if (inside && interactable) Click();
+}
+
+void Button::OnPointerCancel(int pointerId)
+{
+    if (pressedBy == pointerId) pressedBy = -1;
+}

@@ -1,0 +1,8 @@
+#include "engine/ui/CanvasGroup.h"
+
+void CanvasGroup::Describe(TypeInfo<CanvasGroup>& t)
+{
+    t.Field("alpha", &CanvasGroup::alpha)
+        .Field("interactable", &CanvasGroup::interactable)
+        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+}

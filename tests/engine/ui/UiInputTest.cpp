@@ -1,0 +1,143 @@
+#include "UiWorld.h"
+
+TEST_F(UiTest, PressAndReleaseInsideTheTopmostButtonClicks)
+{
+    int below = 0, above = 0;
+    MakeButton("below", Vec2(0), Vec2(400, 400), &below);
+    Button* top = MakeButton("above", Vec2(100), Vec2(100, 100), &above);
+
+    Tap(1, Vec2(150), Vec2(160));
+    EXPECT_EQ(above, 1);
+    EXPECT_EQ(below, 0);
+    Tap(1, Vec2(300), Vec2(300));
+    EXPECT_EQ(below, 1);
+
+    // Released outside: no click; held: pressed.
+    UiSystem::PointerDown(2, Vec2(150));
+    Frames(1);
+    EXPECT_TRUE(top->IsPressed());
+    UiSystem::PointerMove(2, Vec2(350));
+    UiSystem::PointerUp(2, Vec2(350));
+    Frames(1);
+    EXPECT_FALSE(top->IsPressed());
+    EXPECT_EQ(above, 1);
+    EXPECT_EQ(below, 1);
+}
+
+TEST_F(UiTest, GroupsAndActivityDecideWhereAPressGoes)
+{
+    struct Case {
+        const char* what;
+        std::function<void(GameObject& cover)> setUp;
+        int coverClicks, underClicks;
+    };
+    std::vector<Case> cases = {
+        {"plain cover takes it", [](GameObject&) {}, 1, 0},
+        {"alpha 0 still takes it", [](GameObject& c) { c.AddComponent<CanvasGroup>()->alpha = 0; }, 1, 0},
+        {"not interactable swallows it", [](GameObject& c) { c.AddComponent<CanvasGroup>()->interactable = false; }, 0, 0},
+        {"not blocking lets it through", [](GameObject& c) { c.AddComponent<CanvasGroup>()->blocksRaycasts = false; }, 0, 1},
+        {"inactive lets it through", [](GameObject& c) { c.SetActive(false); }, 0, 1},
+        {"disabled button swallows it", [](GameObject& c) { c.GetComponent<Button>()->interactable = false; }, 0, 0},
+        {"no raycast target lets it through", [](GameObject& c) { c.GetComponent<UiImage>()->raycastTarget = false; }, 0, 1},
+    };
+    for (auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        TearDown();
+        SetUp();
+        int under = 0, cover = 0;
+        MakeButton("under", Vec2(0), Vec2(200, 200), &under);
+        GameObject* panel = Element("panel", nullptr, Vec2(0), Vec2(200, 200), false);
+        k.setUp(MakeButton("cover", Vec2(0), Vec2(200, 200), &cover, panel)->gameObject());
+        Tap(1, Vec2(50), Vec2(50));
+        EXPECT_EQ(cover, k.coverClicks);
+        EXPECT_EQ(under, k.underClicks);
+    }
+}
+
+TEST_F(UiTest, PointersAreTrackedOnePerFinger)
+{
+    int a = 0, b = 0;
+    Button* left = MakeButton("left", Vec2(0), Vec2(200, 200), &a);
+    Button* right = MakeButton("right", Vec2(1000, 0), Vec2(200, 200), &b);
+    UiSystem::PointerDown(1, Vec2(50));
+    UiSystem::PointerDown(2, Vec2(1050, 50));
+    Frames(1);
+    EXPECT_TRUE(left->IsPressed());
+    EXPECT_TRUE(right->IsPressed());
+    UiSystem::PointerUp(2, Vec2(1050, 50));
+    Frames(1);
+    EXPECT_EQ(b, 1);
+    EXPECT_TRUE(left->IsPressed());
+
+    // Hiding a held button lets go of it without a click, even if the finger lifts over it later.
+    left->gameObject().SetActive(false);
+    Frames(1);
+    left->gameObject().SetActive(true);
+    UiSystem::PointerUp(1, Vec2(50));
+    Frames(1);
+    EXPECT_EQ(a, 0);
+    EXPECT_FALSE(left->IsPressed());
+}
+
+// Receives the operation a button names in data.
+class ClickReceiver : public Behaviour {
+public:
+    int clicks = 0;
+    void Clicked() { ++clicks; }
+    static void Describe(TypeInfo<ClickReceiver>& t) { t.Op("Clicked", &ClickReceiver::Clicked); }
+};
+
+TEST_F(UiTest, ClickButtonByNameRunsListenersAndNamedOperation)
+{
+    int clicks = 0;
+    Button* play = MakeButton("btnPlay", Vec2(0), Vec2(100, 100), &clicks);
+    GameObject* receiver = GameObject::Create("menu");
+    auto* r = receiver->AddComponent<ClickReceiver>();
+    play->onClickOp = "Clicked";
+    play->onClickTarget = receiver;
+
+    std::string why;
+    EXPECT_TRUE(UiSystem::ClickButtonByName("btnPlay", &why));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(r->clicks, 1);
+
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        const char* reason;
+    };
+    for (Case k : {Case{"btnNone", [] {}, "no button called"},
+                   Case{"btnPlay", [&] { play->gameObject().SetActive(false); }, "is not active"},
+                   Case{"btnPlay", [&] {
+                            play->gameObject().SetActive(true);
+                            canvas->AddComponent<CanvasGroup>()->interactable = false;
+                        }, "is not interactable"}}) {
+        k.setUp();
+        EXPECT_FALSE(UiSystem::ClickButtonByName(k.name, &why));
+        EXPECT_NE(why.find(k.reason), std::string::npos) << why;
+    }
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiTest, SliderValueDrivesItsFillAndDragsSetIt)
+{
+    GameObject* bar = Element("bar", nullptr, Vec2(100, 100), Vec2(400, 40));
+    GameObject* fill = Element("fill", bar, Vec2(0), Vec2(0));
+    fill->GetComponent<RectTransform>()->Stretch();
+    Slider* s = bar->AddComponent<Slider>();
+    s->fillRect = fill->GetComponent<RectTransform>();
+    float heard = -1;
+    s->AddListener([&](float v) { heard = v; });
+
+    s->value = 0.45f / 0.9f;
+    Frames(1);
+    EXPECT_NEAR(fill->GetComponent<RectTransform>()->ScreenRect().w, 200, 1e-3);
+
+    UiSystem::PointerDown(1, Vec2(200, 120));
+    UiSystem::PointerMove(1, Vec2(900, 120));
+    Frames(1);
+    EXPECT_FLOAT_EQ(s->value, 1);
+    EXPECT_FLOAT_EQ(heard, 1);
+    s->SetValue(-3);
+    EXPECT_FLOAT_EQ(s->value, 0);
+}
