@@ -1,10 +1,12 @@
 // mushroom-forest: the game's executable and its frame loop.
 
 #include "app/Options.h"
+#include "app/Platform.h"
 #include "app/PlayScript.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/controls/Controls.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneManager.h"
 #include "engine/device/Device.h"
@@ -81,27 +83,33 @@ int main(int argc, char** argv)
     if (scene.empty() && !StartScene(scene, error)) return Fail(error);
     if (!Resources::HasScene(scene)) return Fail("no scene named \"" + scene + "\" in the asset folders");
 
-    if (!opt.headless) {
-        Log::Warning("this build draws nothing yet; running the frame loop without a window");
-        opt.headless = true;
-    }
-
     if (!opt.lang.empty() && !Device::SetLanguageOverride(opt.lang))
         return Fail("--lang takes a language code such as en, ru, uk or zh, not \"" + opt.lang + "\"");
+
+    Platform platform;
+    if (!platform.Open(opt.headless, error))
+        return Fail("cannot open a window (" + error + "); run with --headless, or under xvfb-run -a");
 
     Prefs::Open(opt.prefsPath.empty() ? Prefs::DefaultPath() : opt.prefsPath);
     Random::InitState(opt.seed ? *opt.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     Engine::Init();
     SceneManager::Install();
     SceneManager::waitForParse = opt.dt.has_value();
+    platform.InstallServices();
     if (!SceneManager::LoadScene(scene)) {
         Engine::Shutdown();
+        platform.Close();
         return Fail("the start scene \"" + scene + "\" could not be loaded (see the log)");
     }
 
     ScriptActions actions;
     actions.sceneLoaded = [](const std::string& n) { return SceneManager::IsLoaded(n); };
     actions.logContains = [&logLines](const std::string& t) { return logLines.Contains(t); };
+    actions.click = [](const std::string& n, std::string& err) { return Platform::ClickByName(n, err); };
+    actions.down = [](const std::string& n, std::string& err) { return Platform::PressByName(n, true, err); };
+    actions.up = [](const std::string& n, std::string& err) { return Platform::PressByName(n, false, err); };
+    actions.axis = [](const std::string& n, float v) { Controls::SetAxisOverride(n, v); };
+    actions.screenshot = [&platform](const std::string& path, std::string& err) { return platform.Screenshot(path, err); };
     actions.accel = [](float x, float y, float z) { Device::SetAccelerometer(Vec3(x, y, z)); };
     actions.prefHolds = [](const std::string& k, int v) { return Prefs::HasKey(k) && Prefs::GetInt(k, 0) == v; };
 
@@ -133,13 +141,17 @@ int main(int argc, char** argv)
                 if (opt.frames < 0) break;  // nothing drives the game any more
             }
         }
+        if (!platform.PumpEvents()) break;
         Engine::Frame(dt);
+        platform.Present();
         if (Application::quitRequested || Device::QuitRequested()) break;
     }
-    if (!opt.screenshotPath.empty() && exitCode == 0) {
-        Log::Warning("--screenshot: this build draws nothing yet");
+    if (!opt.screenshotPath.empty() && exitCode == 0 && !platform.Screenshot(opt.screenshotPath, error)) {
+        std::cerr << "mushroom-forest: " << error << "\n";
+        exitCode = 2;
     }
     Engine::Shutdown();
+    platform.Close();
     Prefs::Close();
     return exitCode;
 }

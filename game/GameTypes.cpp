@@ -1,8 +1,20 @@
 #include "game/GameTypes.h"
 
+#include "game/flow/Bootstrap.h"
+#include "game/flow/LevelLoader.h"
+#include "game/flow/MainMenu.h"
 #include "game/menus/GameLocalization.h"
+#include "game/menus/LocalizationText.h"
+#include "game/menus/SettingsMenu.h"
+#include "game/menus/TipsLabel.h"
 
 void RegisterGameTypes()
 {
+    MF_REGISTER(Bootstrap);
+    MF_REGISTER(LevelLoader);
+    MF_REGISTER(MainMenu);
     MF_REGISTER(GameLocalization);
+    MF_REGISTER(LocalizationText);
+    MF_REGISTER(TipsLabel);
+    MF_REGISTER(SettingsMenu);
 }

@@ -8,6 +8,7 @@
 // behaviour that does not override a per-frame hook is never called for it.
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Routine.h"
 

@@ -1,0 +1,147 @@
+#include "app/Platform.h"
+
+#include "app/UiOverlay.h"
+#include "engine/controls/Controls.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/device/Device.h"
+#include "engine/device/SdlDeviceBackend.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/Window.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/PointerHandler.h"
+#include "engine/ui/UiBehaviour.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/text/TextRasterizer.h"
+
+#include <SDL.h>
+
+Platform::Platform() = default;
+Platform::~Platform() { Close(); }
+
+bool Platform::Open(bool headless, std::string& error)
+{
+    if (!headless) {
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        window = Window::Open(WindowOptions{}, &error);
+        if (!window) return false;
+        renderer = GlRenderer::Create(*window, &error);
+        if (!renderer) return false;
+        renderer->SetOutputSize(window->DrawableWidth(), window->DrawableHeight());
+        Device::UseBackend(std::make_unique<SdlDeviceBackend>());
+    } else {
+        renderer = std::make_unique<NullRenderer>();
+        renderer->SetOutputSize(1280, 720);
+    }
+    text = TextRasterizer::Create(!headless);
+    return true;
+}
+
+void Platform::InstallServices()
+{
+    RegisterUiTypes();
+    RegisterControlTypes();
+    UiSystem::Install();
+    UiSystem::SetScreenSize(renderer->OutputWidth(), renderer->OutputHeight());
+    UiSystem::SetTextRasterizer(text.get());
+    Controls::Install();
+    Tweens::Install();
+    UiOverlay::Install(*renderer);
+}
+
+bool Platform::PumpEvents()
+{
+    if (!window) return true;
+    float scale = window->PixelScale();
+    window->PollEvents([&](const SDL_Event& e) {
+        switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT) UiSystem::PointerDown(0, Vec2(e.button.x, e.button.y) * scale);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.state & SDL_BUTTON_LMASK) UiSystem::PointerMove(0, Vec2(e.motion.x, e.motion.y) * scale);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT) UiSystem::PointerUp(0, Vec2(e.button.x, e.button.y) * scale);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // touch ids start above the mouse's 0
+            int id = int(e.tfinger.fingerId % 100000) + 1;
+            Vec2 p(e.tfinger.x * float(window->DrawableWidth()), e.tfinger.y * float(window->DrawableHeight()));
+            if (e.type == SDL_FINGERDOWN) UiSystem::PointerDown(id, p);
+            else if (e.type == SDL_FINGERMOTION) UiSystem::PointerMove(id, p);
+            else UiSystem::PointerUp(id, p);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (!e.key.repeat) Controls::SetKey(SDL_GetKeyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Controls::ReleaseAllKeys();
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                renderer->SetOutputSize(window->DrawableWidth(), window->DrawableHeight());
+                UiSystem::SetScreenSize(window->DrawableWidth(), window->DrawableHeight());
+            }
+            break;
+        default: break;
+        }
+    });
+    return !window->QuitRequested();
+}
+
+void Platform::Present()
+{
+    renderer->RenderFrame();
+    if (window) window->Present();
+}
+
+void Platform::Close()
+{
+    UiOverlay::Release();
+    text.reset();
+    renderer.reset();
+    window.reset();
+    Device::Reset();
+}
+
+bool Platform::Screenshot(const std::string& path, std::string& error)
+{
+    if (renderer->FrameCount() == 0) {
+        error = "screenshot: no frame has been drawn yet";
+        return false;
+    }
+    if (!renderer->Screenshot(path)) {
+        error = "screenshot: cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+bool Platform::ClickByName(const std::string& name, std::string& error)
+{
+    std::string why;
+    if (UiSystem::ClickButtonByName(name, &why)) return true;
+    error = "click " + name + ": " + why;
+    return false;
+}
+
+bool Platform::PressByName(const std::string& name, bool down, std::string& error)
+{
+    constexpr int kScriptPointer = 9999;
+    for (GameObject* go : GameObject::FindAll(name))
+        for (auto& c : go->Components())
+            if (auto* ui = dynamic_cast<UiBehaviour*>(c.get()); ui && ui->Enabled())
+                if (PointerHandler* h = ui->Pointer(); h && h->AcceptsPointer()) {
+                    PointerEvent e;
+                    e.pointerId = kScriptPointer;
+                    if (down) h->OnPointerDown(e);
+                    else h->OnPointerUp(e, true);
+                    return true;
+                }
+    error = std::string(down ? "down " : "up ") + name + ": no active button or kit button of that name";
+    return false;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// What the frame loop stands on: the window (or none, headless), the renderer, the UI overlay,
+// input from SDL, and the engine services installed after Engine::Init.
+
+#include <memory>
+#include <string>
+
+class Renderer;
+class Window;
+class TextRasterizer;
+
+class Platform {
+public:
+    Platform();
+    ~Platform();
+    // Opens the window (unless headless) and makes the renderer; false with the reason.
+    bool Open(bool headless, std::string& error);
+    void InstallServices();            // after Engine::Init: UI, controls, tweens, the overlay
+    bool PumpEvents();                 // false when the player closed the window
+    void Present();                    // draws the frame the engine just ran, shows it
+    void Close();
+
+    bool Screenshot(const std::string& path, std::string& error);
+    static bool ClickByName(const std::string& name, std::string& error);
+    static bool PressByName(const std::string& name, bool down, std::string& error);  // buttons and kit buttons
+
+    Renderer* GetRenderer() { return renderer.get(); }
+    bool Headless() const { return !window; }
+
+private:
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<TextRasterizer> text;
+    int overlaySystem = 0;
+};

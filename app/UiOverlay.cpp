@@ -1,0 +1,65 @@
+#include "app/UiOverlay.h"
+
+#include "engine/core/Engine.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UiSystem.h"
+
+#include <unordered_map>
+
+namespace {
+struct Cached {
+    TextureId id;
+    int64_t lastFrame;
+};
+Renderer* target = nullptr;
+std::unordered_map<uint64_t, Cached> textures;
+
+// Pictures not drawn for this many frames give their texture back.
+constexpr int64_t kKeepFrames = 120;
+
+void Draw()
+{
+    if (!target) return;
+    const float h = float(target->OutputHeight());
+    for (const UiQuad& q : UiSystem::DrawList()) {
+        TextureId tex{};
+        if (q.pixels && q.pixelWidth > 0 && q.pixelHeight > 0) {
+            auto it = textures.find(q.pixelsId);
+            if (it == textures.end()) {
+                size_t bytes = size_t(q.pixelWidth) * size_t(q.pixelHeight) * 4;
+                TextureId made = target->CreateTexture(q.pixelWidth, q.pixelHeight, {q.pixels, bytes});
+                it = textures.emplace(q.pixelsId, Cached{made, 0}).first;
+            }
+            it->second.lastFrame = Time::frameCount;
+            tex = it->second.id;
+        }
+        // the UI counts y down from the top; the overlay up from the bottom
+        Rect rect{q.rect.x, h - (q.rect.y + q.rect.h), q.rect.w, q.rect.h};
+        Rect clip{q.clip.x, h - (q.clip.y + q.clip.h), q.clip.w, q.clip.h};
+        Rect uv{q.uv.x, q.uv.y, q.uv.w, q.uv.h};
+        target->DrawQuad2D(rect, uv, tex, q.color, clip);
+    }
+    for (auto it = textures.begin(); it != textures.end();) {
+        if (Time::frameCount - it->second.lastFrame > kKeepFrames) {
+            target->DestroyTexture(it->second.id);
+            it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+} // namespace
+
+void UiOverlay::Install(Renderer& renderer)
+{
+    target = &renderer;
+    Engine::AddSystem(EnginePhase::Render, Draw, UiSystem::kDrawListOrder + 10);
+    Engine::AddSystem(EnginePhase::Shutdown, Release);
+}
+
+void UiOverlay::Release()
+{
+    if (target)
+        for (auto& [key, c] : textures) target->DestroyTexture(c.id);
+    textures.clear();
+}

@@ -1,0 +1,5 @@
+#include "game/flow/Bootstrap.h"
+
+#include "game/flow/LevelLoader.h"
+
+void Bootstrap::Start() { LevelLoader::LoadLevel("MainMenuScene"); }

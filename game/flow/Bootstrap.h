@@ -1,0 +1,9 @@
+#pragma once
+// The boot scene's one step: on to the main menu.
+
+#include "engine/core/Behaviour.h"
+
+class Bootstrap : public Behaviour {
+protected:
+    void Start() override;
+};

@@ -1,0 +1,38 @@
+#include "game/flow/MainMenu.h"
+
+#include "engine/device/Device.h"
+#include "engine/ui/Button.h"
+#include "game/flow/GameSaver.h"
+#include "game/flow/LevelLoader.h"
+#include "game/ui/PanelTransitions.h"
+
+void MainMenu::Describe(TypeInfo<MainMenu>& t)
+{
+    t.Field("btnPlay", &MainMenu::btnPlay).Field("btnSettings", &MainMenu::btnSettings).Field("btnX", &MainMenu::btnX);
+    t.Field("panelMain", &MainMenu::panelMain).Field("panelSettings", &MainMenu::panelSettings);
+    t.Op("SetGraphics", &MainMenu::SetGraphics);
+}
+
+void MainMenu::Start()
+{
+    BtnInit();
+    if (GameSaver::startNew == 1) GameSaver::NewGame();
+    SetGraphics();
+}
+
+void MainMenu::BtnInit()
+{
+    if (btnPlay) btnPlay->AddListener([] { LevelLoader::LoadLevel("WorldFull"); });
+    if (btnSettings)
+        btnSettings->AddListener([this] {
+            if (panelMain) PanelTransitions::HidePanel(*panelMain);
+            if (panelSettings) PanelTransitions::ShowPanel(*panelSettings);
+        });
+    if (btnX) {
+        btnX->AddListener([] { Device::Quit(); });
+        if (!Device::IsAndroid()) btnX->gameObject().SetActive(false);
+    }
+}
+
+// Applying the preset belongs to the automatic graphics quality, which is not in the game yet.
+void MainMenu::SetGraphics() {}
