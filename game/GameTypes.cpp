@@ -7,6 +7,8 @@
 #include "game/menus/LocalizationText.h"
 #include "game/menus/SettingsMenu.h"
 #include "game/menus/TipsLabel.h"
+#include "game/ui/ButtonClick.h"
+#include "game/ui/ClickSoundPlayer.h"
 
 void RegisterGameTypes()
 {
@@ -17,4 +19,6 @@ void RegisterGameTypes()
     MF_REGISTER(LocalizationText);
     MF_REGISTER(TipsLabel);
     MF_REGISTER(SettingsMenu);
+    MF_REGISTER(ButtonClick);
+    MF_REGISTER(ClickSoundPlayer);
 }

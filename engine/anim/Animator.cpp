@@ -1,206 +1,192 @@
 #include "engine/anim/Animator.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/data/Resources.h"
 
 #include <algorithm>
-#include <cmath>
+#include <map>
 
 namespace {
-// One Update never fires more passes of a looping clip than this; a long hitch skips the rest.
-constexpr std::int64_t kMaxPassesPerUpdate = 1000;
-}
+// After the agents (which move the creatures) and before the LateUpdate hooks.
+constexpr int kAnimatorOrder = 20;
 
-void Animator::SetController(std::shared_ptr<const AnimatorController> c)
+struct State {
+    bool installed = false;
+    std::vector<Ref<Animator>> live;   // enabled, on active objects
+};
+State& S()
 {
-    controller = std::move(c);
-    Rebind();
+    static State s;
+    return s;
 }
 
-void Animator::Rebind()
+void Install()
 {
-    values.clear();
-    triggers.clear();
-    state = -1;
-    previousState = -1;
-    if (!controller) return;
-    for (const auto& p : controller->parameters) values.push_back(p.defaultValue);
-    triggers.assign(controller->triggers.size(), 0);
-    Enter(controller->defaultState, 0);
+    if (S().installed) return;
+    S().installed = true;
+    Engine::AddSystem(EnginePhase::Update, [] { Animator::UpdateAll(Time::deltaTime); }, kAnimatorOrder);
+    Engine::AddSystem(EnginePhase::Shutdown, [] { S() = State{}; });
 }
 
-void Animator::SetEnabled(bool on) { enabled = on; }
+Transform* FindDescendant(Transform& t, const std::string& name)
+{
+    for (int i = 0; i < t.ChildCount(); ++i) {
+        Transform* c = t.GetChild(i);
+        if (c->gameObject().name == name) return c;
+        if (Transform* d = FindDescendant(*c, name)) return d;
+    }
+    return nullptr;
+}
 
-bool Animator::IsInitialized() const { return controller && enabled; }
+// A file data/anim/NAME.json in the asset folders, else the built-in "Creature"; parsed once.
+std::shared_ptr<AnimatorController> LoadController(const std::string& name)
+{
+    static std::map<std::string, std::shared_ptr<const AnimatorController>> cache;   // by path
+    std::string path = Resources::Find("data/anim/" + name + ".json");
+    if (path.empty() && name != "Creature") return nullptr;
+    auto& slot = cache[path.empty() ? std::string("builtin:Creature") : path];
+    if (!slot)
+        slot = path.empty() ? AnimatorController::Parse(AnimatorController::CreatureJson(), "Creature")
+                            : AnimatorController::Load(path);
+    // Controllers are shared read-only; the asset table hands out plain pointers.
+    return std::const_pointer_cast<AnimatorController>(slot);
+}
+} // namespace
+
+void Animator::Describe(TypeInfo<Animator>& t)
+{
+    t.Field("controller", &Animator::controller);
+    t.Field("speed", &Animator::speed);
+    t.Op("SetTrigger", &Animator::SetTrigger);
+}
+
+Animator::Animator()
+{
+    playback.SetEnabled(false);
+    playback.onEvent = [this](const std::string& op) {
+        gameObject().SendMessage(op, {}, SendMode::DontRequireReceiver);
+    };
+}
+
+void Animator::OnCreate() { Bind(); }
+
+void Animator::OnEnable()
+{
+    Install();
+    FindParts();
+    playback.SetEnabled(true);
+    S().live.push_back(this);
+}
+
+void Animator::OnDisable()
+{
+    playback.SetEnabled(false);
+    std::erase_if(S().live, [this](const Ref<Animator>& r) { return !r || r.Get() == this; });
+}
+
+void Animator::Bind() const
+{
+    if (controller == bound) return;
+    bound = controller;
+    const bool on = playback.Enabled();
+    playback.SetController(bound);
+    playback.SetEnabled(on);
+}
 
 void Animator::SetInteger(const std::string& name, int value)
 {
-    int i = controller ? controller->ParameterIndex(name) : -1;
-    if (i < 0) {
-        Log::Warning("Animator: no integer parameter '" + name + "'");
-        return;
-    }
-    values[std::size_t(i)] = value;
+    Bind();
+    playback.SetInteger(name, value);
 }
 
 int Animator::GetInteger(const std::string& name) const
 {
-    int i = controller ? controller->ParameterIndex(name) : -1;
-    return i < 0 ? 0 : values[std::size_t(i)];
+    Bind();
+    return playback.GetInteger(name);
 }
 
 void Animator::SetTrigger(const std::string& name)
 {
-    int i = controller ? controller->TriggerIndex(name) : -1;
-    if (i < 0) {
-        Log::Warning("Animator: no trigger '" + name + "'");
-        return;
-    }
-    triggers[std::size_t(i)] = 1;
+    Bind();
+    playback.SetTrigger(name);
 }
 
 void Animator::ResetTrigger(const std::string& name)
 {
-    int i = controller ? controller->TriggerIndex(name) : -1;
-    if (i >= 0) triggers[std::size_t(i)] = 0;
+    Bind();
+    playback.ResetTrigger(name);
 }
 
-bool Animator::GetTrigger(const std::string& name) const
+bool Animator::IsInitialized() const
 {
-    int i = controller ? controller->TriggerIndex(name) : -1;
-    return i >= 0 && triggers[std::size_t(i)];
+    Bind();
+    return playback.IsInitialized() && IsActiveAndEnabled();
 }
 
-void Animator::Play(const std::string& name)
+void Animator::Play(const std::string& state)
 {
-    int i = controller ? controller->StateIndex(name) : -1;
-    if (i < 0) {
-        Log::Warning("Animator: no state '" + name + "'");
-        return;
-    }
-    Enter(i, 0);
+    Bind();
+    playback.Play(state);
 }
 
 const std::string& Animator::CurrentState() const
 {
-    static const std::string none;
-    return state < 0 ? none : controller->states[std::size_t(state)].name;
+    Bind();
+    return playback.CurrentState();
 }
 
-const AnimatorController::Clip& Animator::CurrentClip() const
+const AnimatorPlayback& Animator::Playback() const
 {
-    return controller->clips[std::size_t(controller->states[std::size_t(state)].clip)];
+    Bind();
+    return playback;
 }
 
-float Animator::StateTime() const
+void Animator::UpdateAll(float dt)
 {
-    if (state < 0) return 0;
-    return float(double(passes) * CurrentClip().length + time);
+    // Event handlers may enable, disable or make animators: walk a copy.
+    std::vector<Ref<Animator>> now = S().live;
+    for (const Ref<Animator>& r : now)
+        if (r) r->Advance(dt);
 }
 
-float Animator::NormalizedTime() const
+void Animator::Advance(float dt)
 {
-    if (state < 0) return 0;
-    return float(double(passes) + time / CurrentClip().length);
+    Bind();
+    if (!playback.IsInitialized()) return;
+    playback.speed = speed;
+    Ref<Animator> self(this);
+    playback.Update(dt);
+    if (self) ApplyPose();
 }
 
-void Animator::Enter(int next, float blend)
+void Animator::FindParts()
 {
-    if (state >= 0) {
-        previousState = state;
-        previousSeconds = StateTime();
-    }
-    blendLength = blend;
-    blendElapsed = 0;
-    state = next;
-    time = 0;
-    passes = 0;
-    fresh = true;
-    ++generation;
-}
-
-void Animator::TryTransition()
-{
-    using Op = AnimatorController::Op;
-    for (const AnimatorController::Transition& t : controller->transitions) {
-        if (t.from >= 0 && t.from != state) continue;
-        bool usesTrigger = std::any_of(t.when.begin(), t.when.end(), [](auto& c) { return c.op == Op::Trigger; });
-        if (t.to == state && !usesTrigger && t.exitTime < 0) continue;
-        if (t.exitTime >= 0 && NormalizedTime() < t.exitTime) continue;
-        bool holds = std::all_of(t.when.begin(), t.when.end(), [&](const AnimatorController::Condition& c) {
-            int v = c.op == Op::Trigger ? 0 : values[std::size_t(c.index)];
-            switch (c.op) {
-            case Op::Equal: return v == c.value;
-            case Op::NotEqual: return v != c.value;
-            case Op::Less: return v < c.value;
-            case Op::LessEqual: return v <= c.value;
-            case Op::Greater: return v > c.value;
-            case Op::GreaterEqual: return v >= c.value;
-            case Op::Trigger: return triggers[std::size_t(c.index)] != 0;
-            }
-            return false;
-        });
-        if (!holds) continue;
-        for (const auto& c : t.when)
-            if (c.op == Op::Trigger) triggers[std::size_t(c.index)] = 0;
-        Enter(t.to, t.blend);
-        return;
+    for (int b = 0; b < CreaturePose::BoneCount; ++b) {
+        Part& p = parts[size_t(b)];
+        if (p.transform) continue;
+        if (Transform* t = FindDescendant(transform(), CreaturePose::BoneName(b))) {
+            p.transform = t;
+            p.restPosition = t->LocalPosition();
+            p.restRotation = t->LocalRotation();
+        }
     }
 }
 
-void Animator::Update(float dt)
+void Animator::ApplyPose()
 {
-    if (!IsInitialized() || state < 0) return;
-    double step = double(std::max(dt, 0.0f)) * speed;
-    TryTransition();
-    blendElapsed += float(step);
-    Advance(step * controller->states[std::size_t(state)].speed);
-}
-
-// Event times are compared against the span (start, end] of this Update, with start included on a
-// state's first Update, so a time reached exactly fires now and never again in that pass.
-void Animator::Advance(double dt)
-{
-    const AnimatorController::Clip& clip = CurrentClip();
-    const double length = clip.length;
-    const double start = time, end = time + dt;
-    const bool first = fresh;
-    fresh = false;
-    const std::uint64_t entered = generation;
-    auto due = [&](double at) { return (at > start || (first && at == start)) && at <= end; };
-
-    if (!clip.loop) {
-        time = end;
-        for (const auto& e : clip.events)
-            if (due(e.time)) {
-                Fire(e.function);
-                if (generation != entered || !enabled) return;
-            }
-        return;
+    const CreaturePose::Pose pose = playback.Pose();
+    for (int b = 0; b < CreaturePose::BoneCount; ++b) {
+        const Part& p = parts[size_t(b)];
+        if (Transform* t = p.transform.Get()) {
+            t->SetLocalPosition(p.restPosition + pose[size_t(b)].position);
+            t->SetLocalRotation(p.restRotation * pose[size_t(b)].rotation);
+        }
     }
-    std::int64_t crossed = std::int64_t(std::floor(end / length));
-    time = end - double(crossed) * length;
-    passes += crossed;
-    for (std::int64_t k = 0; k <= std::min(crossed, kMaxPassesPerUpdate); ++k)
-        for (const auto& e : clip.events)
-            if (due(double(k) * length + e.time)) {
-                Fire(e.function);
-                if (generation != entered || !enabled) return;
-            }
 }
 
-void Animator::Fire(const std::string& function)
+void RegisterAnimComponents()
 {
-    if (onEvent) onEvent(function);
-}
-
-CreaturePose::Pose Animator::Pose() const
-{
-    if (state < 0) return CreaturePose::Evaluate(CreaturePose::Kind::None, 0, 1);
-    const auto& s = controller->states[std::size_t(state)];
-    CreaturePose::Pose now = CreaturePose::Evaluate(s.pose, StateTime(), CurrentClip().length);
-    if (previousState < 0 || blendElapsed >= blendLength) return now;
-    const auto& p = controller->states[std::size_t(previousState)];
-    const auto& clip = controller->clips[std::size_t(p.clip)];
-    CreaturePose::Pose before = CreaturePose::Evaluate(p.pose, previousSeconds, clip.length);
-    return CreaturePose::Blend(before, now, blendElapsed / blendLength);
+    MF_REGISTER(Animator);
+    Assets::RegisterLoader<AnimatorController>(LoadController);
 }

@@ -5,6 +5,9 @@
 
 #include "engine/render/Renderer.h"
 
+#include <utility>
+#include <vector>
+
 class NullRenderer : public Renderer {
 public:
     NullRenderer() = default;
@@ -14,5 +17,6 @@ private:
     void Draw(const FramePlan& plan) override;
     bool ReadFrame(Image& out) override;
 
-    Image picture;
+    int width = 0, height = 0;
+    std::vector<std::pair<Rect, Color>> fills;  // each sky- or colour-cleared camera's viewport
 };

@@ -1,202 +1,165 @@
-// Animator playback: clip events, transitions by parameter and trigger, enabling.
+// The Animator component: the creatures' controller on an object, its events as messages, its poses.
+#include "AssetDir.h"
+#include "EngineFixture.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
-
-#include <gtest/gtest.h>
+#include "engine/data/SceneManager.h"
 
 namespace {
 
-std::shared_ptr<const AnimatorController> OneClip(bool loop)
-{
-    std::string json = R"({"clips": {"c": {"length": 1.0, "loop": )" + std::string(loop ? "true" : "false") +
-                       R"(, "events": [{"time": 0.5, "function": "B"}, {"time": 0.0, "function": "Start"},
-                                       {"time": 0.25, "function": "A"}]}},
-                           "states": {"s": {"clip": "c"}}})";
-    auto c = AnimatorController::Parse(json, "one clip");
-    EXPECT_TRUE(c);
-    return c;
-}
-
-struct Recorder {
-    std::vector<std::string> fired;
-    void Attach(Animator& a)
+// Counts the animation events that reach its object.
+class EventCounter : public Behaviour {
+public:
+    int attacks = 0, damages = 0;
+    void AAttack() { ++attacks; }
+    void ADamage() { ++damages; }
+    static void Describe(TypeInfo<EventCounter>& t)
     {
-        a.onEvent = [this](const std::string& f) { fired.push_back(f); };
-    }
-    std::string Take()
-    {
-        std::string s;
-        for (const auto& f : fired) s += (s.empty() ? "" : " ") + f;
-        fired.clear();
-        return s;
+        t.Op("AAttack", &EventCounter::AAttack);
+        t.Op("ADamage", &EventCounter::ADamage);
     }
 };
 
-TEST(AnimatorTest, EventsFireOncePerPassAtTheirTimes)
-{
-    struct Case {
-        const char* what;
-        bool loop;
-        float dt;
-        std::vector<std::string> perUpdate;   // events fired by each successive Update
-    };
-    const Case cases[] = {
-        {"quarter steps land exactly on event times", true, 0.25f, {"Start A", "B", "", "Start", "A", "B"}},
-        {"half steps", true, 0.5f, {"Start A B", "Start", "A B", "Start"}},
-        {"one long step crosses three passes in order", true, 2.6f, {"Start A B Start A B Start A B", "Start A B Start A B Start"}},
-        {"a clip that does not loop fires once", false, 0.25f, {"Start A", "B", "", "", "", ""}},
-        {"a long step over a clip that does not loop", false, 2.6f, {"Start A B", ""}},
-        {"a zero step fires only what sits at the start", true, 0.0f, {"Start", "", ""}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Animator animator;
-        animator.SetController(OneClip(c.loop));
-        Recorder r;
-        r.Attach(animator);
-        for (std::size_t i = 0; i < c.perUpdate.size(); ++i) {
-            animator.Update(c.dt);
-            EXPECT_EQ(r.Take(), c.perUpdate[i]) << "update " << i + 1;
-        }
-    }
-}
-
-TEST(AnimatorTest, SixtyFramesASecondFireEachEventOncePerLoop)
-{
-    Animator animator;
-    animator.SetController(OneClip(true));
-    Recorder r;
-    r.Attach(animator);
-    std::vector<int> frameOfB;
-    for (int frame = 1; frame <= 180; ++frame) {
-        animator.Update(1.0f / 60.0f);
-        for (const auto& f : r.fired)
-            if (f == "B") frameOfB.push_back(frame);
-        r.fired.clear();
-    }
-    EXPECT_EQ(frameOfB, (std::vector<int>{30, 90, 150}));
-    EXPECT_NEAR(animator.NormalizedTime(), 3.0f, 1e-3f);
-}
-
-TEST(AnimatorTest, HandlerThatStopsTheAnimatorEndsTheFiring)
-{
-    for (bool jump : {false, true}) {
-        Animator animator;
-        animator.SetController(OneClip(true));
-        std::vector<std::string> fired;
-        animator.onEvent = [&](const std::string& f) {
-            fired.push_back(f);
-            if (f == "A") jump ? animator.Play("s") : animator.SetEnabled(false);
-        };
-        animator.Update(2.6f);
-        EXPECT_EQ(fired, (std::vector<std::string>{"Start", "A"})) << (jump ? "Play" : "disable");
-    }
-}
-
-struct CreatureFixture : ::testing::Test {
-    Animator animator;
-    Recorder events;
+class AnimatorTest : public EngineTest {
+protected:
     void SetUp() override
     {
-        animator.SetController(AnimatorController::Parse(AnimatorController::CreatureJson(), "creature"));
-        events.Attach(animator);
+        EngineTest::SetUp();
+        RegisterAnimComponents();
+        MF_REGISTER(EventCounter);
     }
-    void Seconds(float s)
+    // A creature: the animator and the counter on one object, with a body and a head under it.
+    Animator* MakeCreature()
     {
-        for (int i = 0; i < int(s * 60 + 0.5f); ++i) animator.Update(1.0f / 60.0f);
+        GameObject* go = GameObject::Create("Creature");
+        go->SetActive(false);
+        auto* a = go->AddComponent<Animator>();
+        a->controller = Assets::Load<AnimatorController>("Creature");
+        counter = go->AddComponent<EventCounter>();
+        GameObject* body = GameObject::Create("Body");
+        body->transform().SetParent(&go->transform(), false);
+        body->transform().SetLocalPosition({0, 0.5f, 0});
+        GameObject* head = GameObject::Create("Head");
+        head->transform().SetParent(&body->transform(), false);
+        head->transform().SetLocalPosition({0, 0.2f, 0.4f});
+        go->SetActive(true);
+        return a;
     }
+    EventCounter* counter = nullptr;
 };
 
-using CreatureAnimatorTest = CreatureFixture;
+} // namespace
 
-TEST_F(CreatureAnimatorTest, ParameterPicksTheState)
+TEST_F(AnimatorTest, StatesFollowTheCreatureParameters)
 {
-    EXPECT_EQ(animator.CurrentState(), "idle");
-    EXPECT_EQ(animator.GetInteger("a"), 1);
-    struct Step { int a; const char* state; };
-    for (Step s : {Step{2, "walk"}, Step{3, "attack"}, Step{1, "idle"}, Step{4, "idle"}, Step{2, "walk"}, Step{5, "dead"}, Step{2, "dead"}}) {
-        animator.SetInteger("a", s.a);
-        animator.Update(1.0f / 60.0f);
-        EXPECT_EQ(animator.CurrentState(), s.state) << "a = " << s.a;
+    struct Case {
+        void (*set)(Animator&);
+        const char* state;
+    };
+    const Case cases[] = {
+        {[](Animator&) {}, "idle"},
+        {[](Animator& a) { a.SetInteger("a", 2); }, "walk"},
+        {[](Animator& a) { a.SetInteger("a", 3); }, "attack"},
+        {[](Animator& a) { a.SetTrigger("d"); }, "hit"},
+        {[](Animator& a) { a.SetInteger("a", 5); }, "dead"},
+    };
+    for (const Case& c : cases) {
+        Animator* a = MakeCreature();
+        c.set(*a);
+        Frames(1);
+        EXPECT_EQ(a->CurrentState(), c.state);
     }
 }
 
-TEST_F(CreatureAnimatorTest, HoldingAValueDoesNotRestartTheState)
+TEST_F(AnimatorTest, InitialisedOnceBoundAndEnabledOnAnActiveObject)
 {
-    animator.SetInteger("a", 3);
-    Seconds(2.5f);
-    EXPECT_EQ(animator.CurrentState(), "attack");
-    EXPECT_NEAR(animator.NormalizedTime(), 2.5f, 1e-3f);
-    EXPECT_EQ(events.Take(), "AAttack AAttack AAttack");                   // once per bite
+    GameObject* go = GameObject::Create("Creature");
+    go->SetActive(false);
+    auto* a = go->AddComponent<Animator>();
+    EXPECT_FALSE(a->IsInitialized()) << "no controller yet";
+    a->controller = Assets::Load<AnimatorController>("Creature");
+    EXPECT_FALSE(a->IsInitialized()) << "inactive object";
+    go->SetActive(true);
+    EXPECT_TRUE(a->IsInitialized());
+    a->SetEnabled(false);
+    EXPECT_FALSE(a->IsInitialized());
+    a->SetInteger("a", 3);   // kept for when it is enabled again
+    Frames(5);
+    EXPECT_EQ(a->CurrentState(), "idle");
+    a->SetEnabled(true);
+    Frames(1);
+    EXPECT_EQ(a->CurrentState(), "attack");
 }
 
-TEST_F(CreatureAnimatorTest, TriggerPlaysTheHitOnceAndReturns)
+TEST_F(AnimatorTest, AttackEventReachesTheObjectOncePerPassOnGameTime)
 {
-    animator.SetInteger("a", 2);
-    Seconds(0.5f);
-    animator.SetTrigger("d");
-    animator.Update(1.0f / 60.0f);
-    EXPECT_EQ(animator.CurrentState(), "hit");
-    EXPECT_FALSE(animator.GetTrigger("d"));  // used up by the transition
-    Seconds(0.5f);
-    EXPECT_EQ(events.Take(), "ADamage");
-    EXPECT_EQ(animator.CurrentState(), "walk");  // back to what "a" asks for once the hit is over
+    Animator* a = MakeCreature();
+    a->SetInteger("a", 3);
+    Run(3.0);   // the 1 s attack clip fires AAttack at 0.45 s of each pass
+    EXPECT_EQ(counter->attacks, 3);
 
-    animator.SetInteger("a", 5);
-    Seconds(0.1f);
-    animator.SetTrigger("d");
-    Seconds(1.0f);
-    EXPECT_EQ(animator.CurrentState(), "dead");  // no hit reaction for the dead
-    EXPECT_TRUE(animator.GetTrigger("d"));
-    animator.ResetTrigger("d");
-    EXPECT_FALSE(animator.GetTrigger("d"));
+    a->SetEnabled(false);
+    Run(2.0);
+    EXPECT_EQ(counter->attacks, 3) << "a disabled animator fires nothing";
+    a->SetEnabled(true);
+
+    Time::timeScale = 0.0001f;
+    Run(2.0);
+    EXPECT_EQ(counter->attacks, 3) << "paused with the game";
+    Time::timeScale = 1;
+    Run(1.0);
+    EXPECT_EQ(counter->attacks, 4);
+
+    a->SetTrigger("d");
+    Run(1.0);
+    EXPECT_EQ(counter->damages, 1) << "the hit reaction's end";
 }
 
-TEST_F(CreatureAnimatorTest, DisabledAnimatorIsNotInitialisedAndStandsStill)
+TEST_F(AnimatorTest, NamedPartsTakeThePoseOnTopOfTheirRest)
 {
-    Animator unbound;
-    EXPECT_FALSE(unbound.IsInitialized());
-    EXPECT_TRUE(animator.IsInitialized());
-
-    animator.SetInteger("a", 3);
-    animator.SetEnabled(false);
-    EXPECT_FALSE(animator.IsInitialized());
-    Seconds(2);
-    EXPECT_EQ(animator.CurrentState(), "idle");
-    EXPECT_EQ(events.Take(), "");
-
-    animator.SetEnabled(true);
-    Seconds(0.5f);
-    EXPECT_EQ(animator.CurrentState(), "attack");
-    EXPECT_EQ(events.Take(), "AAttack");
+    Animator* a = MakeCreature();
+    Transform& body = *a->transform().Find("Body");
+    Transform& head = *body.Find("Head");
+    a->SetInteger("a", 3);
+    bool moved = false;
+    for (int i = 0; i < 30; ++i) {
+        Frames(1);
+        const CreaturePose::Pose pose = a->Playback().Pose();
+        EXPECT_EQ(body.LocalPosition(), Vec3(0, 0.5f, 0) + pose[CreaturePose::Body].position);
+        EXPECT_EQ(head.LocalPosition(), Vec3(0, 0.2f, 0.4f) + pose[CreaturePose::Head].position);
+        EXPECT_NEAR(glm::dot(head.LocalRotation(), pose[CreaturePose::Head].rotation), 1, 1e-5f);
+        moved |= glm::distance(body.LocalPosition(), Vec3(0, 0.5f, 0)) > 0.01f;
+    }
+    EXPECT_TRUE(moved) << "the attack moves the body";
 }
 
-TEST_F(CreatureAnimatorTest, UnknownNamesWarnAndChangeNothing)
+TEST_F(AnimatorTest, SceneNamesControllersBuiltInOrFromData)
 {
-    LogCapture log;
-    animator.SetInteger("b", 2);
-    animator.SetTrigger("a");
-    animator.Play("swim");
-    EXPECT_EQ(log.Count("no integer parameter 'b'"), 1);
-    EXPECT_EQ(log.Count("no trigger 'a'"), 1);
-    EXPECT_EQ(log.Count("no state 'swim'"), 1);
-    EXPECT_EQ(animator.GetInteger("b"), 0);
-    EXPECT_EQ(animator.CurrentState(), "idle");
-}
+    AssetDir assets;
+    assets.Write("data/anim/Blink.json", R"({"clips": {"open": {"length": 0.5, "loop": true,
+        "events": [{"time": 0.25, "function": "AAttack"}]}}, "states": {"open": {"clip": "open"}}})");
+    assets.Write("data/anim/Broken.json", R"({"clips": {"open": {"lenght": 0.5}}})");
+    assets.Write("scenes/Den.json", R"({"objects": [
+        {"name": "Wolf", "components": [{"type": "Animator", "fields": {"controller": "Creature"}}]},
+        {"name": "Eye", "components": [{"type": "Animator", "fields": {"controller": "Blink", "speed": 2}},
+                                       {"type": "EventCounter"}]}]})");
+    ASSERT_TRUE(SceneManager::LoadScene("Den"));
+    EXPECT_TRUE(GameObject::Find("Wolf")->GetComponent<Animator>()->IsInitialized());
+    auto* eye = GameObject::Find("Eye")->GetComponent<EventCounter>();
+    Run(1.0);
+    EXPECT_EQ(eye->attacks, 4) << "four passes of the 0.5 s clip at double speed";
 
-TEST_F(CreatureAnimatorTest, PoseCrossFadesIntoTheNewState)
-{
-    Seconds(1.0f);
-    animator.SetInteger("a", 5);
-    animator.Update(0.0f);
-    CreaturePose::Pose start = animator.Pose();   // still the idle pose
-    Seconds(2.0f);
-    CreaturePose::Pose lying = animator.Pose();
-    float startRoll = glm::degrees(glm::angle(start[CreaturePose::Body].rotation));
-    float lyingRoll = glm::degrees(glm::angle(lying[CreaturePose::Body].rotation));
-    EXPECT_LT(startRoll, 5.0f);
-    EXPECT_NEAR(lyingRoll, 90.0f, 0.5f);
+    struct Case {
+        const char* name;
+        int lines;   // a broken file says why, then the scene says where
+    };
+    for (Case c : {Case{"Missing", 1}, Case{"Broken", 2}}) {
+        assets.Write("scenes/Bad.json", std::string(R"({"objects": [{"name": "X", "components": [{"type": "Animator", "fields": {"controller": ")") +
+                                            c.name + "\"}}]}]}");
+        LogCapture log;
+        EXPECT_FALSE(SceneManager::LoadScene("Bad", LoadSceneMode::Additive)) << c.name;
+        EXPECT_EQ(int(log.Lines().size()), c.lines) << c.name;
+        EXPECT_TRUE(log.Contains("fields.controller")) << c.name;
+    }
 }
-
-}  // namespace

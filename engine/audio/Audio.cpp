@@ -1,0 +1,95 @@
+#include "engine/audio/Audio.h"
+
+#include "engine/audio/AudioLibrary.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/NullAudio.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+#include <algorithm>
+
+namespace {
+// After every LateUpdate system, so sound comes from where things ended the frame.
+constexpr int kAudioOrder = 1000;
+
+struct State {
+    std::unique_ptr<AudioServer> server;
+    std::vector<Ref<AudioSource>> sources;        // enabled, on active objects
+    std::vector<Ref<AudioListener>> listeners;    // likewise; the last one listens
+};
+State& S()
+{
+    static State s;
+    return s;
+}
+
+template <class T>
+void Forget(std::vector<Ref<T>>& list, T* item)
+{
+    std::erase_if(list, [item](const Ref<T>& r) { return !r || r.Get() == item; });
+}
+} // namespace
+
+void Audio::Install(std::unique_ptr<AudioBackend> backend)
+{
+    if (Installed()) {
+        Log::Warning("Audio: already installed; keeping the " + std::string(S().server->Backend().Name()) + " device");
+        return;
+    }
+    if (!backend) backend = std::make_unique<NullAudio>();
+    S().server = std::make_unique<AudioServer>(std::move(backend));
+    Engine::AddSystem(EnginePhase::LateUpdate, [] { Step(Time::unscaledDeltaTime); }, kAudioOrder);
+    Engine::AddSystem(EnginePhase::Shutdown, [] { S() = State{}; });
+}
+
+bool Audio::Installed() { return S().server != nullptr; }
+
+AudioServer& Audio::Server()
+{
+    if (!Installed()) {
+        Log::Warning("Audio: used before Audio::Install; playing on the null device");
+        Install(nullptr);
+    }
+    return *S().server;
+}
+
+void Audio::Step(float unscaledDt)
+{
+    if (!Installed()) return;
+    State& s = S();
+    AudioServer& server = *s.server;
+    // Sync never runs game code, so the list cannot change under the walk.
+    for (const Ref<AudioSource>& r : s.sources)
+        if (AudioSource* src = r.Get()) {
+            src->Sync();
+            const Vec3 p = src->transform().Position();
+            if (p != src->applied.position) {
+                server.SetPosition(src->source, p);
+                src->applied.position = p;
+            }
+        }
+    for (auto it = s.listeners.rbegin(); it != s.listeners.rend(); ++it)
+        if (AudioListener* l = it->Get()) {
+            const Transform& t = l->transform();
+            server.SetListener(t.Position(), t.Forward(), t.Up());
+            break;
+        }
+    server.Update(unscaledDt);
+}
+
+void Audio::Add(AudioSource* src) { S().sources.push_back(src); }
+void Audio::Remove(AudioSource* src) { Forget(S().sources, src); }
+void Audio::Add(AudioListener* l) { S().listeners.push_back(l); }
+void Audio::Remove(AudioListener* l) { Forget(S().listeners, l); }
+
+void RegisterAudioComponents()
+{
+    MF_REGISTER(AudioSource);
+    MF_REGISTER(AudioListener);
+    // Library clips are shared and never changed; fields hold them as plain clips for the game's sake.
+    Assets::RegisterLoader<AudioClip>([](const std::string& name) -> std::shared_ptr<AudioClip> {
+        if (!AudioLibrary::Has(name)) return nullptr;   // the document names the field and the clip
+        return std::const_pointer_cast<AudioClip>(AudioLibrary::Get(name));
+    });
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The sound service of the world: owns its AudioServer, hands the sources' and the listener's places
+// to it every frame after the updates, and advances it on unscaled time, so music and clicks run on
+// while the game is paused at a time scale of 0.0001. Install() after Engine::Init().
+
+#include "engine/audio/AudioServer.h"
+
+#include <memory>
+
+class AudioListener;
+class AudioSource;
+
+class Audio {
+public:
+    static void Install(std::unique_ptr<AudioBackend> backend);  // null: the null device
+    static bool Installed();                // since Install, until Engine::Shutdown
+    static AudioServer& Server();           // installs the null device, with a warning, if nobody did
+    static void Step(float unscaledDt);     // what the per-frame system runs
+
+private:
+    friend class AudioSource;
+    friend class AudioListener;
+    static void Add(AudioSource* s);
+    static void Remove(AudioSource* s);
+    static void Add(AudioListener* l);
+    static void Remove(AudioListener* l);
+};
+
+void RegisterAudioComponents();             // AudioSource, AudioListener, and clips named in data

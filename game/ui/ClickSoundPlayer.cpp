@@ -1,0 +1,23 @@
+#include "game/ui/ClickSoundPlayer.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/data/Resources.h"
+
+void ClickSoundPlayer::Describe(TypeInfo<ClickSoundPlayer>& t) { t.Field("clickClip", &ClickSoundPlayer::clickClip); }
+
+void ClickSoundPlayer::OnCreate() { DontDestroyOnLoad(gameObject()); }
+
+void ClickSoundPlayer::PlayClick()
+{
+    // A world torn down (tests start new ones) takes the object with it: make it again then.
+    if (!init || !clickSound) {
+        GameObject* t = Resources::LoadTemplate("ClickSound");
+        if (!t) return;
+        GameObject* copy = Instantiate(*t);
+        clickSound = copy->GetComponent<ClickSoundPlayer>();
+        aSource = copy->GetComponent<AudioSource>();
+        init = true;
+    }
+    if (aSource && clickSound) aSource->PlayOneShot(clickSound->clickClip);
+}

@@ -1,0 +1,177 @@
+// The boot scene, the main menu and its settings panel, run from the game's own scenes.
+#include "GameFixture.h"
+
+#include "engine/ui/Label.h"
+#include "engine/ui/Slider.h"
+#include "game/flow/GameSaver.h"
+#include "game/flow/LevelLoader.h"
+#include "game/menus/SettingsMenu.h"
+
+class Menus : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        UseGameAssets();
+    }
+    void OpenMenu()
+    {
+        ASSERT_TRUE(SceneManager::LoadScene("MainMenuScene"));
+        Frames(2);
+    }
+    SettingsMenu* OpenSettings()
+    {
+        OpenMenu();
+        Click("btnSettings");
+        Run(0.5);
+        return FindObjectOfType<SettingsMenu>();
+    }
+    static std::string Text(const std::string& object)
+    {
+        GameObject* go = GameObject::Find(object);
+        auto* l = go ? go->GetComponent<Label>() : nullptr;
+        return l ? l->text : "<no label " + object + ">";
+    }
+};
+
+TEST_F(Menus, BootGoesToTheMainMenuInTheDeviceLanguage)
+{
+    Device::SetLocaleSource([] { return std::vector<std::string>{"ru_RU"}; });
+    ASSERT_TRUE(SceneManager::LoadScene("Boot"));
+    ASSERT_TRUE(RunUntilLoaded("MainMenuScene"));
+    Frames(2);
+    EXPECT_EQ(Prefs::GetInt("CGL", -1), 1);
+    EXPECT_EQ(Text("btnPlay Label"), "ИГРАТЬ") << "buttons show their text in capitals";
+    EXPECT_EQ(GameObject::Find("btnX"), nullptr) << "no quit button off Android";
+}
+
+TEST_F(Menus, PlayLoadsTheWorldBehindTheLoadingBar)
+{
+    OpenMenu();
+    Time::timeScale = 0.0001f;  // leaving a paused game
+    Click("btnPlay");
+    EXPECT_EQ(Time::timeScale, 1.f) << "the time scale is restored at once";
+    GameObject* canvas = GameObject::Find("CanvasLoading");
+    ASSERT_NE(canvas, nullptr);
+    auto* bar = canvas->GetComponentInChildren<Slider>(true);
+    ASSERT_NE(bar, nullptr);
+    float last = -1;
+    for (int i = 0; i < 200 && !SceneManager::IsLoaded("WorldFull"); ++i) {
+        Engine::Frame(0.02);
+        if (bar && SceneManager::IsLoaded("MainMenuScene")) last = bar->value;
+    }
+    EXPECT_TRUE(SceneManager::IsLoaded("WorldFull"));
+    EXPECT_FALSE(SceneManager::IsLoaded("MainMenuScene"));
+    EXPECT_FLOAT_EQ(last, 1.f) << "progress 0.9 fills the bar";
+    EXPECT_EQ(GameObject::Find("CanvasLoading"), nullptr) << "the canvas goes with the scene it was made in";
+}
+
+TEST_F(Menus, TwoQuickLoadsBothLoadTheLaterScene)
+{
+    OpenMenu();
+    LevelLoader::LoadLevel("WorldFull");
+    Run(0.1);
+    LevelLoader::LoadLevel("Boot");
+    EXPECT_EQ(GameObject::FindAll("CanvasLoading").size(), 2u);
+    Run(0.5);
+    EXPECT_TRUE(SceneManager::IsLoaded("Boot") || SceneManager::IsLoaded("MainMenuScene"));
+    EXPECT_FALSE(SceneManager::IsLoaded("WorldFull"));
+}
+
+TEST_F(Menus, NewGameRequestFromTheWorldIsCarriedOutOnce)
+{
+    GameSaver::startNew = 1;
+    GameSaver::playerMushrooms = 30;
+    GameSaver::CShadows = 3;
+    GameSaver::CMusic = 8;
+    OpenMenu();
+    EXPECT_FALSE(Prefs::HasKey("startNew"));
+    EXPECT_EQ(GameSaver::playerMushrooms, 0);
+    EXPECT_EQ(GameSaver::CShadows, 1) << "the preset applied after the wipe is 1";
+    EXPECT_EQ(GameSaver::CMusic, 8);
+}
+
+TEST_F(Menus, SettingsShowTheStoredValues)
+{
+    GameSaver::CMusic = 10;
+    GameSaver::CCamera = 1;
+    GameSaver::CControls = 2;
+    SettingsMenu* menu = OpenSettings();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Text("musicText"), "100%");
+    EXPECT_EQ(Text("cameraText"), "10%");
+    EXPECT_TRUE(GameObject::Find("Controls 2"));
+    EXPECT_FALSE(GameObject::Find("Controls 0"));
+    EXPECT_FALSE(GameObject::Find("panelMain")) << "the first panel faded away";
+}
+
+TEST_F(Menus, ArrowsWrapTheListsAndClampTheLevels)
+{
+    struct Case {
+        const char* button;
+        int presses;
+        const char* shownObject;  // for the lists
+        const char* label;        // for the levels
+        const char* text;
+    } cases[] = {
+        {"BtnLL", 1, "Language 3", nullptr, nullptr},  // first wraps to last
+        {"BtnLR", 4, "Language 0", nullptr, nullptr},  // round the list
+        {"BtnCR", 3, "Controls 0", nullptr, nullptr},
+        {"BtnCL", 1, "Controls 2", nullptr, nullptr},
+        {"BtnMR", 7, nullptr, "musicText", "100%"},    // from 50% up, stops at 100%
+        {"BtnML", 9, nullptr, "musicText", "0%"},
+        {"BtnSL", 9, nullptr, "cameraText", "10%"},    // never 0%
+        {"BtnSR", 3, nullptr, "cameraText", "80%"},
+    };
+    for (auto& c : cases) {
+        Engine::Init();
+        SetUp();
+        Prefs::SetInt("CGL", 0);
+        OpenSettings();
+        for (int i = 0; i < c.presses; ++i) {
+            Click(c.button);
+            Frames(1);
+        }
+        if (c.shownObject) {
+            EXPECT_NE(GameObject::Find(c.shownObject), nullptr) << c.button;
+        }
+        if (c.label) {
+            EXPECT_EQ(Text(c.label), c.text) << c.button;
+        }
+    }
+}
+
+TEST_F(Menus, BackStoresAndReloadsInTheNewLanguage)
+{
+    Prefs::SetInt("CGL", 0);
+    OpenSettings();
+    Click("BtnLR");  // Russian
+    Frames(1);
+    for (int i = 0; i < 3; ++i) {
+        Click("BtnSR");
+        Frames(1);
+    }
+    EXPECT_EQ(GameSaver::CCamera, 5) << "nothing is stored while cycling";
+    Click("btnBack");
+    EXPECT_EQ(GameSaver::CCamera, 8);
+    EXPECT_EQ(GameSaver::CLanguage, 1);
+    Run(1.0);
+    EXPECT_EQ(Text("btnPlay Label"), "ИГРАТЬ");
+}
+
+TEST_F(Menus, NewGameFromSettingsKeepsTheStoredSettingsAndDropsEdits)
+{
+    Prefs::SetInt("CGL", 2);
+    GameSaver::playerSPoint = 3;
+    GameSaver::SetCheckMushroom(1);
+    OpenSettings();
+    Click("BtnLR");  // an edit that is thrown away
+    Frames(1);
+    Click("btnNewGame");
+    EXPECT_EQ(GameSaver::CLanguage, 2);
+    EXPECT_EQ(GameSaver::playerSPoint, 0);
+    EXPECT_FALSE(GameSaver::GetCheckMushroom(1));
+    Run(1.0);
+    EXPECT_TRUE(SceneManager::IsLoaded("MainMenuScene"));
+    EXPECT_EQ(Text("btnPlay Label"), "ГРАТИ");
+}
