@@ -91,6 +91,9 @@ Play script lines (time passes only in wait):
   wait SECONDS | click NAME | down NAME | up NAME | axis NAME VALUE | accel X Y Z
   screenshot PATH | expect-scene NAME | expect-log TEXT | expect-pref KEY VALUE | quit
 
+Desktop stand-ins for touch: the left mouse button is a finger; W A S D move (the stick);
+the arrow keys look around (the look pad); kit buttons answer to their keys (take: E).
+
 Exit status: 0 clean quit, 2 bad options or unreadable data, 3 a script expectation failed.
 )";
 }
