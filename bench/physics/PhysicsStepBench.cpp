@@ -51,7 +51,7 @@ struct Forest {
         }
         CharacterDesc capsule{.radius = 0.4f, .height = 1.8f, .userId = 100};
         player = world.AddCharacter(capsule, Vec3(20, Terrain(20, 0) + 1.5f, 0));
-        world.onControllerHit = [](const ControllerHit&) {};
+        world.onControllerHit = [](const CharacterHit&) {};
         stayAwake = bodiesStayAwake;
         for (int i = 0; i < 1000; ++i)   // 20 s: bodies land, and fall asleep unless kept awake
             Step();

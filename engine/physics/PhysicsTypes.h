@@ -121,7 +121,7 @@ enum CollisionFlags : uint32_t {
 };
 
 // The first thing a ray or sphere cast met.
-struct RaycastHit {
+struct CastHit {
     Vec3 point{0, 0, 0};
     Vec3 normal{0, 0, 0};        // of the surface hit, facing the cast
     float distance = 0;          // along the cast's direction
@@ -139,7 +139,7 @@ struct TriggerEvent {
 };
 
 // A collider a character touched during one Move.
-struct ControllerHit {
+struct CharacterHit {
     ColliderId character;
     ColliderId collider;
     uint64_t characterUser = 0;

@@ -426,12 +426,12 @@ struct PhysicsWorld::State {
         return TriggerEvent{entered, a->id, b->id, a->desc.userId, b->desc.userId};
     }
 
-    RaycastHit MakeHit(const btCollisionObject* o, const btVector3& point, const btVector3& normal, float distance) const
+    CastHit MakeHit(const btCollisionObject* o, const btVector3& point, const btVector3& normal, float distance) const
     {
         const PhysicsCollider* c = Owner(o);
         Vec3 n = ToVec3(normal);
         float l = glm::length(n);
-        return RaycastHit{ToVec3(point), l > 0 ? n / l : n, distance, c->id, c->desc.userId};
+        return CastHit{ToVec3(point), l > 0 ? n / l : n, distance, c->id, c->desc.userId};
     }
 };
 
@@ -847,15 +847,15 @@ uint32_t PhysicsWorld::Move(ColliderId id, Vec3 delta, float dt)
     // even remove a collider) without pulling anything from under the sweeps. They still see the
     // character's grounded flag, velocity and flags from before this move, as a game expects of
     // hits reported while a move is under way.
-    std::vector<ControllerHit> hits;
+    std::vector<CharacterHit> hits;
     hits.reserve(motor.touches.size());
     for (const CharacterMotor::Touch& t : motor.touches) {
         const PhysicsCollider* other = Owner(t.object);
-        hits.push_back(ControllerHit{id, other->id, c->desc.userId, other->desc.userId, t.point, t.normal, t.direction,
+        hits.push_back(CharacterHit{id, other->id, c->desc.userId, other->desc.userId, t.point, t.normal, t.direction,
                                      t.moveLength});
     }
     auto callback = onControllerHit;
-    for (const ControllerHit& hit : hits)
+    for (const CharacterHit& hit : hits)
         callback(hit);
     if (state->colliders.contains(id.value))
         motor.Commit();
@@ -876,7 +876,7 @@ uint32_t PhysicsWorld::LastCollisionFlags(ColliderId id) const
 
 // queries
 
-std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
+std::optional<CastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
                                                 bool ignoreTriggers) const
 {
     float length = glm::length(direction);
@@ -892,7 +892,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
     return state->MakeHit(cb.m_collisionObject, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * distance);
 }
 
-std::optional<RaycastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+std::optional<CastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
                                                    uint32_t layerMask, bool ignoreTriggers) const
 {
     float length = glm::length(direction);

@@ -65,12 +65,12 @@ public:
     uint32_t Move(ColliderId id, Vec3 delta, float dt = 0);  // CollisionFlags; dt 0: the last Step's
     bool IsGrounded(ColliderId id) const;                  // the last Move touched something below
     uint32_t LastCollisionFlags(ColliderId id) const;
-    std::function<void(const ControllerHit&)> onControllerHit;  // each collider touched; sees the state before the move
+    std::function<void(const CharacterHit&)> onControllerHit;  // each collider touched; sees the state before the move
 
     // queries; casts never see layer 2 ("ignore raycast") whatever the mask
-    std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask = ~0u,
+    std::optional<CastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask = ~0u,
                                       bool ignoreTriggers = false) const;
-    std::optional<RaycastHit> SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+    std::optional<CastHit> SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
                                          uint32_t layerMask = ~0u, bool ignoreTriggers = false) const;
     std::vector<ColliderId> OverlapSphere(Vec3 center, float radius, uint32_t layerMask = ~0u,
                                           bool ignoreTriggers = false) const;  // every layer, by id

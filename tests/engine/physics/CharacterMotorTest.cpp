@@ -261,10 +261,10 @@ TEST(CharacterMotor, ReportsEachColliderTouchedAndLetsTheCallerPushACrate)
     ASSERT_TRUE(world.AddBody(crate, BodyDesc{.mass = 2}));
     ColliderId player = world.AddCharacter(PlayerCapsule(), StandingAt(0, 0));
 
-    std::vector<ControllerHit> hits;
+    std::vector<CharacterHit> hits;
     int crateTouches = 0;
     Vec3 velocityAtFirstTouch(0);
-    world.onControllerHit = [&](const ControllerHit& hit) {
+    world.onControllerHit = [&](const CharacterHit& hit) {
         hits.push_back(hit);
         if (hit.collider != crate)
             return;
@@ -279,7 +279,7 @@ TEST(CharacterMotor, ReportsEachColliderTouchedAndLetsTheCallerPushACrate)
     EXPECT_NEAR(velocityAtFirstTouch.x, 3, 0.01f) << "a hit sees the velocity from before the move";
     EXPECT_GT(world.Position(crate).x, 1.7f) << "pushed along";
     bool sawCrate = false, sawFloor = false;
-    for (const ControllerHit& h : hits) {
+    for (const CharacterHit& h : hits) {
         EXPECT_EQ(h.character, player);
         EXPECT_EQ(h.characterUser, 100u);
         EXPECT_LT(glm::dot(h.normal, h.moveDirection), 0) << "a touched surface faces the motion";

@@ -203,7 +203,7 @@ TEST(Queries, CastsSkipTriggersWhenAskedAndLayerTwoAlways)
         ColliderId slab = AddBox(world, Vec3(0, 2, 0), Vec3(4, 0.2f, 4), 2, c.slabIsTrigger, c.slabLayer);
         for (bool sphere : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (sphere ? ", sphere cast" : ", ray cast"));
-            std::optional<RaycastHit> hit =
+            std::optional<CastHit> hit =
                 sphere ? world.SphereCast(Vec3(0, 5, 0), 0.3f, Vec3(0, -1, 0), 10, c.mask, c.ignoreTriggers)
                        : world.Raycast(Vec3(0, 5, 0), Vec3(0, -1, 0), 10, c.mask, c.ignoreTriggers);
             ASSERT_EQ(hit.has_value(), c.expect != 0);
@@ -225,7 +225,7 @@ TEST(Queries, GroundProbeFromInsideTheCharacterSeesTheGround)
     ColliderId floor = AddFloor(world);
     CharacterDesc capsule = PlayerCapsule();
     ColliderId player = world.AddCharacter(capsule, StandingAt(0, 0));
-    std::optional<RaycastHit> hit =
+    std::optional<CastHit> hit =
         world.SphereCast(world.Position(player), capsule.radius, Vec3(0, -1, 0), capsule.height * 0.5f, ~0u, true);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider, floor);
@@ -252,7 +252,7 @@ TEST(Queries, HeightfieldSamplesLieWhereTheyAreGiven)
             SCOPED_TRACE("row " + std::to_string(r) + " col " + std::to_string(c));
             // Border samples are probed a hair inside the field.
             float x = std::clamp(10.0f + 2 * c, 10.001f, 15.999f), z = std::clamp(20.0f + 2 * r, 20.001f, 23.999f);
-            std::optional<RaycastHit> hit = world.Raycast(Vec3(x, 50, z), Vec3(0, -1, 0), 100);
+            std::optional<CastHit> hit = world.Raycast(Vec3(x, 50, z), Vec3(0, -1, 0), 100);
             ASSERT_TRUE(hit);
             EXPECT_NEAR(hit->point.y, 1 + heights[size_t(r) * 4 + c], 0.01f);
         }

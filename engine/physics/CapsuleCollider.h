@@ -1,0 +1,16 @@
+#pragma once
+// An upright capsule along the object's local Y axis; the radius scales with the larger of X and Z.
+
+#include "engine/physics/Collider.h"
+
+class CapsuleCollider : public Collider {
+public:
+    float radius = 0.5f;
+    float height = 2;               // full height, caps included
+
+    static void Describe(TypeInfo<CapsuleCollider>& t);
+
+protected:
+    ShapeKey Key(Vec3 scale) const override;
+    bool BuildShape(ColliderShape& shape, Vec3 scale, std::string& problem) const override;
+};

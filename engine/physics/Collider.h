@@ -1,0 +1,63 @@
+#pragma once
+// Base of the shapes an object collides with or triggers on. A collider takes its object's world
+// pose and lossy scale, follows the object when it moves, and is in the world while it is enabled
+// on an active object; disabling or destroying it drops its overlaps without exit events.
+
+#include "engine/core/Behaviour.h"
+#include "engine/physics/PhysicsTypes.h"
+
+#include <string>
+
+class Rigidbody;
+
+class Collider : public Behaviour {
+public:
+    bool isTrigger = false;         // reports overlaps, blocks nothing
+    Vec3 center{0};                 // offset of the shape in the object's frame (scaled with it)
+    float friction = 0.6f;
+    float bounciness = 0;
+
+    static void Describe(TypeInfo<Collider>& t);
+
+    Rigidbody* attachedRigidbody() const;  // the enabled body on this object, if any
+    ColliderId Id() const;                 // in Physics::World(); empty while out of it
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // What the world needs of a kind of collider; a shape change is seen by comparing keys.
+    struct ShapeKey {
+        Vec3 a{0};
+        Vec3 b{0};
+        const void* data = nullptr;
+        bool operator==(const ShapeKey&) const = default;
+    };
+    virtual ShapeKey Key(Vec3 scale) const = 0;
+    virtual bool BuildShape(ColliderShape& shape, Vec3 scale, std::string& problem) const = 0;  // world units
+    virtual void Pose(Vec3& position, Quat& rotation) const;      // the object's, unless a kind places it itself
+    virtual ColliderId AddToWorld(uint64_t userId, std::string& problem);
+    virtual bool IsCharacter() const { return false; }
+
+    ColliderId id;
+    Vec3 placedPosition{0};         // the pose last given to or read from the world
+    Quat placedRotation{1, 0, 0, 0};
+
+private:
+    friend class Physics;
+    friend class PhysicsEvents;
+    friend class Rigidbody;
+    bool Sync(bool poses);          // true when it has just entered the world
+    void Leave();
+    uint64_t UserId() const;
+
+    bool pending = false;           // enabled, waiting to enter the world at the next flush
+    bool failed = false;            // refused with the applied key: not retried until it changes
+    ShapeKey appliedKey;
+    Vec3 appliedCenter{0};
+    int appliedLayer = 0;
+    bool appliedTrigger = false;
+    float appliedFriction = 0.6f, appliedBounciness = 0;
+    enum class Binding { None, Body, Follower } binding = Binding::None;
+    Ref<Rigidbody> boundBody;
+};

@@ -1,0 +1,299 @@
+#include "engine/physics/Physics.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsEvents.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/physics/TerrainCollider.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace {
+struct State {
+    std::unique_ptr<PhysicsWorld> world;
+    std::vector<Ref<Collider>> colliders;  // enabled, on active objects: in the world or waiting to be
+    std::vector<Ref<Rigidbody>> bodies;    // enabled, on active objects
+    std::vector<Ref<GameObject>> rebind;   // objects whose colliders and body changed
+    Vec3 appliedGravity{0};
+};
+State& S()
+{
+    static State s;
+    return s;
+}
+
+void MarkRebind(GameObject& go) { S().rebind.push_back(&go); }
+
+bool SameBody(const BodyDesc& a, const BodyDesc& b)
+{
+    return a.mass == b.mass && a.isKinematic == b.isKinematic && a.useGravity == b.useGravity &&
+           a.freezeRotationX == b.freezeRotationX && a.drag == b.drag && a.angularDrag == b.angularDrag;
+}
+} // namespace
+
+Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
+GameObject* RaycastHit::gameObject() const { return collider ? &collider->gameObject() : nullptr; }
+Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+
+void Physics::Install()
+{
+    if (Installed()) return;
+    State& s = S();
+    s.world = std::make_unique<PhysicsWorld>();
+    s.world->SetGravity(gravity);
+    s.appliedGravity = gravity;
+    s.world->onControllerHit = [](const CharacterHit& hit) { PhysicsEvents::Hit(hit); };
+    Engine::AddSystem(EnginePhase::FixedStep, [] { Simulate(Time::fixedDeltaTime); });
+    Engine::AddSystem(EnginePhase::Shutdown, [] {
+        State& st = S();
+        st.colliders.clear();
+        st.bodies.clear();
+        st.rebind.clear();
+        st.world.reset();
+        gravity = Vec3(0, -9.81f, 0);
+        queriesHitTriggers = true;
+    });
+}
+
+bool Physics::Installed() { return S().world != nullptr; }
+
+PhysicsWorld& Physics::World()
+{
+    Install();
+    return *S().world;
+}
+
+void Physics::Add(Collider* c)
+{
+    Install();
+    c->pending = true;
+    c->failed = false;
+    S().colliders.push_back(c);
+}
+
+void Physics::Remove(Collider* c)
+{
+    c->pending = false;
+    if (!Installed()) return;
+    c->Leave();
+    std::erase_if(S().colliders, [c](const Ref<Collider>& r) { return !r || r.Get() == c; });
+    MarkRebind(c->gameObject());
+}
+
+void Physics::Add(Rigidbody* rb)
+{
+    Install();
+    S().bodies.push_back(rb);
+    MarkRebind(rb->gameObject());
+}
+
+void Physics::Remove(Rigidbody* rb)
+{
+    if (!Installed()) return;
+    std::erase_if(S().bodies, [rb](const Ref<Rigidbody>& r) { return !r || r.Get() == rb; });
+    rb->moveRequested = false;
+    MarkRebind(rb->gameObject());
+}
+
+Collider* Physics::Find(uint64_t userId)
+{
+    return dynamic_cast<Collider*>(Object::Resolve(uint32_t(userId >> 32), uint32_t(userId)));
+}
+
+// Gives the object's first enabled body to its first solid collider (or its first trigger when it
+// has no solid one) and makes every other collider of the object a kinematic follower, so triggers
+// carried by a moving body still meet static volumes.
+void Physics::Bind(GameObject& go)
+{
+    PhysicsWorld& world = *S().world;
+    Rigidbody* rb = nullptr;
+    for (const Ref<Rigidbody>& r : S().bodies)
+        if (r && &r->gameObject() == &go) {
+            rb = r.Get();
+            break;
+        }
+    std::vector<Collider*> cols;
+    for (Collider* c : go.GetComponents<Collider>())
+        if (c->id && !c->IsCharacter()) cols.push_back(c);
+    Collider* primary = nullptr;
+    for (Collider* c : cols)
+        if (!c->isTrigger) {
+            primary = c;
+            break;
+        }
+    if (!primary && !cols.empty()) primary = cols.front();
+    if (rb && !rb->isKinematic && !(rb->mass > 0)) {
+        if (!rb->refused)
+            Log::Error("Physics: Rigidbody on \"" + go.name + "\": mass must be positive, got " + std::to_string(rb->mass) +
+                   "; its colliders stay static");
+        rb->refused = true;
+        rb->applied = rb->Desc();
+        rb = nullptr;
+    }
+    for (Collider* c : cols) {
+        const auto want = !rb ? Collider::Binding::None
+                              : (c == primary ? Collider::Binding::Body : Collider::Binding::Follower);
+        if (c->binding == want && c->boundBody.Get() == rb) continue;
+        if (world.HasBody(c->id)) world.RemoveBody(c->id);
+        c->binding = Collider::Binding::None;
+        c->boundBody = nullptr;
+        BodyDesc d;
+        if (want == Collider::Binding::Body) d = rb->Desc();
+        if (want == Collider::Binding::Follower) d.isKinematic = true;
+        if (want == Collider::Binding::None || !world.AddBody(c->id, d)) continue;
+        c->binding = want;
+        c->boundBody = rb;
+    }
+    if (rb) {
+        rb->refused = false;
+        rb->bodyCollider = primary;
+        rb->applied = rb->Desc();
+    }
+}
+
+void Physics::Flush()
+{
+    if (!Installed()) return;
+    State& s = S();
+    std::erase_if(s.colliders, [](const Ref<Collider>& r) { return !r; });
+    for (const Ref<Collider>& r : s.colliders)
+        if (r->Sync(false)) MarkRebind(r->gameObject());
+    // Binding may log, but runs no game code: the lists hold still.
+    std::vector<GameObject*> rebind;
+    for (const Ref<GameObject>& go : s.rebind)
+        if (go) rebind.push_back(go.Get());
+    s.rebind.clear();
+    std::sort(rebind.begin(), rebind.end());
+    rebind.erase(std::unique(rebind.begin(), rebind.end()), rebind.end());
+    for (GameObject* go : rebind) Bind(*go);
+    for (const Ref<Rigidbody>& r : s.bodies) {
+        Rigidbody* rb = r.Get();
+        if (!rb) continue;
+        const BodyDesc want = rb->Desc();
+        if (SameBody(want, rb->applied)) continue;
+        rb->refused = false;
+        const ColliderId id = rb->Body();
+        if (!id) {
+            Bind(rb->gameObject());
+            continue;
+        }
+        const BodyDesc had = rb->applied;
+        rb->applied = want;
+        if (want.drag != had.drag || want.angularDrag != had.angularDrag ||
+            (!want.isKinematic && !(want.mass > 0))) {
+            // No setter for damping: the body is made again, keeping its motion.
+            const Vec3 v = s.world->Velocity(id), w = s.world->AngularVelocity(id);
+            s.world->RemoveBody(id);
+            rb->bodyCollider->binding = Collider::Binding::None;
+            rb->bodyCollider->boundBody = nullptr;
+            Bind(rb->gameObject());
+            if (rb->Body()) {
+                s.world->SetVelocity(id, v);
+                s.world->SetAngularVelocity(id, w);
+            }
+            continue;
+        }
+        if (want.isKinematic != had.isKinematic) s.world->SetKinematic(id, want.isKinematic);
+        if (want.mass != had.mass && !want.isKinematic) s.world->SetMass(id, want.mass);
+        if (want.useGravity != had.useGravity) s.world->SetUseGravity(id, want.useGravity);
+        if (want.freezeRotationX != had.freezeRotationX)
+            s.world->SetFreezeRotation(id, want.freezeRotationX, want.freezeRotationY, want.freezeRotationZ);
+    }
+}
+
+void Physics::SyncTransforms()
+{
+    if (!Installed()) return;
+    Flush();
+    for (const Ref<Collider>& r : S().colliders)
+        if (r) r->Sync(true);
+}
+
+void Physics::Simulate(float dt)
+{
+    if (!Installed()) return;
+    State& s = S();
+    if (gravity != s.appliedGravity) {
+        s.world->SetGravity(gravity);
+        s.appliedGravity = gravity;
+    }
+    SyncTransforms();
+    s.world->Step(dt);
+    for (const Ref<Rigidbody>& r : s.bodies) {
+        Rigidbody* rb = r.Get();
+        Collider* c = rb ? rb->bodyCollider.Get() : nullptr;
+        if (!c || !c->id || c->binding != Collider::Binding::Body || (rb->isKinematic && !rb->moveRequested)) continue;
+        rb->moveRequested = false;
+        Transform& t = rb->transform();
+        t.SetPositionAndRotation(s.world->Position(c->id), s.world->Rotation(c->id));
+        c->placedPosition = t.Position();
+        c->placedRotation = t.Rotation();
+    }
+    for (const Ref<Collider>& r : s.colliders)
+        if (r && r->binding == Collider::Binding::Follower) r->Sync(true);
+    PhysicsEvents::Triggers(s.world->TriggerEvents());
+}
+
+bool Physics::Hits(QueryTriggerInteraction triggers)
+{
+    return triggers == QueryTriggerInteraction::Collide ||
+           (triggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
+}
+
+namespace {
+bool Fill(const std::optional<CastHit>& found, RaycastHit& hit, Collider* c)
+{
+    if (!found || !c) return false;
+    hit.point = found->point;
+    hit.normal = found->normal;
+    hit.distance = found->distance;
+    hit.collider = c;
+    return true;
+}
+} // namespace
+
+bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, int layerMask,
+                      QueryTriggerInteraction triggers)
+{
+    Flush();
+    auto found = World().Raycast(origin, direction, maxDistance, uint32_t(layerMask), !Hits(triggers));
+    return Fill(found, hit, found ? Find(found->userId) : nullptr);
+}
+
+bool Physics::SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance, int layerMask,
+                         QueryTriggerInteraction triggers)
+{
+    Flush();
+    auto found = World().SphereCast(origin, radius, direction, maxDistance, uint32_t(layerMask), !Hits(triggers));
+    return Fill(found, hit, found ? Find(found->userId) : nullptr);
+}
+
+std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, int layerMask, QueryTriggerInteraction triggers)
+{
+    Flush();
+    std::vector<Collider*> out;
+    PhysicsWorld& world = World();
+    for (ColliderId id : world.OverlapSphere(center, radius, uint32_t(layerMask), !Hits(triggers)))
+        if (Collider* c = Find(world.UserId(id))) out.push_back(c);
+    return out;
+}
+
+void RegisterPhysicsComponents()
+{
+    MF_REGISTER(BoxCollider);
+    MF_REGISTER(SphereCollider);
+    MF_REGISTER(CapsuleCollider);
+    MF_REGISTER(MeshCollider);
+    MF_REGISTER(TerrainCollider);
+    MF_REGISTER(Rigidbody);
+    MF_REGISTER(CharacterController);
+    if (!Assets::HasLoader<TerrainData>()) TerrainData::RegisterAssetLoader();
+}
