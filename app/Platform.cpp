@@ -1,12 +1,14 @@
 #include "app/Platform.h"
 
 #include "app/UiOverlay.h"
+#include "app/demo/DemoWorld.h"
 #include "engine/controls/Controls.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
 #include "engine/device/SdlDeviceBackend.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/Window.h"
 #include "engine/tween/Tweens.h"
@@ -40,14 +42,20 @@ bool Platform::Open(bool headless, std::string& error)
 
 void Platform::InstallServices()
 {
+    // The drawing service owns the renderer from here on, and lets it go when the world is torn down.
+    int w = renderer->OutputWidth(), h = renderer->OutputHeight();
+    RegisterRenderComponents();
+    Graphics::Install(std::move(renderer));
+    Graphics::SetScreenSize(w, h);
     RegisterUiTypes();
     RegisterControlTypes();
+    RegisterDemoTypes();
     UiSystem::Install();
-    UiSystem::SetScreenSize(renderer->OutputWidth(), renderer->OutputHeight());
+    UiSystem::SetScreenSize(w, h);
     UiSystem::SetTextRasterizer(text.get());
     Controls::Install();
     Tweens::Install();
-    UiOverlay::Install(*renderer);
+    UiOverlay::Install();
 }
 
 bool Platform::PumpEvents()
@@ -83,7 +91,7 @@ bool Platform::PumpEvents()
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Controls::ReleaseAllKeys();
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
-                renderer->SetOutputSize(window->DrawableWidth(), window->DrawableHeight());
+                Graphics::SetScreenSize(window->DrawableWidth(), window->DrawableHeight());
                 UiSystem::SetScreenSize(window->DrawableWidth(), window->DrawableHeight());
             }
             break;
@@ -95,13 +103,11 @@ bool Platform::PumpEvents()
 
 void Platform::Present()
 {
-    renderer->RenderFrame();
     if (window) window->Present();
 }
 
 void Platform::Close()
 {
-    UiOverlay::Release();
     text.reset();
     renderer.reset();
     window.reset();
@@ -110,11 +116,11 @@ void Platform::Close()
 
 bool Platform::Screenshot(const std::string& path, std::string& error)
 {
-    if (renderer->FrameCount() == 0) {
+    if (!Graphics::Installed() || Graphics::renderer().FrameCount() == 0) {
         error = "screenshot: no frame has been drawn yet";
         return false;
     }
-    if (!renderer->Screenshot(path)) {
+    if (!Graphics::Screenshot(path)) {
         error = "screenshot: cannot write " + path;
         return false;
     }

@@ -24,12 +24,10 @@ public:
     static bool ClickByName(const std::string& name, std::string& error);
     static bool PressByName(const std::string& name, bool down, std::string& error);  // buttons and kit buttons
 
-    Renderer* GetRenderer() { return renderer.get(); }
     bool Headless() const { return !window; }
 
 private:
     std::unique_ptr<Window> window;
-    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<Renderer> renderer;  // until the drawing service takes it
     std::unique_ptr<TextRasterizer> text;
-    int overlaySystem = 0;
 };

@@ -1,7 +1,7 @@
 #include "app/UiOverlay.h"
 
 #include "engine/core/Engine.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/Graphics.h"
 #include "engine/ui/UiSystem.h"
 
 #include <unordered_map>
@@ -11,7 +11,6 @@ struct Cached {
     TextureId id;
     int64_t lastFrame;
 };
-Renderer* target = nullptr;
 std::unordered_map<uint64_t, Cached> textures;
 
 // Pictures not drawn for this many frames give their texture back.
@@ -19,7 +18,7 @@ constexpr int64_t kKeepFrames = 120;
 
 void Draw()
 {
-    if (!target) return;
+    Renderer* target = &Graphics::renderer();
     const float h = float(target->OutputHeight());
     for (const UiQuad& q : UiSystem::DrawList()) {
         TextureId tex{};
@@ -50,16 +49,10 @@ void Draw()
 }
 } // namespace
 
-void UiOverlay::Install(Renderer& renderer)
+void UiOverlay::Install()
 {
-    target = &renderer;
-    Engine::AddSystem(EnginePhase::Render, Draw, UiSystem::kDrawListOrder + 10);
-    Engine::AddSystem(EnginePhase::Shutdown, Release);
-}
-
-void UiOverlay::Release()
-{
-    if (target)
-        for (auto& [key, c] : textures) target->DestroyTexture(c.id);
     textures.clear();
+    Engine::AddSystem(EnginePhase::Render, Draw, UiSystem::kDrawListOrder + 10);
+    // the renderer goes with the world and takes the textures with it
+    Engine::AddSystem(EnginePhase::Shutdown, [] { textures.clear(); });
 }

@@ -1,0 +1,140 @@
+#include "engine/render/ForestBatch.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/RenderSpace.h"
+
+bool FieldCodec<ForestInstance>::Load(ForestInstance& v, const Json& j, LoadContext*, std::string& err)
+{
+    if (!j.is_array() || j.size() < 3 || j.size() > 5) return codec::Fail(err, "expected [x, y, z], [x, y, z, yaw] or [x, y, z, yaw, scale]");
+    float f[5] = {0, 0, 0, 0, 1};
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) return codec::Fail(err, "expected numbers");
+        f[i] = j[i].get<float>();
+    }
+    if (!(f[4] > 0)) return codec::Fail(err, "scale must be positive");
+    v = {{f[0], f[1], f[2]}, f[3], f[4]};
+    return true;
+}
+
+bool FieldCodec<ForestKind>::Load(ForestKind& v, const Json& j, LoadContext* ctx, std::string& err)
+{
+    if (!j.is_object()) return codec::Fail(err, "expected {\"mesh\": ..., \"instances\": [...]}");
+    for (auto& [k, x] : j.items())
+        if (k != "mesh" && k != "material" && k != "castShadows" && k != "instances") return codec::Fail(err, "unknown key \"" + k + "\"");
+    if (!j.contains("mesh")) return codec::Fail(err, "a forest kind needs a \"mesh\"");
+    ForestKind out;
+    const auto part = [&](const char* key, auto& value) {
+        if (!j.contains(key)) return true;
+        if (FieldCodec<std::remove_reference_t<decltype(value)>>::Load(value, j[key], ctx, err)) return true;
+        err = std::string(key) + ": " + err;
+        return false;
+    };
+    if (!part("mesh", out.mesh) || !part("material", out.material) || !part("castShadows", out.castShadows) ||
+        !part("instances", out.instances))
+        return false;
+    v = std::move(out);
+    return true;
+}
+
+void ForestBatch::Describe(TypeInfo<ForestBatch>& t)
+{
+    t.Field("kinds", &ForestBatch::kinds).Field("chunkSize", &ForestBatch::chunkSize).Op("Rebuild", &ForestBatch::Rebuild);
+}
+
+int ForestBatch::InstanceCount() const
+{
+    int n = 0;
+    for (const ForestKind& k : kinds) n += int(k.instances.size());
+    return n;
+}
+
+int ForestBatch::BatchCount() const
+{
+    int n = 0;
+    for (const Drawn& d : drawn) n += d.batch ? 1 : 0;
+    return n;
+}
+
+BatchId ForestBatch::BatchOf(int kind) const
+{
+    return kind >= 0 && kind < int(drawn.size()) ? drawn[size_t(kind)].batch : BatchId{};
+}
+
+void ForestBatch::Rebuild() { built = false; }
+
+void ForestBatch::Sync()
+{
+    Renderer& r = Graphics::renderer();
+    const Mat4 piece = transform().LocalToWorld();
+    const bool visible = IsActiveAndEnabled();
+    const int layer = gameObject().layer;
+    if (!built || layer != appliedLayer) {
+        Release();
+        built = true;
+        for (const ForestKind& k : kinds) {
+            Drawn d;
+            if (k.mesh && !k.instances.empty()) d.mesh = Graphics::AcquireMesh(k.mesh.data);
+            if (d.mesh) {
+                d.material = Graphics::AcquireMaterial(k.material);
+                BatchOptions options;
+                options.layer = layer;
+                options.castShadows = k.castShadows;
+                options.chunkSize = chunkSize;
+                d.batch = r.CreateBatch(d.mesh, d.material, {}, options);
+            }
+            drawn.push_back(d);
+        }
+        appliedWorld = Mat4(0);   // places are pushed below
+        appliedVisible = true;
+        appliedLayer = layer;
+    }
+    if (piece != appliedWorld) {
+        std::vector<Mat4> places;
+        for (std::size_t i = 0; i < kinds.size() && i < drawn.size(); ++i) {
+            if (!drawn[i].batch) continue;
+            places.clear();
+            places.reserve(kinds[i].instances.size());
+            for (const ForestInstance& f : kinds[i].instances) {
+                const Mat4 local = glm::translate(Mat4(1), f.position) * glm::mat4_cast(QuatEuler(0, f.yaw, 0)) *
+                                   glm::scale(Mat4(1), Vec3(f.scale));
+                places.push_back(RenderSpace::Matrix(piece * local));
+            }
+            r.SetBatchInstances(drawn[i].batch, places);
+        }
+        appliedWorld = piece;
+    }
+    if (visible != appliedVisible) {
+        for (const Drawn& d : drawn)
+            if (d.batch) r.SetBatchVisible(d.batch, visible);
+        appliedVisible = visible;
+    }
+}
+
+void ForestBatch::Release()
+{
+    if (Graphics::Installed())
+        for (const Drawn& d : drawn) {
+            if (d.batch) Graphics::renderer().DestroyBatch(d.batch);
+            if (d.mesh) Graphics::ReleaseMesh(d.mesh);
+            if (d.material) Graphics::ReleaseMaterial(d.material);
+        }
+    drawn.clear();
+}
+
+void ForestBatch::OnEnable() { Graphics::Add(this); }
+
+void ForestBatch::OnDisable()
+{
+    Graphics::Remove(this);
+    if (Graphics::Installed())
+        for (const Drawn& d : drawn)
+            if (d.batch) Graphics::renderer().SetBatchVisible(d.batch, false);
+    appliedVisible = false;
+}
+
+void ForestBatch::OnDestroy()
+{
+    Release();
+    built = false;
+}

@@ -1,0 +1,245 @@
+#include "engine/render/Graphics.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/CameraComponent.h"
+#include "engine/render/ForestBatch.h"
+#include "engine/render/GraphicsQuality.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/PostProcessVolume.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSpace.h"
+#include "engine/render/SkyMaterial.h"
+#include "engine/render/TerrainRenderer.h"
+
+#include <map>
+#include <tuple>
+
+namespace {
+
+struct SharedMesh {
+    std::shared_ptr<const MeshData> source;   // kept so its address is not reused while drawn
+    MeshId id;
+    int users = 0;
+};
+
+struct SharedMaterial {
+    MaterialId id;
+    int users = 0;
+};
+
+auto MaterialKey(const Material& m)
+{
+    return std::make_tuple(m.colour.r, m.colour.g, m.colour.b, m.colour.a, m.texture.value, m.lit, m.vertexColour, m.alphaBlend,
+                           m.doubleSided, m.receiveShadows);
+}
+using MaterialKeyT = decltype(MaterialKey(Material{}));
+
+struct State {
+    std::unique_ptr<Renderer> renderer;
+    std::vector<Ref<CameraComponent>> cameras;     // enabled, on active objects
+    std::vector<Ref<Light>> lights;
+    std::vector<Ref<MeshRenderer>> meshRenderers;
+    std::vector<Ref<ForestBatch>> forests;
+    std::vector<Ref<PostProcessVolume>> volumes;
+    std::vector<Ref<RenderSettings>> settings;     // the last one rules
+    std::map<const MeshData*, SharedMesh> meshes;
+    std::map<std::uint32_t, const MeshData*> meshById;
+    std::map<MaterialKeyT, SharedMaterial> materials;
+    std::map<std::uint32_t, MaterialKeyT> materialById;
+    QualitySettings quality;
+    bool qualityPushed = false;
+    PostProcess post;
+    bool postPushed = false;
+};
+
+State& S()
+{
+    static State s;
+    return s;
+}
+
+template <class T>
+void Forget(std::vector<Ref<T>>& list, T* item)
+{
+    std::erase_if(list, [item](const Ref<T>& r) { return !r || r.Get() == item; });
+}
+
+bool SameQuality(const QualitySettings& a, const QualitySettings& b)
+{
+    return a.antiAliasing == b.antiAliasing && a.shadows == b.shadows && a.shadowResolution == b.shadowResolution &&
+           a.shadowDistance == b.shadowDistance;
+}
+
+bool SamePost(const PostProcess& a, const PostProcess& b)
+{
+    return a.enabled == b.enabled && a.contrast == b.contrast && a.saturation == b.saturation && a.tint.r == b.tint.r &&
+           a.tint.g == b.tint.g && a.tint.b == b.tint.b && a.tint.a == b.tint.a && a.vignette == b.vignette;
+}
+
+} // namespace
+
+void Graphics::Install(std::unique_ptr<Renderer> renderer)
+{
+    if (Installed()) {
+        Log::Warning("Graphics: already installed; keeping the " + std::string(S().renderer->BackendName()) + " renderer");
+        return;
+    }
+    if (!renderer) renderer = std::make_unique<NullRenderer>();
+    S().renderer = std::move(renderer);
+    Engine::AddSystem(EnginePhase::Render, [] { Render(); }, kRenderOrder);
+    // Objects are gone by now, so every entry they made has been handed back.
+    Engine::AddSystem(EnginePhase::Shutdown, [] { S() = State{}; });
+}
+
+bool Graphics::Installed() { return S().renderer != nullptr; }
+
+Renderer& Graphics::renderer()
+{
+    if (!Installed()) {
+        Log::Warning("Graphics: used before Graphics::Install; drawing on the null renderer");
+        Install(nullptr);
+    }
+    return *S().renderer;
+}
+
+void Graphics::SetScreenSize(int width, int height) { renderer().SetOutputSize(width, height); }
+int Graphics::ScreenWidth() { return renderer().OutputWidth(); }
+int Graphics::ScreenHeight() { return renderer().OutputHeight(); }
+
+// Sync never runs game code, so a list cannot change under its walk.
+void Graphics::SyncCameras()
+{
+    for (const Ref<CameraComponent>& c : S().cameras)
+        if (c) c->Sync();
+}
+
+const std::vector<Ref<CameraComponent>>& Graphics::Cameras() { return S().cameras; }
+
+void Graphics::Sync()
+{
+    State& s = S();
+    Renderer& r = renderer();
+    const QualitySettings q = GraphicsQuality::Settings();
+    if (!s.qualityPushed || !SameQuality(q, s.quality)) {
+        r.SetQuality(q);   // a refused preset is logged once and keeps the last one
+        s.quality = q;
+        s.qualityPushed = true;
+    }
+    for (auto it = s.settings.rbegin(); it != s.settings.rend(); ++it)
+        if (RenderSettings* rs = it->Get()) {
+            rs->Sync();
+            break;
+        }
+    PostProcess post;   // disabled unless a volume is live
+    for (const Ref<PostProcessVolume>& v : s.volumes)
+        if (PostProcessVolume* p = v.Get()) {
+            post = {true, p->contrast, p->saturation, p->tint, p->vignette};
+            break;
+        }
+    if (!s.postPushed || !SamePost(post, s.post)) {
+        r.SetPostProcess(post);
+        s.post = post;
+        s.postPushed = true;
+    }
+    const auto syncAll = [](auto& list) {
+        for (const auto& c : list)
+            if (c) c->Sync();
+    };
+    syncAll(s.cameras);
+    syncAll(s.lights);
+    syncAll(s.meshRenderers);
+    syncAll(s.forests);
+}
+
+void Graphics::Render()
+{
+    Sync();
+    renderer().RenderFrame();
+}
+
+bool Graphics::Screenshot(const std::string& path) { return renderer().Screenshot(path); }
+bool Graphics::ReadPixels(Image& out) { return renderer().ReadPixels(out); }
+
+MeshId Graphics::AcquireMesh(const std::shared_ptr<const MeshData>& local)
+{
+    State& s = S();
+    if (!local) return {};
+    SharedMesh& m = s.meshes[local.get()];
+    if (!m.id) {
+        m.id = renderer().CreateMesh(RenderSpace::Mesh(*local));
+        if (!m.id) {
+            s.meshes.erase(local.get());
+            return {};
+        }
+        m.source = local;
+        s.meshById[m.id.value] = local.get();
+    }
+    ++m.users;
+    return m.id;
+}
+
+void Graphics::ReleaseMesh(MeshId id)
+{
+    State& s = S();
+    auto it = s.meshById.find(id.value);
+    if (it == s.meshById.end()) return;
+    auto m = s.meshes.find(it->second);
+    if (--m->second.users > 0) return;
+    if (s.renderer) s.renderer->DestroyMesh(id);
+    s.meshes.erase(m);
+    s.meshById.erase(it);
+}
+
+MaterialId Graphics::AcquireMaterial(const Material& material)
+{
+    State& s = S();
+    const MaterialKeyT key = MaterialKey(material);
+    SharedMaterial& m = s.materials[key];
+    if (!m.id) {
+        m.id = renderer().CreateMaterial(material);
+        s.materialById[m.id.value] = key;
+    }
+    ++m.users;
+    return m.id;
+}
+
+void Graphics::ReleaseMaterial(MaterialId id)
+{
+    State& s = S();
+    auto it = s.materialById.find(id.value);
+    if (it == s.materialById.end()) return;
+    auto m = s.materials.find(it->second);
+    if (--m->second.users > 0) return;
+    if (s.renderer) s.renderer->DestroyMaterial(id);
+    s.materials.erase(m);
+    s.materialById.erase(it);
+}
+
+void Graphics::Add(CameraComponent* c) { S().cameras.push_back(c); }
+void Graphics::Remove(CameraComponent* c) { Forget(S().cameras, c); }
+void Graphics::Add(Light* l) { S().lights.push_back(l); }
+void Graphics::Remove(Light* l) { Forget(S().lights, l); }
+void Graphics::Add(MeshRenderer* r) { S().meshRenderers.push_back(r); }
+void Graphics::Remove(MeshRenderer* r) { Forget(S().meshRenderers, r); }
+void Graphics::Add(ForestBatch* b) { S().forests.push_back(b); }
+void Graphics::Remove(ForestBatch* b) { Forget(S().forests, b); }
+void Graphics::Add(PostProcessVolume* v) { S().volumes.push_back(v); }
+void Graphics::Remove(PostProcessVolume* v) { Forget(S().volumes, v); }
+void Graphics::Add(RenderSettings* rs) { S().settings.push_back(rs); }
+void Graphics::Remove(RenderSettings* rs) { Forget(S().settings, rs); }
+
+void RegisterRenderComponents()
+{
+    Registry::Register<CameraComponent>("Camera");
+    MF_REGISTER(Light);
+    MF_REGISTER(MeshRenderer);
+    MF_REGISTER(TerrainRenderer);
+    MF_REGISTER(ForestBatch);
+    MF_REGISTER(RenderSettings);
+    MF_REGISTER(PostProcessVolume);
+    SkyMaterial::RegisterAssetLoader();
+    TerrainData::RegisterAssetLoader();
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The device-dependent drawing knobs a graphics preset turns; the drawing service hands them to the
+// renderer at the next frame. Values the renderer refuses are logged once and leave it as it was.
+
+#include "engine/render/RenderTypes.h"
+
+struct GraphicsQuality {
+    static inline int antiAliasing = 0;                         // samples: 0, 2 or 4
+    static inline ShadowQuality shadows = ShadowQuality::Hard;  // None or Hard
+    static inline int shadowResolution = 1024;                  // 512, 1024 or 2048 texels square
+    static inline float shadowDistance = 50;                    // how far from the main view shadows reach
+
+    static QualitySettings Settings();                          // as the renderer takes them
+    static void Reset();                                        // back to the defaults above
+};

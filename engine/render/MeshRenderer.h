@@ -1,0 +1,38 @@
+#pragma once
+// Draws one mesh where its object is, with one material. Follows its transform every frame, hides
+// while disabled or inactive and goes with its object.
+
+#include "engine/core/Behaviour.h"
+#include "engine/render/MeshAsset.h"
+
+class MeshRenderer : public Behaviour {
+public:
+    MeshAsset mesh;                         // a procedural mesh described in data
+    Material material;
+    bool castShadows = true;
+
+    static void Describe(TypeInfo<MeshRenderer>& t);
+    bool isVisible();                       // shown, and inside the view of some enabled camera now
+    MeshRendererId Id() const { return id; }   // in Graphics::renderer(); none before the first push
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    virtual std::shared_ptr<const MeshData> MeshToDraw() { return mesh.data; }   // object-local
+
+private:
+    friend class Graphics;
+    void Sync();
+    void Release();
+
+    MeshRendererId id;
+    MeshId meshId;
+    MaterialId materialId;
+    std::shared_ptr<const MeshData> drawn;
+    Material appliedMaterial;
+    Mat4 appliedWorld{1};
+    bool appliedShadows = true;
+    bool appliedVisible = true;
+    int appliedLayer = 0;
+};

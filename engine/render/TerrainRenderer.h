@@ -1,0 +1,27 @@
+#pragma once
+// Draws a terrain's heights as a flat-shaded mesh coloured by height and slope, in its object's space:
+// keep the object at the origin, unturned, for the data's world coordinates to hold.
+
+#include "engine/data/TerrainData.h"
+#include "engine/render/MeshRenderer.h"
+
+class TerrainRenderer : public MeshRenderer {
+public:
+    std::shared_ptr<TerrainData> terrainData;   // by name in data: "piece_0_0" reads terrain/piece_0_0.terrain
+    Color lowColour{0.27f, 0.45f, 0.19f, 1};    // ground at or below lowHeight
+    Color highColour{0.47f, 0.56f, 0.26f, 1};   // ground at or above highHeight
+    Color rockColour{0.47f, 0.44f, 0.40f, 1};   // faces steeper than rockSlope
+    float lowHeight = -4;
+    float highHeight = 18;
+    float rockSlope = 35;                       // degrees
+
+    static void Describe(TypeInfo<TerrainRenderer>& t);
+
+protected:
+    std::shared_ptr<const MeshData> MeshToDraw() override;
+
+private:
+    std::shared_ptr<const MeshData> built;
+    std::shared_ptr<TerrainData> builtFrom;
+    Vec3 builtPalette[4];
+};
