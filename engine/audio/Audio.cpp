@@ -65,14 +65,14 @@ void Audio::Step(float unscaledDt)
             src->Sync();
             const Vec3 p = src->transform().Position();
             if (p != src->applied.position) {
-                server.SetPosition(src->source, p);
+                server.SetPosition(src->source, AudioSpace(p));
                 src->applied.position = p;
             }
         }
     for (auto it = s.listeners.rbegin(); it != s.listeners.rend(); ++it)
         if (AudioListener* l = it->Get()) {
             const Transform& t = l->transform();
-            server.SetListener(t.Position(), t.Forward(), t.Up());
+            server.SetListener(AudioSpace(t.Position()), AudioSpace(t.Forward()), AudioSpace(t.Up()));
             break;
         }
     server.Update(unscaledDt);

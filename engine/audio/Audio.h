@@ -26,4 +26,8 @@ private:
     static void Remove(AudioListener* l);
 };
 
+// Our objects stand in a left-handed space (+Z forward, +X right); the sound device's is
+// right-handed, so everything placed in it is mirrored in Z on the way.
+inline Vec3 AudioSpace(Vec3 v) { return Vec3(v.x, v.y, -v.z); }
+
 void RegisterAudioComponents();             // AudioSource, AudioListener, and clips named in data

@@ -23,7 +23,7 @@ void AudioSource::OnCreate()
     source = server.CreateSource();
     server.SetEnabled(source, false);   // until OnEnable
     applied = Applied{};
-    server.SetPosition(source, applied.position = transform().Position());
+    server.SetPosition(source, AudioSpace(applied.position = transform().Position()));
     Sync();
 }
 
@@ -66,7 +66,7 @@ void AudioSource::Play()
 {
     if (!Sync()) return;
     AudioServer& server = Audio::Server();
-    server.SetPosition(source, applied.position = transform().Position());
+    server.SetPosition(source, AudioSpace(applied.position = transform().Position()));
     server.Play(source);
 }
 
@@ -74,7 +74,7 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& shot, float volu
 {
     if (!Sync() || !shot) return;
     AudioServer& server = Audio::Server();
-    server.SetPosition(source, applied.position = transform().Position());
+    server.SetPosition(source, AudioSpace(applied.position = transform().Position()));
     server.PlayOneShot(source, shot, volumeScale);
 }
 

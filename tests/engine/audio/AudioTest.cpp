@@ -7,6 +7,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudio.h"
+#include "engine/audio/OpenAlAudio.h"
 #include "engine/core/Log.h"
 #include "engine/data/SceneManager.h"
 
@@ -158,14 +159,14 @@ TEST_F(AudioTest, SourcesAreHeardFromTheirObjectAndTheListenerFromItsCamera)
     cam->transform().SetPositionAndRotation({0, 2, 0}, QuatEuler(0, 90, 0));
     Frames(1);
     ASSERT_EQ(device->placed.count(1), 1u);
-    EXPECT_EQ(device->placed[1], Vec3(5, 1, 2));
-    EXPECT_EQ(device->listener, Vec3(0, 2, 0));
+    EXPECT_EQ(device->placed[1], AudioSpace(Vec3(5, 1, 2)));
+    EXPECT_EQ(device->listener, AudioSpace(Vec3(0, 2, 0)));
     EXPECT_NEAR(glm::distance(device->listenerForward, Vec3(1, 0, 0)), 0, 1e-5f);
     s->transform().SetPosition({-3, 0, 0});
     cam->transform().SetPosition({7, 0, 7});
     Frames(1);
-    EXPECT_EQ(device->placed[1], Vec3(-3, 0, 0));
-    EXPECT_EQ(device->listener, Vec3(7, 0, 7));
+    EXPECT_EQ(device->placed[1], AudioSpace(Vec3(-3, 0, 0)));
+    EXPECT_EQ(device->listener, AudioSpace(Vec3(7, 0, 7)));
 }
 
 TEST_F(AudioTest, SceneNamesClipsFromTheLibrary)
@@ -194,4 +195,38 @@ TEST_F(AudioTest, SceneNamesClipsFromTheLibrary)
         ASSERT_EQ(log.Lines().size(), 1u) << fields;
         EXPECT_NE(log.Lines()[0].second.find("fields.clip"), std::string::npos) << log.Lines()[0].second;
     }
+}
+
+// What the player hears: a sound at the camera's right comes from the right speaker.
+TEST(AudioPanning, ASourceToTheListenersRightIsLouderOnTheRight)
+{
+    constexpr int kRate = 44100;
+    auto loopback = OpenAlAudio::OpenLoopback(kRate);
+    if (!loopback) GTEST_SKIP() << "no loopback device in this OpenAL";
+    Log::SetStderr(false);
+    Engine::Init();
+    RegisterAudioComponents();
+    OpenAlAudio* al = loopback.get();
+    Audio::Install(std::move(loopback));
+    std::vector<float> tone(kRate);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * std::sin(float(i) * 2 * 3.14159265f * 440 / kRate);
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->AddComponent<AudioListener>();
+    cam->transform().SetRotation(QuatEuler(0, 30, 0));
+    GameObject* emitter = GameObject::Create("Emitter");
+    emitter->transform().SetPosition(cam->transform().Right() * 3.f);
+    auto* s = emitter->AddComponent<AudioSource>();
+    s->clip = std::make_shared<AudioClip>("tone", tone, kRate);
+    s->spatialBlend = 1;
+    s->Play();
+    Engine::Frame(0.02);
+    std::vector<float> mix = al->Render(kRate / 4);
+    double left = 0, right = 0;
+    for (size_t i = 0; i + 1 < mix.size(); i += 2) {
+        left += double(mix[i]) * mix[i];
+        right += double(mix[i + 1]) * mix[i + 1];
+    }
+    EXPECT_GT(right, 2 * left);
+    Engine::Shutdown();
+    Log::SetStderr(true);
 }
