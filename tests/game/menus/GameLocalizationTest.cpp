@@ -4,6 +4,9 @@
 
 #include "game/flow/GameSaver.h"
 
+#include <filesystem>
+#include <fstream>
+
 class Localization : public GameTest {
 protected:
     void SetUp() override
@@ -78,4 +81,32 @@ TEST_F(Localization, TheGameTableHasFourTextsInEveryRow)
             EXPECT_FALSE(rows[i][col].get<std::string>().empty()) << "row " << i << " " << col;
         }
     }
+}
+
+// Every text id a scene or template names must be a row of the table.
+TEST_F(Localization, EveryTextIdUsedByScenesExists)
+{
+    std::string text, error;
+    Resources::SetRoots({MF_SOURCE_DIR "/assets"});
+    ASSERT_TRUE(Resources::ReadText("data/GameLocalization.json", text, error)) << error;
+    const size_t rows = Json::parse(text).at("rows").size();
+    int checked = 0;
+    for (const char* folder : {"scenes", "templates"})
+        for (auto& entry : std::filesystem::directory_iterator(std::filesystem::path(MF_SOURCE_DIR "/assets") / folder)) {
+            std::ifstream in(entry.path());
+            Json doc = Json::parse(in);
+            for (auto& obj : doc.at("objects"))
+                for (auto& comp : obj.value("components", Json::array())) {
+                    const Json fields = comp.value("fields", Json::object());
+                    std::vector<int> ids;
+                    if (comp["type"] == "LocalizationText") ids.push_back(fields.value("cId", 0));
+                    if (comp["type"] == "TipsLabel") ids = fields.value("tipsIdList", std::vector<int>{});
+                    for (int id : ids) {
+                        EXPECT_GE(id, 0) << entry.path();
+                        EXPECT_LT(size_t(id), rows) << entry.path() << ": text id " << id;
+                        ++checked;
+                    }
+                }
+        }
+    EXPECT_GT(checked, 30);
 }
