@@ -2,7 +2,12 @@
 
 #include "app/UiOverlay.h"
 #include "app/demo/DemoWorld.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/Audio.h"
 #include "engine/controls/Controls.h"
+#include "engine/nav/Navigation.h"
+#include "engine/physics/Physics.h"
+#include "game/GameTypes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
@@ -56,6 +61,14 @@ void Platform::InstallServices()
     Controls::Install();
     Tweens::Install();
     UiOverlay::Install();
+    RegisterAudioComponents();
+    RegisterAnimComponents();
+    RegisterNavComponents();
+    RegisterPhysicsComponents();
+    Audio::Install(AudioBackend::Open(window != nullptr));
+    Navigation::Install();
+    Physics::Install();
+    RegisterGameTypes();
 }
 
 bool Platform::PumpEvents()

@@ -15,7 +15,7 @@ public:
     ~Platform();
     // Opens the window (unless headless) and makes the renderer; false with the reason.
     bool Open(bool headless, std::string& error);
-    void InstallServices();            // after Engine::Init: UI, controls, tweens, the overlay
+    void InstallServices();            // after Engine::Init: every engine service and the game's types
     bool PumpEvents();                 // false when the player closed the window
     void Present();                    // draws the frame the engine just ran, shows it
     void Close();

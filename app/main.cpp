@@ -6,15 +6,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/anim/Animator.h"
-#include "engine/audio/Audio.h"
-#include "engine/nav/Navigation.h"
 #include "engine/controls/Controls.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneManager.h"
 #include "engine/device/Device.h"
 #include "engine/prefs/Prefs.h"
-#include "game/GameTypes.h"
 
 #include <nlohmann/json.hpp>
 
@@ -100,12 +96,6 @@ int main(int argc, char** argv)
     SceneManager::Install();
     SceneManager::waitForParse = opt.dt.has_value();
     platform.InstallServices();
-    RegisterAudioComponents();
-    RegisterAnimComponents();
-    RegisterNavComponents();
-    Audio::Install(AudioBackend::Open(!opt.headless));
-    Navigation::Install();
-    RegisterGameTypes();
     if (!SceneManager::LoadScene(scene)) {
         Engine::Shutdown();
         platform.Close();
