@@ -3,7 +3,11 @@
 
 #include "EngineFixture.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
+#include "engine/nav/Navigation.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Graphics.h"
 #include "engine/controls/Controls.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneManager.h"
@@ -17,7 +21,7 @@
 class GameTest : public EngineTest {
 protected:
     // The game's own asset folder, for tests that run its real scenes.
-    static void UseGameAssets() { Resources::SetRoots({MF_SOURCE_DIR "/assets"}); }
+    static void UseGameAssets() { Resources::SetRoots({MF_BINARY_DIR "/assets", MF_SOURCE_DIR "/assets"}); }
     // Runs frames until the scene is loaded (or the time is up); true when it is.
     bool RunUntilLoaded(const std::string& scene, double maxSeconds = 3)
     {
@@ -45,6 +49,10 @@ protected:
         RegisterUiTypes();
         RegisterControlTypes();
         RegisterAudioComponents();
+        RegisterAnimComponents();
+        RegisterNavComponents();
+        RegisterPhysicsComponents();
+        RegisterRenderComponents();
         RegisterGameTypes();
         SceneManager::Install();
         SceneManager::waitForParse = true;
@@ -53,6 +61,9 @@ protected:
         Controls::Install();
         Tweens::Install();
         Audio::Install(nullptr);
+        Graphics::Install(nullptr);
+        Physics::Install();
+        Navigation::Install();
         Time::timeScale = 1;
     }
     void TearDown() override

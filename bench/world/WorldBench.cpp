@@ -1,0 +1,113 @@
+// The world as the game runs it, headless: loading "WorldFull" to its first playable frame, and the
+// cost of a frame while the player walks.
+#include "app/Platform.h"
+#include "engine/controls/Controls.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/data/Resources.h"
+#include "engine/data/SceneManager.h"
+#include "engine/prefs/Prefs.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct World {
+    Platform platform;
+    bool Start()
+    {
+        Log::SetStderr(false);
+        Resources::SetRoots({MF_GENERATED_ASSETS, MF_SOURCE_ASSETS});
+        std::string error;
+        if (!platform.Open(true, error)) return false;
+        Engine::Init();
+        SceneManager::Install();
+        platform.InstallServices();
+        return true;
+    }
+    // Loads the world as Play does; returns the wall time to the first frame after activation and
+    // the longest frame on the way.
+    bool Load(double& toFirstFrame, double& worstFrame)
+    {
+        auto start = Clock::now();
+        auto op = SceneManager::LoadSceneAsync("WorldFull");
+        worstFrame = 0;
+        for (int i = 0; i < 100000 && !op->isDone; ++i) {
+            auto f = Clock::now();
+            Engine::Frame(1.0 / 60);
+            worstFrame = std::max(worstFrame, Ms(Clock::now() - f));
+        }
+        if (!op->error.empty()) return false;
+        auto f = Clock::now();
+        Engine::Frame(1.0 / 60);
+        worstFrame = std::max(worstFrame, Ms(Clock::now() - f));
+        toFirstFrame = Ms(Clock::now() - start);
+        return true;
+    }
+    ~World()
+    {
+        Engine::Shutdown();
+        platform.Close();
+    }
+};
+
+void BM_LoadWorldFullToFirstFrame(benchmark::State& state)
+{
+    double first = 0, worst = 0, worstAfter = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        World w;
+        if (!w.Start()) {
+            state.SkipWithError("no headless platform");
+            return;
+        }
+        Prefs::DeleteAll();
+        state.ResumeTiming();
+        if (!w.Load(first, worst)) {
+            state.SkipWithError("WorldFull did not load");
+            return;
+        }
+        state.PauseTiming();
+        // the frames after the first: streaming and spawning may still be settling
+        worstAfter = 0;
+        for (int i = 0; i < 120; ++i) {
+            auto f = Clock::now();
+            Engine::Frame(1.0 / 60);
+            worstAfter = std::max(worstAfter, Ms(Clock::now() - f));
+        }
+        state.ResumeTiming();
+    }
+    state.counters["to_first_frame_ms"] = first;
+    state.counters["worst_frame_loading_ms"] = worst;
+    state.counters["worst_frame_after_ms"] = worstAfter;
+}
+BENCHMARK(BM_LoadWorldFullToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FrameWhileWalking(benchmark::State& state)
+{
+    World w;
+    if (!w.Start()) {
+        state.SkipWithError("no headless platform");
+        return;
+    }
+    Prefs::DeleteAll();
+    double first = 0, worst = 0;
+    if (!w.Load(first, worst)) {
+        state.SkipWithError("WorldFull did not load");
+        return;
+    }
+    Controls::SetAxisOverride("Vertical", 1);
+    Controls::SetAxisOverride("MouseX", 2);
+    for (int i = 0; i < 60; ++i) Engine::Frame(1.0 / 60);
+    for (auto _ : state) Engine::Frame(1.0 / 60);
+    Controls::ClearAxisOverrides();
+}
+BENCHMARK(BM_FrameWhileWalking)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+BENCHMARK_MAIN();

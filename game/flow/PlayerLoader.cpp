@@ -1,0 +1,93 @@
+#include "game/flow/PlayerLoader.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/flow/GameSaver.h"
+#include "game/flow/SavePoint.h"
+
+namespace {
+// A save point missing a marker places and brings back at the save point itself.
+Transform& Spot(const Ref<GameObject>& marker, SavePoint& point, const char* what)
+{
+    if (marker) return marker->transform();
+    Log::Warning("PlayerLoader: save point " + std::to_string(point.savePointId) + " has no " + what +
+                 "; using the save point's own place");
+    return point.transform();
+}
+
+// Every save point of the loaded scenes in creation order. A scene wakes root by root, so while the
+// world is being activated a save point listed after the loader is not active yet; it counts all
+// the same when its own object and parents are.
+std::vector<SavePoint*> SavePointsInLoadedScenes()
+{
+    std::vector<SavePoint*> out;
+    for (GameObject* go : Engine::ObjectsInCreationOrder()) {
+        if (!go || go->IsTemplate() || go->DestroyPending()) continue;
+        const Scene* scene = go->GetScene();
+        if (!scene || !scene->activated) continue;
+        bool active = true;
+        for (const Transform* t = &go->transform(); t && active; t = t->Parent()) active = t->gameObject().ActiveSelf();
+        if (!active) continue;
+        for (SavePoint* point : go->GetComponents<SavePoint>()) out.push_back(point);
+    }
+    return out;
+}
+} // namespace
+
+void PlayerLoader::Describe(TypeInfo<PlayerLoader>& t)
+{
+    t.Field("playerTemplate", &PlayerLoader::playerTemplate)
+        .Field("carTemplate", &PlayerLoader::carTemplate)
+        .Field("mushroomsGoodPerArea", &PlayerLoader::mushroomsGoodPerArea)
+        .Field("mushroomsBadPerArea", &PlayerLoader::mushroomsBadPerArea)
+        .Op("LoadPlayer", &PlayerLoader::LoadPlayer)
+        .Op("SavePlayer", &PlayerLoader::SavePlayer);
+}
+
+// At creation, so that the player and the car exist before any behaviour of the world runs its
+// first frame.
+void PlayerLoader::OnCreate()
+{
+    instance = this;
+    SavePoint::currentSavePoint = nullptr;
+    LoadPlayer();
+}
+
+void PlayerLoader::LoadPlayer()
+{
+    const int saved = GameSaver::playerSPoint;
+    for (SavePoint* point : SavePointsInLoadedScenes())
+        if (point->savePointId == saved) {
+            SavePoint::currentSavePoint = point;
+            break;
+        }
+    SavePoint* point = SavePoint::currentSavePoint.Get();
+    if (!point) return;
+    if (playerTemplate) {
+        Transform& spot = Spot(point->playerSpawnPoint, *point, "player spawn point");
+        Instantiate(*playerTemplate, spot.Position(), spot.Rotation());
+    }
+    if (carTemplate) {
+        Transform& spot = Spot(point->carSpawnPoint, *point, "car spawn point");
+        playerCar = Instantiate(*carTemplate, spot.Position(), spot.Rotation());
+    }
+}
+
+void PlayerLoader::SavePlayer()
+{
+    SavePoint* point = SavePoint::currentSavePoint.Get();
+    if (!point) return;
+    GameSaver::playerSPoint = point->savePointId;
+    if (mushroomCount) GameSaver::playerMushrooms = mushroomCount();
+    if (showSaving) showSaving();
+    if (GameObject* car = playerCar.Get()) {
+        Transform& spot = Spot(point->carSpawnPoint, *point, "car spawn point");
+        car->transform().SetPositionAndRotation(spot.Position(), spot.Rotation());
+        // Brought back at rest, not still rolling from wherever it was left.
+        if (auto* body = car->GetComponent<Rigidbody>()) {
+            body->SetVelocity(Vec3(0));
+            body->SetAngularVelocity(Vec3(0));
+        }
+    }
+}

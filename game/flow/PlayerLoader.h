@@ -1,0 +1,35 @@
+#pragma once
+// Placed once in the world scene: at creation puts a new player and a new car at the save point
+// saved last; at every save writes that point and the mushroom count and brings the car back.
+
+#include "engine/core/Behaviour.h"
+
+#include <functional>
+
+class PlayerLoader : public Behaviour {
+public:
+    Ref<GameObject> playerTemplate;       // the first-person player, its collider tagged "Player"
+    Ref<GameObject> carTemplate;          // the drivable car
+
+    static inline Ref<PlayerLoader> instance;
+
+    int mushroomsGoodPerArea = 80;        // edible placements each mushroom spawner attempts
+    int mushroomsBadPerArea = 20;         // poisonous placements each mushroom spawner attempts
+
+    // Stand-ins until the mushroom controller and the HUD exist: the count to save (cMushrooms)
+    // and the saving panel (ShowSaving). Without a count the saved one is kept.
+    static inline std::function<int()> mushroomCount;
+    static inline std::function<void()> showSaving;
+
+    static void Describe(TypeInfo<PlayerLoader>& t);
+
+    void LoadPlayer();                    // finds the saved save point and places player and car there
+    void SavePlayer();                    // saves at SavePoint::currentSavePoint
+    GameObject* PlayerCar() const { return playerCar.Get(); }
+
+protected:
+    void OnCreate() override;
+
+private:
+    Ref<GameObject> playerCar;            // the car spawned when the scene started
+};

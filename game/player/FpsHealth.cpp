@@ -1,0 +1,10 @@
+#include "game/player/FpsHealth.h"
+
+void FpsHealth::Describe(TypeInfo<FpsHealth>& t)
+{
+    t.Field("playerHealth", &FpsHealth::playerHealth)
+        .Field("currentHealth", &FpsHealth::currentHealth)
+        .Field("regenerationHPcd", &FpsHealth::regenerationHPcd);
+}
+
+void FpsHealth::OnCreate() { fpsHealth = this; }

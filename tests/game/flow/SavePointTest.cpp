@@ -1,0 +1,203 @@
+// Placing the player and the car at the save point saved last, and saving at save points.
+#include "AssetDir.h"
+#include "GameFixture.h"
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/flow/GameSaver.h"
+#include "game/flow/PlayerLoader.h"
+#include "game/flow/SavePoint.h"
+
+#include <sstream>
+
+namespace {
+// Keeps its capsule in the physics world where its transform stands, so that moving the player by
+// hand walks it into and out of trigger volumes.
+class Stand : public Behaviour {
+protected:
+    void FixedUpdate() override { GetComponent<CharacterController>()->Move(Vec3(0, -0.01f, 0)); }
+};
+
+struct Point {
+    int id;
+    Vec3 at;
+};
+
+// A world whose loader comes first, then the given save points (each a 4 x 3 x 4 trigger with its
+// player spot 1 unit behind it and its car spot 5 units to the side).
+std::string World(const std::vector<Point>& points)
+{
+    std::ostringstream s;
+    s << R"({"objects": [
+      {"name": "LevelLoader", "components": [{"type": "LevelLoader"}]},
+      {"name": "PlayerLoader", "components": [{"type": "PlayerLoader", "fields": {"playerTemplate": "template:Player", "carTemplate": "template:Car"}}]},
+      {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": [400, 1, 400]}}]})";
+    int n = 0;
+    for (const Point& p : points) {
+        const std::string id = "sp" + std::to_string(n++);
+        s << ",\n{\"id\": \"" << id << "\", \"name\": \"SavePoint " << p.id << "\", \"position\": [" << p.at.x << ", " << p.at.y
+          << ", " << p.at.z << R"(], "rotation": [0, 90, 0], "components": [
+            {"type": "SavePoint", "fields": {"savePointId": )"
+          << p.id << R"(, "playerSpawnPoint": "@)" << id << R"(p", "carSpawnPoint": "@)" << id << R"(c"}},
+            {"type": "BoxCollider", "fields": {"isTrigger": true, "center": [0, 1.5, 0], "size": [4, 3, 4]}}]},
+          {"id": ")" << id << R"(p", "name": "PlayerSpot", "parent": "@)" << id << R"(", "position": [0, 0, -3]},
+          {"id": ")" << id << R"(c", "name": "CarSpot", "parent": "@)" << id << R"(", "position": [5, 0, 0]})";
+    }
+    s << "]}";
+    return s.str();
+}
+
+class SavePointTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        RegisterPhysicsComponents();
+        Physics::Install();
+        MF_REGISTER(Stand);
+        assets.Write("templates/Player.json", R"({"objects": [{"name": "Player", "tag": "Player", "components": [
+            {"type": "CharacterController", "fields": {"center": [0, 1, 0]}}, {"type": "Stand"}]}]})");
+        assets.Write("templates/Car.json", R"({"objects": [{"name": "Car", "components": [
+            {"type": "BoxCollider", "fields": {"center": [0, 0.8, 0], "size": [1.8, 1.5, 4]}}, {"type": "Rigidbody", "fields": {"mass": 900}}]}]})");
+        PlayerLoader::mushroomCount = [this] { return mushrooms; };
+        PlayerLoader::showSaving = [this] { ++panels; };
+    }
+    void TearDown() override
+    {
+        PlayerLoader::mushroomCount = nullptr;
+        PlayerLoader::showSaving = nullptr;
+        GameTest::TearDown();
+    }
+    void LoadWorld(const std::vector<Point>& points)
+    {
+        assets.Write("scenes/World.json", World(points));
+        ASSERT_TRUE(SceneManager::LoadScene("World"));
+        Frames(1);
+    }
+    static GameObject* Player() { return GameObject::FindWithTag("Player"); }
+    static SavePoint* PointNamed(const std::string& name) { return GameObject::Find(name)->GetComponent<SavePoint>(); }
+    // Moves the player by hand into the save point's volume, or well away from every one.
+    static void WalkInto(const std::string& name) { Player()->transform().SetPosition(GameObject::Find(name)->transform().Position()); }
+    static void WalkAway() { Player()->transform().SetPosition(Vec3(0, 0, -150)); }
+
+    AssetDir assets;
+    int mushrooms = 0;
+    int panels = 0;
+};
+
+void ExpectAt(const GameObject* go, const GameObject* spot)
+{
+    ASSERT_NE(go, nullptr);
+    EXPECT_NEAR(glm::length(go->transform().Position() - spot->transform().Position()), 0, 0.05f) << go->name;
+    EXPECT_NEAR(std::abs(glm::dot(go->transform().Rotation(), spot->transform().Rotation())), 1, 1e-4f) << go->name;
+}
+} // namespace
+
+TEST_F(SavePointTest, ThePlayerAndTheCarStartAtTheSavePointSavedLast)
+{
+    struct Case {
+        int stored;   // -1: nothing stored (a first run)
+        const char* at;
+    } cases[] = {{-1, "SavePoint 0"}, {2, "SavePoint 2"}, {0, "SavePoint 0"}, {7, nullptr}};
+    for (const Case& c : cases) {
+        Prefs::DeleteAll();
+        if (c.stored >= 0) GameSaver::playerSPoint = c.stored;
+        LoadWorld({{1, Vec3(30, 0, 0)}, {0, Vec3(0, 0, 0)}, {2, Vec3(-30, 0, 40)}});
+        ASSERT_TRUE(PlayerLoader::instance);
+        if (!c.at) {
+            EXPECT_EQ(Player(), nullptr) << "no save point carries id " << c.stored;
+            EXPECT_EQ(GameObject::Find("Car"), nullptr);
+            EXPECT_FALSE(SavePoint::currentSavePoint);
+            continue;
+        }
+        SavePoint* point = PointNamed(c.at);
+        EXPECT_EQ(SavePoint::currentSavePoint.Get(), point) << c.at;
+        ExpectAt(Player(), point->playerSpawnPoint.Get());
+        ExpectAt(GameObject::Find("Car"), point->carSpawnPoint.Get());
+        EXPECT_EQ(PlayerLoader::instance->PlayerCar(), GameObject::Find("Car"));
+        EXPECT_EQ(GameObject::FindAll("Player").size(), 1u);
+    }
+}
+
+TEST_F(SavePointTest, OfTwoSavePointsWithTheSameIdTheFirstInTheSceneIsUsed)
+{
+    GameSaver::playerSPoint = 4;
+    LoadWorld({{4, Vec3(50, 0, 0)}, {4, Vec3(-50, 0, 0)}});
+    ASSERT_NE(Player(), nullptr);
+    EXPECT_GT(Player()->transform().Position().x, 40);
+    EXPECT_EQ(GameObject::FindAll("Player").size(), 1u);
+}
+
+TEST_F(SavePointTest, EnteringSavesThePointAndTheCountShowsThePanelAndBringsTheCarBack)
+{
+    LoadWorld({{0, Vec3(0, 0, 0)}, {1, Vec3(40, 0, 0)}});
+    GameObject* car = GameObject::Find("Car");
+    car->transform().SetPosition(Vec3(-80, 0, 60));   // driven off and left somewhere
+    Frames(2);
+    EXPECT_EQ(panels, 0) << "being placed at a save point does not save";
+
+    mushrooms = 12;
+    WalkInto("SavePoint 1");
+    Frames(2);
+    mushrooms = 15;   // picked after the save
+    Frames(2);
+    EXPECT_EQ(panels, 1);
+    EXPECT_EQ(GameSaver::playerSPoint, 1);
+    EXPECT_EQ(GameSaver::playerMushrooms, 12) << "the count at the moment of entering";
+    EXPECT_EQ(SavePoint::currentSavePoint.Get(), PointNamed("SavePoint 1"));
+    ExpectAt(car, PointNamed("SavePoint 1")->carSpawnPoint.Get());
+}
+
+// After saving at a point it does not save again for 10 s of game time; a pause (time scale
+// 0.0001) hardly moves that clock. Other save points save at once.
+TEST_F(SavePointTest, ASavePointLocksForTenSecondsOfGameTime)
+{
+    struct Case {
+        float pausedSeconds;   // real seconds at time scale 0.0001 straight after the save
+    } cases[] = {{0}, {3}};
+    for (const Case& c : cases) {
+        panels = 0;
+        LoadWorld({{0, Vec3(0, 0, 0)}, {1, Vec3(40, 0, 0)}, {2, Vec3(-40, 0, 0)}});
+        WalkInto("SavePoint 1");
+        Frames(2);
+        ASSERT_EQ(panels, 1);
+        Time::timeScale = 0.0001f;
+        Run(c.pausedSeconds);
+        Time::timeScale = 1;
+
+        WalkAway();
+        Run(4);
+        WalkInto("SavePoint 1");
+        Run(1);
+        EXPECT_EQ(panels, 1) << "5 s of play after saving here, paused " << c.pausedSeconds << " s";
+        WalkInto("SavePoint 2");
+        Frames(2);
+        EXPECT_EQ(panels, 2) << "another save point saves at once";
+        EXPECT_EQ(GameSaver::playerSPoint, 2);
+
+        WalkAway();
+        Run(5.5);   // 10.6 s of play since the save at 1
+        WalkInto("SavePoint 1");
+        Frames(2);
+        EXPECT_EQ(panels, 3) << "the lock is over";
+        EXPECT_EQ(GameSaver::playerSPoint, 1);
+    }
+}
+
+TEST_F(SavePointTest, AColliderWithoutThePlayerTagSavesNothing)
+{
+    GameSaver::playerSPoint = 0;
+    LoadWorld({{0, Vec3(0, 0, 0)}, {1, Vec3(40, 0, 0)}});
+    GameObject* creature = GameObject::Create("Creature");
+    creature->transform().SetPosition(Vec3(60, 0.5f, 0));
+    creature->AddComponent<BoxCollider>()->size = Vec3(1);
+    creature->AddComponent<Rigidbody>()->isKinematic = true;
+    Frames(2);
+    creature->GetComponent<Rigidbody>()->MovePosition(Vec3(40, 0.5f, 0));
+    Run(0.5);
+    EXPECT_EQ(panels, 0);
+    EXPECT_EQ(GameSaver::playerSPoint, 0);
+    EXPECT_EQ(SavePoint::currentSavePoint.Get(), PointNamed("SavePoint 0"));
+}

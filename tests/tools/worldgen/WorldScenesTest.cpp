@@ -1,0 +1,215 @@
+// The generated pieces and the world scene, loaded the way the game loads them.
+
+#include "GameFixture.h"
+#include "WorldFixture.h"
+
+#include "AssetDir.h"
+#include "engine/core/Registry.h"
+#include "engine/nav/NavArea.h"
+#include "engine/nav/NavMeshData.h"
+#include "engine/nav/Navigation.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/TerrainCollider.h"
+#include "engine/render/ForestBatch.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Light.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/TerrainRenderer.h"
+#include "game/flow/LevelLoader.h"
+#include "game/player/FootstepZone.h"
+
+#include <chrono>
+#include <set>
+
+// The world scene names game behaviours that are being written alongside it. Until they land, these
+// stand-ins with the same fields take their names, so the scene loads with what exists.
+#if __has_include("game/flow/SavePoint.h")
+#include "game/flow/SavePoint.h"
+using WorldSavePoint = SavePoint;
+#else
+class StandInSavePoint : public Behaviour {
+public:
+    int savePointId = 0;
+    Ref<GameObject> playerSpawnPoint;
+    Ref<GameObject> carSpawnPoint;
+    static void Describe(TypeInfo<StandInSavePoint>& t)
+    {
+        t.Field("savePointId", &StandInSavePoint::savePointId)
+            .Field("playerSpawnPoint", &StandInSavePoint::playerSpawnPoint)
+            .Field("carSpawnPoint", &StandInSavePoint::carSpawnPoint);
+    }
+};
+using WorldSavePoint = StandInSavePoint;
+#endif
+
+class StandInPlayerLoader : public Behaviour {
+public:
+    Ref<GameObject> playerTemplate;
+    Ref<GameObject> carTemplate;
+    static void Describe(TypeInfo<StandInPlayerLoader>& t)
+    {
+        t.Field("playerTemplate", &StandInPlayerLoader::playerTemplate).Field("carTemplate", &StandInPlayerLoader::carTemplate);
+    }
+};
+
+class WorldScenes : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        RegisterPhysicsComponents();
+        RegisterRenderComponents();
+        RegisterNavComponents();
+        if (!Registry::Find("SavePoint")) Registry::Register<WorldSavePoint>("SavePoint");
+        gameLoadsThePlayer = Registry::Find("PlayerLoader") != nullptr;
+        if (!gameLoadsThePlayer) Registry::Register<StandInPlayerLoader>("PlayerLoader");
+        Physics::Install();
+        Graphics::Install(std::make_unique<NullRenderer>());
+        Navigation::Install();
+        std::vector<std::string> roots = {kBuiltAssets, kSourceAssets, standIns.root.string()};
+        Resources::SetRoots(roots);
+        if (Resources::Find("templates/Player.json").empty())
+            standIns.Write("templates/Player.json", R"({"objects": [{"name": "Player", "tag": "Player"}]})");
+    }
+
+    // Checks one loaded piece as a player would meet it: ground under foot where its heights say,
+    // a forest whose every tree has a trunk, and a navigation mesh to go with it.
+    void ExpectPiece(const std::string& name)
+    {
+        GameObject* root = GameObject::Find(name);
+        ASSERT_TRUE(root) << name << " has no root object named after it";
+        auto* terrain = root->GetComponentInChildren<TerrainCollider>();
+        ASSERT_TRUE(terrain && terrain->terrainData) << name;
+        auto* drawn = root->GetComponentInChildren<TerrainRenderer>();
+        ASSERT_TRUE(drawn && drawn->terrainData == terrain->terrainData) << name;
+        ASSERT_TRUE(root->GetComponentInChildren<NavMeshData>()) << name;
+        auto* forest = root->GetComponentInChildren<ForestBatch>();
+        ASSERT_TRUE(forest) << name;
+        EXPECT_GT(forest->InstanceCount(), 100) << name;
+        int trees = 0;
+        for (const ForestKind& k : forest->kinds)
+            if (k.mesh.kind == "conifer" || k.mesh.kind == "broadleaf") trees += int(k.instances.size());
+        GameObject* trunks = root->transform().Find("Trunks") ? &root->transform().Find("Trunks")->gameObject() : nullptr;
+        ASSERT_TRUE(trunks) << name;
+        EXPECT_EQ(int(trunks->GetComponents<CapsuleCollider>().size()), trees) << name;
+
+        const TerrainData& t = *terrain->terrainData;
+        for (Vec2 f : {Vec2(0.3f, 0.6f), Vec2(0.77f, 0.21f)}) {
+            const float x = t.origin.x + f.x * 250, z = t.origin.z + f.y * 250;
+            RaycastHit hit;
+            ASSERT_TRUE(Physics::Raycast(Vec3(x, 300, z), Vec3(0, -1, 0), hit, 400, Physics::AllLayers, QueryTriggerInteraction::Ignore)) << name;
+            if (hit.collider == terrain) EXPECT_NEAR(hit.point.y, t.HeightAt(x, z), 0.05f) << name;
+            else EXPECT_GT(hit.point.y, t.HeightAt(x, z)) << name << ": something standing on the ground";
+        }
+    }
+
+    AssetDir standIns;
+    bool gameLoadsThePlayer = false;
+};
+
+TEST_F(WorldScenes, EveryPieceLoadsWithGroundForestTrunksAndNavigation)
+{
+    for (int z = 0; z < 8; ++z)
+        for (int x = 0; x < 8; ++x) {
+            const std::string name = WorldGenerator::PieceName(x, z);
+            ASSERT_TRUE(SceneManager::LoadScene(name, LoadSceneMode::Additive)) << name;
+            ExpectPiece(name);
+            ASSERT_TRUE(SceneManager::UnloadScene(name)) << name;
+            Frames(1);
+            EXPECT_FALSE(GameObject::Find(name)) << name;
+        }
+}
+
+TEST_F(WorldScenes, TrunksAreSolidAndTheRoadIsClear)
+{
+    ASSERT_TRUE(SceneManager::LoadScene("piece_3_4", LoadSceneMode::Additive));
+    ASSERT_TRUE(SceneManager::LoadScene("piece_4_4", LoadSceneMode::Additive));
+    GameObject* trunks = &GameObject::Find("piece_3_4")->transform().Find("Trunks")->gameObject();
+    int checked = 0;
+    for (CapsuleCollider* c : trunks->GetComponents<CapsuleCollider>()) {
+        if (checked++ >= 20) break;
+        const Vec3 from = c->center + Vec3(0, -0.8f, 0) + Vec3(-(c->radius + 0.6f), 0, 0);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(from, Vec3(1, 0, 0), hit, 2, Physics::AllLayers, QueryTriggerInteraction::Ignore)) << "trunk at " << c->center.x;
+        EXPECT_NEAR(hit.distance, 0.6f, 0.08f) << "trunk at " << c->center.x << ", " << c->center.z;
+    }
+    // From save point 0 along the road to save point 1 and on: nothing stands in the way a metre up.
+    const WorldGenerator& w = BuiltWorld();
+    const Vec3 a = w.layout.SavePoint(0)->position, b = w.layout.SavePoint(1)->position;
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast(a + Vec3(-10, 1, 0), glm::normalize(b - a), hit, 60, Physics::AllLayers, QueryTriggerInteraction::Ignore))
+        << "hit something at " << hit.point.x << ", " << hit.point.z;
+}
+
+TEST_F(WorldScenes, NavigationCoversRoadsAndForest)
+{
+    for (const char* p : {"piece_3_3", "piece_4_3", "piece_3_4", "piece_4_4"}) ASSERT_TRUE(SceneManager::LoadScene(p, LoadSceneMode::Additive)) << p;
+    Frames(1);
+    const WorldGenerator& w = BuiltWorld();
+    for (const LayoutSpot& s : w.layout.savePoints) {
+        Vec3 onRoad;
+        ASSERT_TRUE(Navigation::SamplePosition(s.position + Vec3(0, 0.5f, 0), 1.5f, NavAreaBit(NavAreaRoad), onRoad)) << "save point " << s.id;
+        EXPECT_NEAR(onRoad.y, s.position.y, 0.3f) << "save point " << s.id;
+    }
+    // How the mushroom spots ask: high above, far reach, forest ground only.
+    Vec3 ground;
+    ASSERT_TRUE(Navigation::SamplePosition(Vec3(900, 125, 900), 100, NavAreaBit(NavAreaGround), ground));
+    EXPECT_NEAR(ground.y, w.ground.HeightAt(ground.x, ground.z), 0.4f);
+}
+
+TEST_F(WorldScenes, TheWorldSceneHasSavePointsHouseCratesSunAndStartPieces)
+{
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(SceneManager::LoadScene("WorldFull"));
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("WorldFull loaded in %.0f ms\n", ms);
+
+    EXPECT_TRUE(FindObjectOfType<LevelLoader>());
+    EXPECT_TRUE(FindObjectOfType<Light>());
+    EXPECT_TRUE(GameObject::Find("PlayerLoader"));
+    std::set<int> ids;
+    for (WorldSavePoint* s : FindObjectsOfType<WorldSavePoint>()) {
+        ids.insert(s->savePointId);
+        auto* volume = s->gameObject().GetComponent<BoxCollider>();
+        ASSERT_TRUE(volume) << s->savePointId;
+        EXPECT_TRUE(volume->isTrigger);
+        ASSERT_TRUE(s->playerSpawnPoint && s->carSpawnPoint) << s->savePointId;
+        EXPECT_EQ(&s->playerSpawnPoint->transform().Parent()->gameObject(), &s->gameObject()) << "spots are the save point's own";
+        const Vec3 spot = s->playerSpawnPoint->transform().Position();
+        EXPECT_GT(glm::distance(spot, s->transform().Position()), 3) << "the player starts outside the volume";
+    }
+    EXPECT_EQ(ids, (std::set<int>{0, 1, 2, 3}));
+
+    const auto houses = GameObject::FindAll("House");
+    ASSERT_EQ(houses.size(), 1u);
+    EXPECT_EQ(houses[0]->GetComponents<BoxCollider>().size(), 6u);
+    ASSERT_TRUE(houses[0]->transform().Find("FootstepZone"));
+    GameObject& zone = houses[0]->transform().Find("FootstepZone")->gameObject();
+    EXPECT_TRUE(zone.GetComponent<BoxCollider>()->isTrigger);
+    EXPECT_TRUE(zone.GetComponent<FootstepZone>());
+
+    for (const std::string& p : BuiltWorld().layout.startPieces) ExpectPiece(p);
+
+    // The crates fall onto the ground and come to rest there, not through it.
+    const auto crates = GameObject::FindAll("Crate");
+    ASSERT_EQ(crates.size(), 5u);
+    Run(3);
+    // On a first run the player is placed at save point 0 and stands on the ground there.
+    GameObject* player = GameObject::FindWithTag("Player");
+    EXPECT_EQ(player != nullptr, gameLoadsThePlayer);
+    if (player) {
+        const Vec3 p = player->transform().Position();
+        EXPECT_LT(glm::distance(Vec2(p.x, p.z), Vec2(954, 1000)), 1.0f);
+        EXPECT_NEAR(p.y, BuiltWorld().ground.HeightAt(p.x, p.z), 0.3f);
+    }
+    for (GameObject* c : crates) {
+        ASSERT_TRUE(c->GetComponent<Rigidbody>());
+        const Vec3 p = c->transform().Position();
+        const float above = p.y - BuiltWorld().ground.HeightAt(p.x, p.z);   // half a crate, or one and a half on another
+        EXPECT_GT(above, 0.4f) << "crate at " << p.x << ", " << p.z;
+        EXPECT_LT(above, 1.6f) << "crate at " << p.x << ", " << p.z;
+    }
+}

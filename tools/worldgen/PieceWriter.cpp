@@ -1,0 +1,237 @@
+#include "tools/worldgen/PieceWriter.h"
+
+#include "engine/data/TerrainData.h"
+#include "tools/worldgen/WorldGenerator.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+constexpr float kRoadThickness = 0.3f;
+constexpr float kRoadLift = 0.06f;           // the drawn road's top above the carved ground
+constexpr float kNavRoadLift = 0.05f;        // the road surface the baker sees, within a step of the ground
+const char* const kRoadColour = "[0.47, 0.38, 0.27]";
+
+std::string Vec(Vec3 v, int decimals = 2)
+{
+    return "[" + PieceWriter::Number(v.x, decimals) + ", " + PieceWriter::Number(v.y, decimals) + ", " + PieceWriter::Number(v.z, decimals) + "]";
+}
+
+// Where a drawn road segment lies: on the piece, with its yaw, and tilted by a whole number of degrees.
+struct RoadSegment {
+    Vec3 middle;
+    float yaw;
+};
+
+} // namespace
+
+std::string PieceWriter::Number(double v, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    std::string s = text;
+    if (s.find('.') != std::string::npos) {
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s;
+}
+
+bool PieceWriter::Inside(float x, float z, float margin) const
+{
+    const float x0 = float(px) * WorldGenerator::kPieceSize, z0 = float(pz) * WorldGenerator::kPieceSize;
+    return x >= x0 - margin && x < x0 + WorldGenerator::kPieceSize + margin && z >= z0 - margin && z < z0 + WorldGenerator::kPieceSize + margin;
+}
+
+bool PieceWriter::WriteTerrain(const std::string& path, std::string& error) const
+{
+    const WorldHeights& g = world.ground;
+    const int cells = int(std::lround(WorldGenerator::kPieceSize / WorldHeights::kCell));
+    TerrainData t;
+    t.rows = t.cols = cells + 1;
+    t.cellSize = WorldHeights::kCell;
+    t.origin = Vec3(float(px) * WorldGenerator::kPieceSize, 0, float(pz) * WorldGenerator::kPieceSize);
+    const int i0 = g.Index(t.origin.x), k0 = g.Index(t.origin.z);
+    t.heights.reserve(size_t(t.rows) * size_t(t.cols));
+    for (int r = 0; r < t.rows; ++r)
+        for (int c = 0; c < t.cols; ++c) t.heights.push_back(g.At(i0 + c, k0 + r));
+    return t.Save(path, error);
+}
+
+std::string PieceWriter::Forest() const
+{
+    const auto& kinds = Vegetation::Kinds();
+    std::vector<std::string> lists(kinds.size());
+    for (const Plant& p : world.vegetation.plants) {
+        if (!Inside(p.position.x, p.position.z, 0)) continue;
+        std::string& l = lists[size_t(p.kind)];
+        if (!l.empty()) l += ", ";
+        l += "[" + Number(p.position.x, 2) + ", " + Number(p.position.y, 2) + ", " + Number(p.position.z, 2) + ", " + Number(p.yaw, 0) +
+             ", " + Number(p.scale, 2) + "]";
+    }
+    std::string out;
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        if (lists[k].empty()) continue;
+        if (!out.empty()) out += ",\n";
+        out += "  {\"mesh\": " + kinds[k].mesh + ", \"castShadows\": " + (kinds[k].castShadows ? "true" : "false") + ",\n   \"instances\": [" +
+               lists[k] + "]}";
+    }
+    return out;
+}
+
+std::string PieceWriter::RoadSurface() const
+{
+    // One kind per whole degree of tilt: a box turned about its width, then placed and turned about the
+    // vertical by its instance, so the strip follows the road up and down hills.
+    std::map<int, std::vector<RoadSegment>> byTilt;
+    for (const auto& road : world.roads.roads)
+        for (std::size_t i = 0; i + 1 < road.size(); ++i) {
+            const Vec3 a = road[i], b = road[i + 1], m = (a + b) * 0.5f;
+            if (!Inside(m.x, m.z, 0)) continue;
+            const Vec3 d = b - a;
+            const float run = std::hypot(d.x, d.z);
+            if (run < 1e-3f) continue;
+            const int rise = int(std::lround(glm::degrees(std::atan2(d.y, run))));
+            byTilt[rise].push_back({m, glm::degrees(std::atan2(d.x, d.z))});
+        }
+    std::string out;
+    for (const auto& [rise, segments] : byTilt) {
+        if (!out.empty()) out += ",\n";
+        // A positive turn about +X lowers the +Z end, so a rising segment turns the other way.
+        out += "  {\"mesh\": {\"kind\": \"group\", \"parts\": [{\"kind\": \"box\", \"size\": [" + Number(RoadNetwork::kHalfWidth * 2 + 0.4, 2) + ", " +
+               Number(kRoadThickness, 2) + ", " + Number(RoadNetwork::kStep + 0.5, 2) + "], \"colour\": " + kRoadColour + ", \"rotation\": [" +
+               std::to_string(-rise) + ", 0, 0]}]}, \"castShadows\": false,\n   \"instances\": [";
+        bool first = true;
+        for (const RoadSegment& s : segments) {
+            if (!first) out += ", ";
+            first = false;
+            const float y = s.middle.y + kRoadLift - kRoadThickness * 0.5f;
+            out += "[" + Number(s.middle.x, 2) + ", " + Number(y, 2) + ", " + Number(s.middle.z, 2) + ", " + Number(s.yaw, 1) + "]";
+        }
+        out += "]}";
+    }
+    return out;
+}
+
+std::string PieceWriter::Solids() const
+{
+    std::string out;
+    const auto& kinds = Vegetation::Kinds();
+    for (const Plant& p : world.vegetation.plants) {
+        if (!Inside(p.position.x, p.position.z, 0)) continue;
+        const PlantKind& k = kinds[size_t(p.kind)];
+        std::string c;
+        if (k.tree) {
+            const Vec3 centre = p.position + Vec3(0, Vegetation::kTrunkHeight * 0.5f, 0);
+            c = "{\"type\": \"CapsuleCollider\", \"fields\": {\"center\": " + Vec(centre) + ", \"radius\": " + Number(k.trunkRadius * p.scale, 2) +
+                ", \"height\": " + Number(Vegetation::kTrunkHeight, 1) + "}}";
+        } else if (k.solidRadius > 0) {
+            c = "{\"type\": \"SphereCollider\", \"fields\": {\"center\": " + Vec(p.position) + ", \"radius\": " + Number(k.solidRadius * p.scale, 2) + "}}";
+        } else {
+            continue;
+        }
+        out += (out.empty() ? "\n   " : ",\n   ") + c;
+    }
+    return out;
+}
+
+std::string PieceWriter::Scene() const
+{
+    const std::string name = WorldGenerator::PieceName(px, pz);
+    std::string s = "{\"comment\": \"Generated by worldgen from seed " + std::to_string(seed) + "; edit the generator, not this file.\",\n\"objects\": [\n";
+    s += "{\"id\": \"piece\", \"name\": \"" + name + "\"},\n";
+    s += "{\"name\": \"Terrain\", \"parent\": \"@piece\", \"components\": [\n"
+         "  {\"type\": \"TerrainRenderer\", \"fields\": {\"terrainData\": \"" + name + "\", \"castShadows\": false, \"lowHeight\": 12, \"highHeight\": 46, \"rockSlope\": 33}},\n"
+         "  {\"type\": \"TerrainCollider\", \"fields\": {\"terrainData\": \"" + name + "\"}}]},\n";
+    const std::string forest = Forest();
+    if (!forest.empty()) s += "{\"name\": \"Forest\", \"parent\": \"@piece\", \"components\": [{\"type\": \"ForestBatch\", \"fields\": {\"kinds\": [\n" + forest + "]}}]},\n";
+    const std::string road = RoadSurface();
+    if (!road.empty()) s += "{\"name\": \"Road\", \"parent\": \"@piece\", \"components\": [{\"type\": \"ForestBatch\", \"fields\": {\"kinds\": [\n" + road + "]}}]},\n";
+    const std::string solids = Solids();
+    if (!solids.empty()) s += "{\"name\": \"Trunks\", \"parent\": \"@piece\", \"components\": [" + solids + "]},\n";
+    s += "{\"name\": \"Navigation\", \"parent\": \"@piece\", \"components\": [{\"type\": \"NavMeshData\", \"fields\": {\"file\": \"nav/" + name + ".nav\"}}]}\n";
+    s += "]}\n";
+    return s;
+}
+
+std::string PieceWriter::NavInput() const
+{
+    const WorldHeights& g = world.ground;
+    const float x0 = float(px) * WorldGenerator::kPieceSize, z0 = float(pz) * WorldGenerator::kPieceSize;
+    const int margin = int(std::lround(kNavMargin / WorldHeights::kCell));
+    const int n = int(std::lround(WorldGenerator::kPieceSize / WorldHeights::kCell)) + 1 + 2 * margin;
+    const int i0 = g.Index(x0) - margin, k0 = g.Index(z0) - margin;
+    std::string s = "{\"bounds\": [" + Number(x0, 2) + ", " + Number(z0, 2) + ", " + Number(x0 + WorldGenerator::kPieceSize, 2) + ", " +
+                    Number(z0 + WorldGenerator::kPieceSize, 2) + "],\n";
+    s += "\"heightfield\": {\"origin\": " + Vec(Vec3(g.Coord(i0), 0, g.Coord(k0))) + ", \"cellSize\": " + Number(WorldHeights::kCell, 2) +
+         ", \"rows\": " + std::to_string(n) + ", \"cols\": " + std::to_string(n) + ", \"area\": 0,\n \"heights\": [";
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < n; ++c) s += (r || c ? "," : "") + Number(g.At(i0 + c, k0 + r), 3);
+        s += "\n";
+    }
+    s += "]},\n";
+
+    // The roads as a strip of road area a little above the carved ground, which outranks the ground under it.
+    std::vector<float> verts;
+    std::vector<int> tris;
+    for (const auto& road : world.roads.roads) {
+        const int count = int(road.size());
+        int previous = -1;
+        for (int i = 0; i < count; ++i) {
+            const Vec3 p = road[size_t(i)];
+            if (!Inside(p.x, p.z, kNavMargin + 6)) {
+                previous = -1;
+                continue;
+            }
+            const Vec3 ahead = road[size_t(std::min(i + 1, count - 1))] - road[size_t(std::max(i - 1, 0))];
+            Vec2 side(-ahead.z, ahead.x);
+            side = glm::length(side) > 0 ? glm::normalize(side) * RoadNetwork::kHalfWidth : Vec2(0);
+            const int base = int(verts.size() / 3);
+            for (float sgn : {-1.f, 1.f}) {
+                verts.push_back(p.x + sgn * side.x);
+                verts.push_back(p.y + kNavRoadLift);
+                verts.push_back(p.z + sgn * side.y);
+            }
+            if (previous >= 0) {
+                tris.insert(tris.end(), {previous, previous + 1, base + 1});
+                tris.insert(tris.end(), {previous, base + 1, base});
+            }
+            previous = base;
+        }
+    }
+    if (!tris.empty()) {
+        s += "\"meshes\": [{\"area\": 1, \"vertices\": [";
+        for (std::size_t i = 0; i < verts.size(); ++i) s += (i ? "," : "") + Number(verts[i], 2);
+        s += "],\n \"indices\": [";
+        for (std::size_t i = 0; i < tris.size(); ++i) s += (i ? "," : "") + std::to_string(tris[i]);
+        s += "]}],\n";
+    }
+
+    s += "\"obstacles\": [";
+    bool first = true;
+    auto add = [&](const std::string& o) {
+        s += (first ? "\n " : ",\n ") + o;
+        first = false;
+    };
+    const auto& kinds = Vegetation::Kinds();
+    for (const Plant& p : world.vegetation.plants) {
+        if (!Inside(p.position.x, p.position.z, kNavMargin + 1)) continue;
+        const PlantKind& k = kinds[size_t(p.kind)];
+        if (k.tree) {
+            add("{\"type\": \"cylinder\", \"center\": " + Vec(p.position + Vec3(0, Vegetation::kTrunkHeight * 0.5f, 0)) +
+                ", \"radius\": " + Number(k.trunkRadius * p.scale, 2) + ", \"height\": " + Number(Vegetation::kTrunkHeight, 1) + "}");
+        } else if (k.solidRadius > 0) {
+            const float r = k.solidRadius * p.scale;
+            add("{\"type\": \"cylinder\", \"center\": " + Vec(p.position) + ", \"radius\": " + Number(r, 2) + ", \"height\": " + Number(2 * r, 2) + "}");
+        }
+    }
+    for (const WorldBox& b : world.houseWalls) {
+        if (!Inside(b.center.x, b.center.z, kNavMargin + 12)) continue;
+        add("{\"type\": \"box\", \"center\": " + Vec(b.center) + ", \"size\": " + Vec(b.size) + ", \"yaw\": " + Number(b.yaw, 2) + "}");
+    }
+    s += "]}\n";
+    return s;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Makes the whole world from a seed and the world scene's layout: the ground, its clearings, the
+// roads joining the save points, the forest, and then every piece's files.
+
+#include "tools/worldgen/RoadNetwork.h"
+#include "tools/worldgen/Vegetation.h"
+#include "tools/worldgen/WorldHeights.h"
+#include "tools/worldgen/WorldLayout.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct WorldOptions {
+    uint64_t seed = 1;
+    std::string assets;             // the committed asset folder: scenes/WorldFull.json, templates/House.json
+    std::string out;                // scenes/, templates/ and terrain/ of the pieces go here
+    std::string geometry;           // each piece's navigation input (JSON, for navbake)
+    int pieces = 8;                 // per side
+};
+
+// A solid box of a house, in the world.
+struct WorldBox {
+    Vec3 center{0};
+    Vec3 size{1};
+    float yaw = 0;
+};
+
+class WorldGenerator {
+public:
+    static constexpr float kPieceSize = 250;
+
+    WorldLayout layout;
+    WorldHeights ground;
+    std::vector<Clearing> clearings;
+    RoadNetwork roads;
+    Vegetation vegetation;
+    std::vector<WorldBox> houseWalls;
+
+    bool Generate(const WorldOptions& options, std::string& error);   // builds the world in memory
+    bool Write(const WorldOptions& options, std::string& error) const; // writes every piece's files
+    static std::string PieceName(int x, int z) { return "piece_" + std::to_string(x) + "_" + std::to_string(z); }
+
+private:
+    bool ReadHouse(const std::string& path, std::string& error);
+    std::vector<RoadRoute> Routes(const std::vector<Clearing>& quarterClearings) const;
+    uint64_t seed = 1;
+    int pieces = 8;
+};

@@ -1,0 +1,87 @@
+#include "tools/worldgen/WorldHeights.h"
+
+#include "tools/worldgen/Noise.h"
+#include "tools/worldgen/RoadNetwork.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kRimWidth = 70;     // the world's edge rises over this width into slopes nobody climbs
+constexpr float kRimHeight = 48;
+constexpr float kBankWidth = 9;     // a road's cut or fill meets the natural ground over this width
+
+float Smooth(float t)
+{
+    t = std::clamp(t, 0.f, 1.f);
+    return t * t * (3 - 2 * t);
+}
+
+} // namespace
+
+float WorldHeights::Natural(float x, float z) const
+{
+    const Noise broad(seed), ridges(seed + 101), detail(seed + 202);
+    const double base = 26 * broad.Fractal(x / 520.0, z / 520.0, 4);
+    const double hills = 16 * ridges.Ridged(x / 280.0 + 3.1, z / 280.0 - 1.7, 3);
+    const double bumps = 1.2 * detail.Fractal(x / 38.0, z / 38.0, 2);
+    float h = float(22 + base + hills + bumps);
+    const float edge = std::min(std::min(x, z), std::min(worldSize - x, worldSize - z));
+    const float rim = std::max(0.f, 1 - edge / kRimWidth);
+    return h + kRimHeight * rim * rim;
+}
+
+void WorldHeights::Build(uint64_t worldSeed, float size)
+{
+    seed = worldSeed;
+    worldSize = size;
+    samples = int(std::lround(size / kCell)) + 1 + 2 * kMarginCells;
+    heights.assign(size_t(samples) * size_t(samples), 0);
+    for (int k = 0; k < samples; ++k)
+        for (int i = 0; i < samples; ++i) heights[size_t(k) * size_t(samples) + size_t(i)] = Natural(Coord(i), Coord(k));
+}
+
+void WorldHeights::Flatten(const std::vector<Clearing>& clearings)
+{
+    for (const Clearing& c : clearings) {
+        const float reach = c.radius + c.blend;
+        const int i0 = std::max(0, Index(c.centre.x - reach)), i1 = std::min(samples - 1, Index(c.centre.x + reach));
+        const int k0 = std::max(0, Index(c.centre.y - reach)), k1 = std::min(samples - 1, Index(c.centre.y + reach));
+        for (int k = k0; k <= k1; ++k)
+            for (int i = i0; i <= i1; ++i) {
+                float& h = heights[size_t(k) * size_t(samples) + size_t(i)];
+                h += (c.height - h) * c.Weight(Coord(i), Coord(k));
+            }
+    }
+}
+
+void WorldHeights::Carve(const RoadNetwork& roads)
+{
+    const float flat = RoadNetwork::kHalfWidth + 1, reach = flat + kBankWidth;
+    for (int k = 0; k < samples; ++k)
+        for (int i = 0; i < samples; ++i) {
+            float d, surface;
+            if (!roads.Nearest(Vec2(Coord(i), Coord(k)), reach, d, surface)) continue;
+            float& h = heights[size_t(k) * size_t(samples) + size_t(i)];
+            h = surface + (h - surface) * Smooth((d - flat) / kBankWidth);
+        }
+}
+
+float WorldHeights::HeightAt(float x, float z) const
+{
+    const float fx = std::clamp(x / kCell + kMarginCells, 0.f, float(samples - 1));
+    const float fz = std::clamp(z / kCell + kMarginCells, 0.f, float(samples - 1));
+    const int i = std::min(int(fx), samples - 2), k = std::min(int(fz), samples - 2);
+    const float tx = fx - float(i), tz = fz - float(k);
+    const float a = At(i, k), b = At(i + 1, k), c = At(i, k + 1), d = At(i + 1, k + 1);
+    return (a + (b - a) * tx) * (1 - tz) + (c + (d - c) * tx) * tz;
+}
+
+float WorldHeights::SlopeDegrees(float x, float z) const
+{
+    const float e = kCell;
+    const float gx = (HeightAt(x + e, z) - HeightAt(x - e, z)) / (2 * e);
+    const float gz = (HeightAt(x, z + e) - HeightAt(x, z - e)) / (2 * e);
+    return glm::degrees(std::atan(std::sqrt(gx * gx + gz * gz)));
+}
