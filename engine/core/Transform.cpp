@@ -7,9 +7,24 @@
 
 void Transform::Dirty()
 {
+    changeStamp = ++stampCounter;
     if (worldDirty) return;
     worldDirty = true;
-    for (Transform* c : children) c->Dirty();
+    for (Transform* c : children) c->DirtyChild();
+}
+
+void Transform::DirtyChild()
+{
+    if (worldDirty) return;
+    worldDirty = true;
+    for (Transform* c : children) c->DirtyChild();
+}
+
+uint64_t Transform::WorldChangeStamp() const
+{
+    uint64_t s = changeStamp;
+    for (const Transform* t = parent; t; t = t->parent) s = std::max(s, t->changeStamp);
+    return s;
 }
 
 void Transform::SetLocalPosition(const Vec3& p)

@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -55,10 +56,15 @@ public:
     bool IsChildOf(const Transform* other) const;           // itself or below other
     int SiblingIndex() const;
 
+    // Rises whenever this transform's world pose may have changed (its own or an ancestor's local
+    // pose, or its parent); services compare it to skip objects that stood still.
+    uint64_t WorldChangeStamp() const;
+
 private:
     friend class GameObject;
     friend class Engine;
-    void Dirty();
+    void Dirty();        // this one's local pose or parent changed
+    void DirtyChild();   // an ancestor's did
 
     Vec3 localPosition{0};
     Quat localRotation{1, 0, 0, 0};
@@ -68,4 +74,6 @@ private:
 
     mutable Mat4 worldCache{1};
     mutable bool worldDirty = true;
+    uint64_t changeStamp = 0;
+    static inline uint64_t stampCounter = 0;
 };

@@ -68,7 +68,11 @@ void Collider::Leave()
 bool Collider::Sync(bool poses)
 {
     PhysicsWorld& world = Physics::World();
-    const Vec3 scale = transform().LossyScale();
+    // Most colliders (trunks, rocks, walls) never move: their pose and scale are only worked out
+    // again when their transform, or one above it, has changed.
+    const uint64_t stamp = transform().WorldChangeStamp();
+    const bool moved = stamp != appliedStamp;
+    const Vec3 scale = moved ? transform().LossyScale() : appliedScale;
     const ShapeKey key = Key(scale);
     const Vec3 scaledCenter = center * scale;
     const int layer = gameObject().layer;
@@ -114,6 +118,7 @@ bool Collider::Sync(bool poses)
     if (!poses) return false;
     if (binding == Binding::Body)
         if (Rigidbody* rb = boundBody.Get(); rb && rb->isKinematic && rb->moveRequested) return false;
+    if (!moved) return false;
     Vec3 p;
     Quat r;
     Pose(p, r);
@@ -122,5 +127,7 @@ bool Collider::Sync(bool poses)
         placedPosition = p;
         placedRotation = r;
     }
+    appliedStamp = stamp;
+    appliedScale = scale;
     return false;
 }

@@ -56,6 +56,8 @@ private:
     ShapeKey appliedKey;
     Vec3 appliedCenter{0};
     int appliedLayer = 0;
+    uint64_t appliedStamp = 0;   // transform stamp of the pose last placed in the world
+    Vec3 appliedScale{1};
     bool appliedTrigger = false;
     float appliedFriction = 0.6f, appliedBounciness = 0;
     enum class Binding { None, Body, Follower } binding = Binding::None;
