@@ -15,6 +15,9 @@ namespace {
 constexpr float kPlaceRadius = 2.0f;     // how far from the mesh an agent may be put down
 constexpr float kArrivalSlack = 0.1f;    // braking ends this close to the stopping distance
 constexpr int kMaxStraightPath = 256;
+constexpr int kVisibilityEvery = 4;      // updates between one agent's look for a shortcut along its path
+constexpr unsigned kSteering = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
+                               DT_CROWD_OPTIMIZE_TOPO;
 
 Vec3 V(const float* p)
 {
@@ -35,6 +38,14 @@ NavCrowd::NavCrowd(NavMesh& mesh, int maxAgents, float maxAgentRadius) : mesh(me
     filterMasks[0] = NavAllAreas;
     filterCount = 1;
     crowd->getEditableFilter(0)->setIncludeFlags(0xffff);
+
+    // Avoidance samples velocities in 3 refinements of 7 directions on 2 rings (Detour's default
+    // refines 5 times): 45 samples instead of 75, a choice as good among trunks and neighbours.
+    dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
+    avoid.adaptiveDivs = 7;
+    avoid.adaptiveRings = 2;
+    avoid.adaptiveDepth = 3;
+    crowd->setObstacleAvoidanceParams(0, &avoid);
 }
 
 NavCrowd::~NavCrowd()
@@ -81,8 +92,7 @@ void NavCrowd::Configure(Agent& a, float maxSpeed)
     p.collisionQueryRange = std::max(s.radius * 12, 1.0f);
     p.pathOptimizationRange = std::max(s.radius * 30, 5.0f);
     p.separationWeight = 2.0f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
-                    DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    p.updateFlags = kSteering | DT_CROWD_OPTIMIZE_VIS;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = uint8_t(FilterFor(s.areaMask));
     if (a.slot >= 0)
@@ -374,6 +384,12 @@ void NavCrowd::Update(float dt)
             }
         }
         ag->params.maxSpeed = maxSpeed;
+
+        // The shortcut along the path (a ray cast over the mesh) is looked for on every fourth
+        // update of each agent, the agents taking turns, rather than on every one.
+        ag->params.updateFlags = uint8_t((a.slot + updates) % kVisibilityEvery == 0 ? kSteering | DT_CROWD_OPTIMIZE_VIS
+                                                                                    : kSteering);
     }
+    ++updates;
     crowd->update(dt, nullptr);
 }

@@ -82,4 +82,5 @@ private:
     uint32_t filterMasks[16] = {};
     int filterCount = 0;
     int nextId = 1;
+    unsigned updates = 0;   // Update calls so far, to spread occasional work over the agents
 };

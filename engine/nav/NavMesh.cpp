@@ -8,13 +8,165 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 static_assert(sizeof(dtTileRef) == sizeof(uint32_t), "this build keeps Detour's 32-bit references");
+
+namespace {
+
+// The vertex k of a polygon's detail triangle t, as ClosestOnPoly reads it.
+const float* DetailVertex(const dtMeshTile& tile, const dtPoly& poly, const dtPolyDetail& pd, unsigned char k)
+{
+    return k < poly.vertCount ? &tile.verts[poly.verts[k] * 3] : &tile.detailVerts[(pd.vertBase + k - poly.vertCount) * 3];
+}
+
+}  // namespace
 
 // A tile the nearest-point search may visit, with the smallest squared distance anything in it can have.
 struct NavMesh::Candidate {
     float d2;
-    const dtMeshTile* tile;
+    const TileIndex* index;
+};
+
+// Where a tile's walkable polygons lie, built when the tile is added: the bounds of each polygon's
+// detail triangles, quantised to the tile's bounds, and a grid of cells (about 4 m) listing the
+// polygons whose bounds reach into each. The nearest-point search reads these small arrays in
+// order instead of walking Detour's tree across the tile's data.
+struct NavMesh::TileIndex {
+    struct Box {
+        uint16_t lo[3], hi[3];      // in steps from the tile's lower corner, rounded outwards
+        uint16_t flags;             // the polygon's area flags; 0 for what is never sampled
+        uint8_t cell[4];            // grid cells it reaches: x0, z0, x1, z1 (inclusive)
+        int16_t normal[3];          // about the polygon's normal, times 32767
+        uint16_t poly;              // its index in the tile
+        float slab[2];              // least and most dot(normal, v) of its detail vertices
+    };
+    static constexpr float kCell = 4.0f;
+    static constexpr int kMaxCells = 64;  // per side
+
+    const dtMeshTile* tile = nullptr;
+    Vec3 lo{0}, hi{0};              // bounds of every walkable detail triangle
+    Vec3 step{1};                   // one box step per axis
+    float cell = kCell;
+    int cols = 1, rows = 1;
+    std::vector<uint32_t> cellStart;   // cols * rows + 1 offsets into polys, row by row (z), then x
+    std::vector<uint16_t> polys;       // indices into boxes
+    std::vector<Box> boxes;            // one per polygon that can be sampled, in grid order
+
+    // Squared distance from p to the polygon's bounds, widened by a millimetre against rounding.
+    float Distance2(const Box& b, Vec3 p) const
+    {
+        constexpr float e = 1e-3f;
+        const float dx = std::max({lo.x + b.lo[0] * step.x - e - p.x, p.x - (lo.x + b.hi[0] * step.x) - e, 0.0f});
+        const float dy = std::max({lo.y + b.lo[1] * step.y - e - p.y, p.y - (lo.y + b.hi[1] * step.y) - e, 0.0f});
+        const float dz = std::max({lo.z + b.lo[2] * step.z - e - p.z, p.z - (lo.z + b.hi[2] * step.z) - e, 0.0f});
+        // Across the polygon's slab: a nearly flat polygon on a slope is much nearer its plane
+        // than its box says.
+        const float s = (b.normal[0] * p.x + b.normal[1] * p.y + b.normal[2] * p.z) * (1.0f / 32767.0f);
+        const float across = std::max({b.slab[0] - s, s - b.slab[1], 0.0f}) * 0.9999f - e;
+        return std::max(dx * dx + dy * dy + dz * dz, across > 0 ? across * across : 0.0f);
+    }
+
+    static std::unique_ptr<TileIndex> Build(const dtMeshTile& t)
+    {
+        auto index = std::make_unique<TileIndex>();
+        TileIndex& x = *index;
+        x.tile = &t;
+        const int n = t.header->polyCount;
+        const float inf = std::numeric_limits<float>::infinity();
+        std::vector<Vec3> lo(static_cast<size_t>(n), Vec3(inf)), hi(static_cast<size_t>(n), Vec3(-inf));
+        Vec3 all0(inf), all1(-inf);
+        for (int i = 0; i < n; ++i) {
+            const dtPoly& poly = t.polys[i];
+            if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION)
+                continue;
+            const dtPolyDetail& pd = t.detailMeshes[i];
+            for (int j = 0; j < pd.triCount; ++j)
+                for (int k = 0; k < 3; ++k) {
+                    const Vec3 v = glm::make_vec3(DetailVertex(t, poly, pd, t.detailTris[(pd.triBase + j) * 4 + k]));
+                    lo[i] = glm::min(lo[i], v);
+                    hi[i] = glm::max(hi[i], v);
+                }
+            if (pd.triCount > 0) {
+                all0 = glm::min(all0, lo[i]);
+                all1 = glm::max(all1, hi[i]);
+            }
+        }
+        std::vector<Box> boxes(static_cast<size_t>(n), Box{});
+        if (!(all0.x <= all1.x)) {   // nothing to sample
+            x.cellStart.assign(2, 0);
+            x.hi = x.lo = Vec3(0);
+            return index;
+        }
+        x.lo = all0;
+        x.hi = all1;
+        x.step = glm::max((all1 - all0) / 65535.0f, Vec3(1e-6f));
+        x.cols = std::clamp(int(std::ceil((all1.x - all0.x) / kCell)), 1, kMaxCells);
+        x.rows = std::clamp(int(std::ceil((all1.z - all0.z) / kCell)), 1, kMaxCells);
+        x.cell = std::max((all1.x - all0.x) / x.cols, (all1.z - all0.z) / x.rows);
+        x.cell = std::max(x.cell, 1e-3f);
+        auto cellOf = [&](float v, float origin, int count) { return std::clamp(int((v - origin) / x.cell), 0, count - 1); };
+        std::vector<uint32_t> count(size_t(x.cols) * x.rows + 1, 0);
+        for (int i = 0; i < n; ++i) {
+            if (!(lo[i].x <= hi[i].x))
+                continue;
+            Box& b = boxes[i];
+            b.poly = uint16_t(i);
+            for (int a = 0; a < 3; ++a) {
+                b.lo[a] = uint16_t(std::clamp(std::floor((lo[i][a] - all0[a]) / x.step[a]), 0.0f, 65535.0f));
+                b.hi[a] = uint16_t(std::clamp(std::ceil((hi[i][a] - all0[a]) / x.step[a]), 0.0f, 65535.0f));
+            }
+            b.flags = t.polys[i].flags;
+            const dtPoly& poly = t.polys[i];
+            const dtPolyDetail& pd = t.detailMeshes[i];
+            Vec3 normal(0);
+            for (int j = 0; j < pd.triCount; ++j) {
+                const unsigned char* tri = &t.detailTris[(pd.triBase + j) * 4];
+                const Vec3 a = glm::make_vec3(DetailVertex(t, poly, pd, tri[0]));
+                const Vec3 u = glm::make_vec3(DetailVertex(t, poly, pd, tri[1])) - a;
+                const Vec3 v = glm::make_vec3(DetailVertex(t, poly, pd, tri[2])) - a;
+                const Vec3 c = glm::cross(u, v);
+                normal += c.y < 0 ? -c : c;
+            }
+            const float nl = glm::length(normal);
+            normal = nl > 1e-6f ? normal / nl : Vec3(0, 1, 0);
+            for (int a = 0; a < 3; ++a)
+                b.normal[a] = int16_t(std::lround(std::clamp(normal[a], -1.0f, 1.0f) * 32767.0f));
+            const Vec3 nq = Vec3(b.normal[0], b.normal[1], b.normal[2]) * (1.0f / 32767.0f);
+            b.slab[0] = INFINITY;
+            b.slab[1] = -INFINITY;
+            for (int j = 0; j < pd.triCount; ++j)
+                for (int k = 0; k < 3; ++k) {
+                    const float d = glm::dot(nq, glm::make_vec3(DetailVertex(t, poly, pd, t.detailTris[(pd.triBase + j) * 4 + k])));
+                    b.slab[0] = std::min(b.slab[0], d);
+                    b.slab[1] = std::max(b.slab[1], d);
+                }
+            b.cell[0] = uint8_t(cellOf(lo[i].x, all0.x, x.cols));
+            b.cell[1] = uint8_t(cellOf(lo[i].z, all0.z, x.rows));
+            b.cell[2] = uint8_t(cellOf(hi[i].x, all0.x, x.cols));
+            b.cell[3] = uint8_t(cellOf(hi[i].z, all0.z, x.rows));
+            for (int cz = b.cell[1]; cz <= b.cell[3]; ++cz)
+                for (int cx = b.cell[0]; cx <= b.cell[2]; ++cx)
+                    ++count[size_t(cz) * x.cols + cx];
+            x.boxes.push_back(b);
+        }
+        // Polygons of one cell lie together, so that a cell's boxes share cache lines.
+        std::stable_sort(x.boxes.begin(), x.boxes.end(), [](const Box& a, const Box& b) {
+            return a.cell[1] != b.cell[1] ? a.cell[1] < b.cell[1] : a.cell[0] < b.cell[0];
+        });
+        x.cellStart.assign(count.size(), 0);
+        for (size_t c = 0; c + 1 < count.size(); ++c)
+            x.cellStart[c + 1] = x.cellStart[c] + count[c];
+        x.polys.resize(x.cellStart.back());
+        std::vector<uint32_t> fill(x.cellStart.begin(), x.cellStart.end() - 1);
+        for (size_t i = 0; i < x.boxes.size(); ++i) {
+            const Box& b = x.boxes[i];
+            for (int cz = b.cell[1]; cz <= b.cell[3]; ++cz)
+                for (int cx = b.cell[0]; cx <= b.cell[2]; ++cx)
+                    x.polys[fill[size_t(cz) * x.cols + cx]++] = uint16_t(i);
+        }
+        return index;
+    }
 };
 
 namespace {
@@ -52,10 +204,6 @@ Vec3 ClosestOnTriangle(Vec3 p, Vec3 a, Vec3 b, Vec3 c)
     return a + ab * (vb * denom) + ac * (vc * denom);
 }
 
-int SubtreeSize(const dtBVNode& n)
-{
-    return n.i >= 0 ? 1 : -n.i;
-}
 
 }  // namespace
 
@@ -73,7 +221,9 @@ NavMesh::NavMesh(const NavMeshSettings& s) : settings(s)
                    " polygons leave too few id bits)");
         dtFreeNavMesh(mesh);
         mesh = nullptr;
+        return;
     }
+    tileIndex.resize(size_t(s.maxTiles));
 }
 
 NavMesh::~NavMesh()
@@ -133,6 +283,10 @@ int NavMesh::AddTiles(const NavTileSet& set)
         }
         refs.push_back(ref);
     }
+    for (uint32_t r : refs) {
+        const dtMeshTile* tile = mesh->getTileByRef(r);
+        tileIndex[size_t(Slot(tile))] = TileIndex::Build(*tile);
+    }
     const int handle = nextHandle++;
     loadedTiles += int(refs.size());
     loaded[handle] = std::move(refs);
@@ -144,8 +298,11 @@ void NavMesh::RemoveTiles(int handle)
     auto it = loaded.find(handle);
     if (it == loaded.end())
         return;
-    for (uint32_t r : it->second)
+    for (uint32_t r : it->second) {
+        if (const dtMeshTile* tile = mesh->getTileByRef(r))
+            tileIndex[size_t(Slot(tile))].reset();
         mesh->removeTile(r, nullptr, nullptr);
+    }
     loadedTiles -= int(it->second.size());
     loaded.erase(it);
 }
@@ -163,8 +320,7 @@ float NavMesh::ClosestOnPoly(const dtMeshTile& tile, int polyIndex, Vec3 p, floa
         const unsigned char* t = &tile.detailTris[(pd.triBase + j) * 4];
         Vec3 v[3];
         for (int k = 0; k < 3; ++k)
-            v[k] = glm::make_vec3(t[k] < poly.vertCount ? &tile.verts[poly.verts[t[k]] * 3]
-                                                        : &tile.detailVerts[(pd.vertBase + t[k] - poly.vertCount) * 3]);
+            v[k] = glm::make_vec3(DetailVertex(tile, poly, pd, t[k]));
         if (BoxDistance2(p, glm::min(v[0], glm::min(v[1], v[2])), glm::max(v[0], glm::max(v[1], v[2]))) >= best2)
             continue;
         const Vec3 c = ClosestOnTriangle(p, v[0], v[1], v[2]);
@@ -178,9 +334,101 @@ float NavMesh::ClosestOnPoly(const dtMeshTile& tile, int polyIndex, Vec3 p, floa
     return best2;
 }
 
-// The nearest polygon in true 3D distance. Tiles are visited nearest first, and within each its
-// bounding-volume tree depth first, nearer child first, skipping every box that cannot hold
-// anything nearer than the best found so far.
+int NavMesh::Slot(const dtMeshTile* tile) const
+{
+    const dtNavMesh* m = mesh;
+    return int(tile - m->getTile(0));
+}
+
+// The nearest polygon of one tile: its grid's cells ring by ring outwards from the point's cell,
+// skipping cells too far away, each ring's polygons nearest bounds first, until no cell further
+// out can hold anything nearer than the best found so far.
+bool NavMesh::SampleTile(const TileIndex& x, Vec3 p, uint16_t flags, float& best2, Vec3& bestPoint) const
+{
+    struct Entry {
+        float d2;
+        uint16_t poly;
+    };
+    thread_local std::vector<Entry> near;
+    thread_local std::vector<uint32_t> seen;   // per polygon: the visit that last looked at it
+    thread_local uint32_t visit = 0;
+    if (seen.size() < x.boxes.size())
+        seen.resize(x.boxes.size(), visit);
+    if (++visit == 0) {   // wrapped: start the marks over
+        std::fill(seen.begin(), seen.end(), 0);
+        visit = 1;
+    }
+    const float dy = std::max({x.lo.y - p.y, p.y - x.hi.y, 0.0f});
+    const float dy2 = dy * dy;
+    bool found = false;
+    const int cx = std::clamp(int(std::floor((p.x - x.lo.x) / x.cell)), 0, x.cols - 1);
+    const int cz = std::clamp(int(std::floor((p.z - x.lo.z) / x.cell)), 0, x.rows - 1);
+    for (int r = 0;; ++r) {
+        // The nearest any cell r or more steps away can be: along x or along z, to whichever side
+        // still has cells.
+        const bool left = cx - r >= 0, right = cx + r < x.cols, down = cz - r >= 0, up = cz + r < x.rows;
+        if (!left && !right && !down && !up)
+            break;
+        if (r > 0) {
+            float bound = INFINITY;
+            if (left)
+                bound = std::min(bound, p.x - (x.lo.x + (cx - r + 1) * x.cell));
+            if (right)
+                bound = std::min(bound, x.lo.x + (cx + r) * x.cell - p.x);
+            if (down)
+                bound = std::min(bound, p.z - (x.lo.z + (cz - r + 1) * x.cell));
+            if (up)
+                bound = std::min(bound, x.lo.z + (cz + r) * x.cell - p.z);
+            bound = std::max(bound - 1e-3f, 0.0f);
+            if (bound * bound + dy2 > best2)
+                break;
+        }
+        near.clear();
+        const int x0 = std::max(cx - r, 0), x1 = std::min(cx + r, x.cols - 1);
+        const int z0 = std::max(cz - r, 0), z1 = std::min(cz + r, x.rows - 1);
+        for (int z = z0; z <= z1; ++z) {
+            const bool edgeRow = z == cz - r || z == cz + r;
+            const float ddz = std::max({x.lo.z + z * x.cell - p.z, p.z - (x.lo.z + (z + 1) * x.cell), 0.0f});
+            for (int c = x0; c <= x1; ++c) {
+                if (!edgeRow && c != cx - r && c != cx + r) {
+                    c = std::max(c, cx + r - 1);   // the ring's inside was done before
+                    continue;
+                }
+                const float ddx = std::max({x.lo.x + c * x.cell - p.x, p.x - (x.lo.x + (c + 1) * x.cell), 0.0f});
+                if (ddx * ddx + ddz * ddz + dy2 > best2 * 1.0001f + 1e-4f)
+                    continue;   // nothing in this cell can be nearer
+                const size_t cell = size_t(z) * x.cols + c;
+                for (uint32_t k = x.cellStart[cell]; k < x.cellStart[cell + 1]; ++k) {
+                    const uint16_t box = x.polys[k];
+                    if (seen[box] == visit)
+                        continue;
+                    seen[box] = visit;
+                    const TileIndex::Box& b = x.boxes[box];
+                    if (!(b.flags & flags))
+                        continue;
+                    const float d2 = x.Distance2(b, p);
+                    if (d2 <= best2)
+                        near.push_back({d2, b.poly});
+                }
+            }
+        }
+        std::sort(near.begin(), near.end(), [](const Entry& a, const Entry& b) { return a.d2 < b.d2; });
+        for (const Entry& e : near) {
+            if (e.d2 > best2)
+                break;
+            // Anything at exactly maxDistance still counts: the bound is inclusive.
+            const float d2 = ClosestOnPoly(*x.tile, e.poly, p, std::nextafter(best2, INFINITY), bestPoint);
+            if (d2 <= best2) {
+                best2 = d2;
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+// The nearest polygon in true 3D distance. Tiles are visited nearest first, skipping every tile,
+// cell and polygon whose bounds cannot hold anything nearer than the best found so far.
 bool NavMesh::SamplePosition(Vec3 point, float maxDistance, uint32_t areaMask, Vec3* outPoint) const
 {
     if (!mesh || !(maxDistance >= 0) || !std::isfinite(point.x + point.y + point.z))
@@ -196,12 +444,14 @@ bool NavMesh::SamplePosition(Vec3 point, float maxDistance, uint32_t areaMask, V
     thread_local std::vector<Candidate> tiles;
     tiles.clear();
     auto addTile = [&](const dtMeshTile* t) {
-        if (!t || !t->header || t->header->bvNodeCount == 0)   // NavBaker always builds the tree
+        if (!t || !t->header)
             return;
-        const Vec3 margin(t->header->walkableClimb + 0.5f);
-        const float d2 = BoxDistance2(point, glm::make_vec3(t->header->bmin) - margin, glm::make_vec3(t->header->bmax) + margin);
+        const TileIndex* x = tileIndex[size_t(Slot(t))].get();
+        if (!x || x->polys.empty())
+            return;
+        const float d2 = BoxDistance2(point, x->lo - Vec3(1e-3f), x->hi + Vec3(1e-3f));
         if (d2 <= best2)
-            tiles.push_back({d2, t});
+            tiles.push_back({d2, x});
     };
     const float lo[3] = {point.x - maxDistance, point.y, point.z - maxDistance};
     const float hi[3] = {point.x + maxDistance, point.y, point.z + maxDistance};
@@ -226,56 +476,7 @@ bool NavMesh::SamplePosition(Vec3 point, float maxDistance, uint32_t areaMask, V
     for (const Candidate& tc : tiles) {
         if (tc.d2 > best2)
             break;
-        const dtMeshTile& t = *tc.tile;
-        // Work in the tile's quantised box units; one unit of widening covers Detour's rounding.
-        const float q = 1.0f / t.header->bvQuantFactor;
-        const Vec3 pq = (point - glm::make_vec3(t.header->bmin)) * t.header->bvQuantFactor;
-        const float widen = 1.0f + 0.01f * t.header->bvQuantFactor;
-        const float q2 = q * q;
-        auto bound = [&](int i) {
-            const dtBVNode& n = t.bvTree[i];
-            const float dx = std::max({n.bmin[0] - widen - pq.x, pq.x - n.bmax[0] - widen, 0.0f});
-            const float dy = std::max({n.bmin[1] - widen - pq.y, pq.y - n.bmax[1] - widen, 0.0f});
-            const float dz = std::max({n.bmin[2] - widen - pq.z, pq.z - n.bmax[2] - widen, 0.0f});
-            return (dx * dx + dy * dy + dz * dz) * q2;
-        };
-        struct Entry {
-            int node;
-            float d2;
-        };
-        Entry stack[64];
-        int top = 0;
-        stack[top++] = {0, bound(0)};
-        while (top > 0) {
-            const Entry e = stack[--top];
-            if (e.d2 > best2)
-                continue;
-            const dtBVNode& n = t.bvTree[e.node];
-            if (n.i >= 0) {
-                const dtPoly& poly = t.polys[n.i];
-                if (!(poly.flags & flags) || poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION)
-                    continue;
-                // Anything at exactly maxDistance still counts: the bound is inclusive.
-                const float d2 = ClosestOnPoly(t, n.i, point, std::nextafter(best2, INFINITY), bestPoint);
-                if (d2 <= best2) {
-                    best2 = d2;
-                    found = true;
-                }
-                continue;
-            }
-            const int left = e.node + 1;
-            const int right = left + SubtreeSize(t.bvTree[left]);
-            Entry a{left, bound(left)};
-            Entry b{right, right < e.node + SubtreeSize(n) ? bound(right) : INFINITY};
-            if (a.d2 > b.d2)
-                std::swap(a, b);
-            if (top + 2 > int(std::size(stack)))
-                return false;   // deeper than any tree Detour builds
-            if (b.d2 <= best2)
-                stack[top++] = b;
-            if (a.d2 <= best2)
-                stack[top++] = a;
-        }
+        found |= SampleTile(*tc.index, point, flags, best2, bestPoint);
     }
     if (found && outPoint)
         *outPoint = bestPoint;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,14 @@ public:
 
 private:
     struct Candidate;
+    struct TileIndex;
     float ClosestOnPoly(const dtMeshTile& tile, int poly, Vec3 p, float best2, Vec3& closest) const;
+    bool SampleTile(const TileIndex& index, Vec3 p, uint16_t flags, float& best2, Vec3& bestPoint) const;
+    int Slot(const dtMeshTile* tile) const;
 
     NavMeshSettings settings;
     dtNavMesh* mesh = nullptr;
+    std::vector<std::unique_ptr<TileIndex>> tileIndex;  // per Detour tile slot: where its polygons lie
     std::map<int, std::vector<uint32_t>> loaded;   // handle -> Detour tile refs
     int loadedTiles = 0;
     int nextHandle = 1;

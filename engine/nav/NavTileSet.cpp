@@ -33,9 +33,9 @@ uint64_t Fnv1a(const uint8_t* p, size_t n)
 template <class T>
 void Put(std::vector<uint8_t>& out, T v)
 {
-    uint8_t b[sizeof(T)];
-    std::memcpy(b, &v, sizeof(T));
-    out.insert(out.end(), b, b + sizeof(T));
+    const size_t at = out.size();
+    out.resize(at + sizeof(T));
+    std::memcpy(out.data() + at, &v, sizeof(T));
 }
 
 template <class T>

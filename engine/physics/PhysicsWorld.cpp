@@ -17,6 +17,11 @@ namespace {
 
 constexpr float kMaxCastDistance = 1e5f;
 
+// Rolling (and spinning) resistance of round bodies, as a fraction of their radius, as of a ball
+// on grass or soft earth: without it a sphere, or a capsule on its side, rolls on any slope however
+// gentle, or spins in place, and never falls asleep.
+constexpr float kRollingResistance = 0.1f;
+
 // One collider as the world keeps it: the caller's description and the Bullet objects made from it.
 struct PhysicsCollider {
     ColliderId id;
@@ -214,6 +219,11 @@ struct PhysicsWorld::State {
         o->setUserIndex(c.desc.layer);
         o->setFriction(c.desc.friction);
         o->setRestitution(c.desc.restitution);
+        const ColliderShape& shape = c.desc.shape;
+        const bool round = shape.type == ShapeType::Sphere || shape.type == ShapeType::Capsule;
+        const float rolling = c.Dynamic() && round ? kRollingResistance * shape.radius : 0.0f;
+        o->setRollingFriction(rolling);
+        o->setSpinningFriction(rolling);
         int flags = o->getCollisionFlags() & ~(btCollisionObject::CF_NO_CONTACT_RESPONSE |
                                                btCollisionObject::CF_STATIC_OBJECT |
                                                btCollisionObject::CF_KINEMATIC_OBJECT);
