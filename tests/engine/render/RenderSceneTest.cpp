@@ -10,25 +10,12 @@
 #include "engine/render/TerrainRenderer.h"
 #include "engine/render/Window.h"
 
+#include "OffscreenGl.h"
+
 #include <cstdlib>
 
 namespace {
 
-// The GL test draws through the offscreen driver unless the caller chose one. SDL's video and GL library
-// stay loaded for the whole run, so the leak checker at exit does not see Mesa's still-reachable
-// allocations as leaks from an unloaded module.
-class KeepGlLoaded : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (!std::getenv("SDL_VIDEODRIVER")) {
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            unsetenv("DISPLAY");
-        }
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) SDL_GL_LoadLibrary(nullptr);
-    }
-};
-const auto* const keepGlLoaded = ::testing::AddGlobalTestEnvironment(new KeepGlLoaded);
 
 bool SameColour(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
