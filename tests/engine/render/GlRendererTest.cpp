@@ -1,3 +1,4 @@
+#include "OffscreenGl.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/NullRenderer.h"
@@ -7,8 +8,6 @@
 #include <stb_image.h>
 
 #include <cstdio>
-#include "OffscreenGl.h"
-
 #include <cstdlib>
 #include <memory>
 #include <set>

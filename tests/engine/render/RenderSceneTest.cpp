@@ -1,3 +1,4 @@
+#include "OffscreenGl.h"
 #include "ForestScene.h"
 #include "GraphicsFixture.h"
 #include "engine/data/SceneManager.h"
@@ -9,8 +10,6 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/TerrainRenderer.h"
 #include "engine/render/Window.h"
-
-#include "OffscreenGl.h"
 
 #include <cstdlib>
 
