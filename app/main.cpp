@@ -17,9 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -43,16 +41,6 @@ bool StartScene(std::string& name, std::string& error)
         return false;
     }
 }
-
-bool ReadFile(const std::string& path, std::string& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,7 +63,7 @@ int main(int argc, char** argv)
     bool hasScript = !opt.scriptPath.empty();
     if (hasScript) {
         std::string text;
-        if (!ReadFile(opt.scriptPath, text)) return Fail("cannot read the play script " + opt.scriptPath);
+        if (!Resources::ReadFile(opt.scriptPath, text)) return Fail("cannot read the play script " + opt.scriptPath);
         if (!PlayScript::Parse(opt.scriptPath, text, script, error)) return Fail(error);
     }
 

@@ -59,15 +59,21 @@ bool Resources::ReadText(const std::string& relative, std::string& out, std::str
         error = "no asset \"" + relative + "\" in the asset folders";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (!ReadFile(path, out)) {
         error = path + ": cannot be read";
         return false;
     }
+    return true;
+}
+
+bool Resources::ReadFile(const std::string& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
     std::ostringstream ss;
     ss << in.rdbuf();
     out = ss.str();
-    return true;
+    return bool(in) || in.eof();
 }
 
 GameObject* Resources::LoadTemplate(const std::string& name)

@@ -25,5 +25,6 @@ public:
     // when it is missing or malformed.
     static GameObject* LoadTemplate(const std::string& name);
     static bool ReadText(const std::string& relative, std::string& out, std::string& error);
+    static bool ReadFile(const std::string& path, std::string& out);  // a whole file by its own path
     static void UnloadAll();  // forgets loaded templates (the engine destroys their objects)
 };

@@ -6,9 +6,7 @@
 #include "engine/data/Resources.h"
 
 #include <chrono>
-#include <fstream>
 #include <future>
-#include <sstream>
 
 namespace {
 struct Parsed {
@@ -35,14 +33,12 @@ Parsed ParseFile(const std::string& name, const std::string& path)
         p.error = "no scene named \"" + name + "\" in the asset folders";
         return p;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!Resources::ReadFile(path, text)) {
         p.error = path + ": cannot be read";
         return p;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    ParseDocument(path, ss.str(), p.doc, p.error, [](const std::string& n) { return Resources::HasTemplate(n); });
+    ParseDocument(path, text, p.doc, p.error, [](const std::string& n) { return Resources::HasTemplate(n); });
     return p;
 }
 
