@@ -266,7 +266,7 @@ bool CharacterMotor::Sweep(Vec3 from, Vec3 dir, float distance, Hit& hit) const
     SweepCallback cb(BlockingFilter(self), ToBt(dir));
     btTransform a(btQuaternion::getIdentity(), ToBt(from));
     btTransform b(btQuaternion::getIdentity(), ToBt(from + dir * distance));
-    world->convexSweepTest(shape, a, b, cb, 0);
+    ConvexSweep(*world, *shape, a, b, cb);
     if (!cb.hitObject)
         return false;
     hit.object = cb.hitObject;

@@ -4,8 +4,8 @@
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/CharacterMotor.h"
 #include "engine/physics/SweepCallback.h"
+#include "engine/physics/TerrainContact.h"
 
-#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -165,6 +165,7 @@ struct PhysicsWorld::State {
 
     State()
     {
+        RegisterTerrainContacts(dispatcher);
         world.setGravity(ToBt(gravity));
         world.getPairCache()->setOverlapFilterCallback(&pairFilter);
         world.setForceUpdateAllAabbs(false);
@@ -381,7 +382,7 @@ struct PhysicsWorld::State {
         case ShapeType::Heightfield: {
             // Bullet centres a heightfield on its bounds; the offset puts sample (0, 0) at the pose.
             auto [lo, hi] = std::minmax_element(s.heights.begin(), s.heights.end());
-            auto field = std::make_unique<btHeightfieldTerrainShape>(s.cols, s.rows, s.heights.data(), *lo, *hi, 1, false);
+            auto field = std::make_unique<TerrainShape>(s.cols, s.rows, s.heights.data(), *lo, *hi);
             field->setLocalScaling(btVector3(s.cellSize, 1, s.cellSize));
             field->buildAccelerator();
             c.offset += Vec3((s.cols - 1) * s.cellSize * 0.5f, (*lo + *hi) * 0.5f, (s.rows - 1) * s.cellSize * 0.5f);
@@ -916,7 +917,7 @@ std::optional<CastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 
     SweepCallback cb(QueryFilter{layerMask, ignoreTriggers, true, nullptr}, ToBt(dir));
     cb.SkipStartOverlaps(&sphere, from);
     btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * distance));
-    state->world.convexSweepTest(&sphere, from, to, cb, 0);
+    ConvexSweep(state->world, sphere, from, to, cb);
     if (!cb.hitObject)
         return std::nullopt;
     return state->MakeHit(cb.hitObject, cb.hitPoint, cb.hitNormal, cb.m_closestHitFraction * distance);

@@ -4,6 +4,7 @@
 // CF_NO_CONTACT_RESPONSE.
 
 #include "engine/physics/BulletMath.h"
+#include "engine/physics/TerrainContact.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
@@ -52,6 +53,11 @@ public:
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (!filter.Accepts(o))
             return false;
+        if (deferTerrain && o->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE &&
+            terrainCount < kMaxTerrains) {
+            terrains[terrainCount++] = o;
+            return false;
+        }
         return !castShape || !o->getCollisionShape()->isConvex() || !OverlapsAtStart(o);
     }
 
@@ -79,6 +85,12 @@ public:
     btVector3 hitNormal{0, 0, 0};
     btVector3 hitPoint{0, 0, 0};
 
+    // Heightfields the sweep passes over, left for SweepTerrain (see ConvexSweep).
+    static constexpr int kMaxTerrains = 8;
+    bool deferTerrain = false;
+    mutable const btCollisionObject* terrains[kMaxTerrains] = {};
+    mutable int terrainCount = 0;
+
 private:
     // GJK on the shapes' cores only: a core-to-core distance below the margins, or no answer at
     // all (the cores cross), both mean overlap.
@@ -102,6 +114,17 @@ private:
     const btConvexShape* castShape = nullptr;
     btTransform castStart;
 };
+
+// The world's closest-hit sweep, with every heightfield it passes over swept by SweepTerrain.
+inline void ConvexSweep(const btCollisionWorld& world, const btConvexShape& shape, const btTransform& from,
+                        const btTransform& to, SweepCallback& callback)
+{
+    callback.deferTerrain = true;
+    callback.terrainCount = 0;
+    world.convexSweepTest(&shape, from, to, callback, 0);
+    for (int i = 0; i < callback.terrainCount; ++i)
+        SweepTerrain(*callback.terrains[i], shape, from, to, callback);
+}
 
 // Closest ray hit through a QueryFilter. Uses the GJK ray cast: the default one lands up to a
 // centimetre off a box's faces and rounds its normals near edges.

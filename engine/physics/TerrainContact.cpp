@@ -1,0 +1,354 @@
+#include "engine/physics/TerrainContact.h"
+
+#include <BulletCollision/BroadphaseCollision/btBroadphaseProxy.h>
+#include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btContinuousConvexCollision.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
+#include <algorithm>
+#include <cmath>
+
+TerrainShape::TerrainShape(int cols, int rows, const float* heights, float minHeight, float maxHeight)
+    : btHeightfieldTerrainShape(cols, rows, heights, minHeight, maxHeight, 1, false)
+{
+}
+
+void TerrainShape::CellTriangles(int x, int j, btVector3 (&t)[2][3]) const
+{
+    const btVector3 v00 = Sample(x, j), v10 = Sample(x + 1, j), v01 = Sample(x, j + 1), v11 = Sample(x + 1, j + 1);
+    if (SplitAlongMainDiagonal(x, j)) {
+        t[0][0] = v00, t[0][1] = v01, t[0][2] = v11;   // the half where row fraction >= column fraction
+        t[1][0] = v00, t[1][1] = v11, t[1][2] = v10;
+    } else {
+        t[0][0] = v00, t[0][1] = v01, t[0][2] = v10;   // the half where the fractions sum to at most 1
+        t[1][0] = v10, t[1][1] = v01, t[1][2] = v11;
+    }
+}
+
+bool TerrainShape::SplitAlongMainDiagonal(int x, int j) const
+{
+    return m_flipQuadEdges || (m_useDiamondSubdivision && !((j + x) & 1)) || (m_useZigzagSubdivision && !(j & 1));
+}
+
+bool TerrainShape::Surface(const btVector3& p, btScalar& height, btVector3& normal) const
+{
+    const btScalar col = Col(p.x()), row = Row(p.z());
+    if (!(col >= 0 && row >= 0 && col <= Cols() - 1 && row <= Rows() - 1))
+        return false;
+    const int x = std::min(int(col), Cols() - 2), j = std::min(int(row), Rows() - 2);
+    const btScalar fx = col - x, fz = row - j;
+    btVector3 t[2][3];
+    CellTriangles(x, j, t);
+    const int half = SplitAlongMainDiagonal(x, j) ? (fz >= fx ? 0 : 1) : (fx + fz <= 1 ? 0 : 1);
+    const btVector3& a = t[half][0];
+    normal = (t[half][1] - a).cross(t[half][2] - a);
+    const btScalar length = normal.length();
+    if (!(length > SIMD_EPSILON))
+        return false;
+    normal /= normal.y() < 0 ? -length : length;
+    height = a.y() - (normal.x() * (p.x() - a.x()) + normal.z() * (p.z() - a.z())) / normal.y();
+    return true;
+}
+
+namespace {
+
+// The point of triangle (a, b, c) closest to p.
+btVector3 ClosestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b, const btVector3& c)
+{
+    const btVector3 ab = b - a, ac = c - a, ap = p - a;
+    const btScalar d1 = ab.dot(ap), d2 = ac.dot(ap);
+    if (d1 <= 0 && d2 <= 0)
+        return a;
+    const btVector3 bp = p - b;
+    const btScalar d3 = ab.dot(bp), d4 = ac.dot(bp);
+    if (d3 >= 0 && d4 <= d3)
+        return b;
+    const btScalar vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0)
+        return a + ab * (d1 / (d1 - d3));
+    const btVector3 cp = p - c;
+    const btScalar d5 = ab.dot(cp), d6 = ac.dot(cp);
+    if (d6 >= 0 && d5 <= d6)
+        return c;
+    const btScalar vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0)
+        return a + ac * (d2 / (d2 - d6));
+    const btScalar va = d3 * d6 - d5 * d4;
+    if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0)
+        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    const btScalar denominator = 1 / (va + vb + vc);
+    return a + ab * (vb * denominator) + ac * (vc * denominator);
+}
+
+// Cells of the field whose samples span local x in [x0, x1] and z in [z0, z1], clamped to it.
+struct CellRange {
+    int x0, x1, j0, j1;
+    bool Empty() const { return x0 > x1 || j0 > j1; }
+};
+
+CellRange CellsUnder(const TerrainShape& field, btScalar x0, btScalar x1, btScalar z0, btScalar z1)
+{
+    auto clampCell = [](btScalar f, int cells) { return std::clamp(int(std::floor(f)), -1, cells); };
+    CellRange r{clampCell(field.Col(x0), field.Cols() - 1), clampCell(field.Col(x1), field.Cols() - 1),
+                clampCell(field.Row(z0), field.Rows() - 1), clampCell(field.Row(z1), field.Rows() - 1)};
+    r.x0 = std::max(r.x0, 0), r.j0 = std::max(r.j0, 0);
+    r.x1 = std::min(r.x1, field.Cols() - 2), r.j1 = std::min(r.j1, field.Rows() - 2);
+    return r;
+}
+
+// Contacts of one convex shape against a TerrainShape, added in the terrain's terms (its point and
+// normal); `swapped` when the pair came with the terrain first.
+class TerrainAlgorithm : public btActivatingCollisionAlgorithm {
+public:
+    TerrainAlgorithm(const btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* body0,
+                     const btCollisionObjectWrapper* body1, bool swapped)
+        : btActivatingCollisionAlgorithm(info, body0, body1), swapped(swapped)
+    {
+        manifold = m_dispatcher->getNewManifold(body0->getCollisionObject(), body1->getCollisionObject());
+    }
+
+    ~TerrainAlgorithm() override
+    {
+        if (manifold)
+            m_dispatcher->releaseManifold(manifold);
+    }
+
+    void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                          const btDispatcherInfo&, btManifoldResult* result) override
+    {
+        result->setPersistentManifold(manifold);
+        const btCollisionObjectWrapper* convex = swapped ? body1 : body0;
+        const btCollisionObjectWrapper* ground = swapped ? body0 : body1;
+        Contacts contacts{*static_cast<const TerrainShape*>(ground->getCollisionShape()), ground->getWorldTransform(),
+                          manifold->getContactBreakingThreshold(), swapped, *result};
+        if (convex->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE)
+            contacts.Box(*static_cast<const btBoxShape*>(convex->getCollisionShape()), convex->getWorldTransform());
+        else {
+            // A ball touches the ground at one point: keeping the points it rolled off would only
+            // give the solver more rows to work through.
+            manifold->clearManifold();
+            contacts.Sphere(static_cast<const btSphereShape*>(convex->getCollisionShape())->getRadius(),
+                            convex->getWorldTransform().getOrigin());
+        }
+        result->refreshContactPoints();
+    }
+
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override
+    {
+        return 1;
+    }
+
+    void getAllContactManifolds(btManifoldArray& manifolds) override
+    {
+        if (manifold)
+            manifolds.push_back(manifold);
+    }
+
+    struct CreateFunc : btCollisionAlgorithmCreateFunc {
+        explicit CreateFunc(bool terrainFirst) { m_swapped = terrainFirst; }
+
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+                                                       const btCollisionObjectWrapper* body0,
+                                                       const btCollisionObjectWrapper* body1) override
+        {
+            void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TerrainAlgorithm));
+            return new (memory) TerrainAlgorithm(info, body0, body1, m_swapped);
+        }
+    };
+
+private:
+    struct Contacts {
+        const TerrainShape& field;
+        const btTransform& pose;   // the terrain's
+        btScalar threshold;
+        bool swapped;
+        btManifoldResult& result;
+
+        // normal: unit, local, from the ground towards the body; point: local, on the ground;
+        // depth: negative while they overlap.
+        void Add(const btVector3& localNormal, const btVector3& localPoint, btScalar depth) const
+        {
+            const btVector3 normal = pose.getBasis() * localNormal, point = pose * localPoint;
+            if (swapped)
+                result.addContactPoint(-normal, point + normal * depth, depth);
+            else
+                result.addContactPoint(normal, point, depth);
+        }
+
+        void Box(const btBoxShape& box, const btTransform& boxPose) const
+        {
+            const btVector3 half = box.getHalfExtentsWithMargin();
+            const btTransform toLocal = pose.inverseTimes(boxPose);   // box space to terrain space
+            btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+            // Corners under the surface, or within the threshold above it.
+            for (int i = 0; i < 8; ++i) {
+                const btVector3 corner = toLocal * btVector3(i & 1 ? half.x() : -half.x(), i & 2 ? half.y() : -half.y(),
+                                                             i & 4 ? half.z() : -half.z());
+                lo.setMin(corner);
+                hi.setMax(corner);
+                btScalar height;
+                btVector3 normal;
+                if (!field.Surface(corner, height, normal))
+                    continue;
+                const btScalar depth = (corner.y() - height) * normal.y();
+                if (depth < threshold)
+                    Add(normal, corner - normal * depth, depth);
+            }
+            // Ground samples inside the box, or within the threshold of one of its faces: a crate on
+            // a hump, or larger than a cell, rests on them rather than sinking between its corners.
+            // Only the face turned most towards the ground takes these: a sample just beside a side
+            // face, or just ahead of a crate sliding down a slope, would otherwise shove it sideways
+            // or trip it over.
+            const btTransform toBox = toLocal.inverse();
+            const btVector3 up = toBox.getBasis() * btVector3(0, 1, 0);
+            const int axis = up.closestAxis();
+            const btScalar side = up[axis] < 0 ? 1 : -1;   // the bottom face's side of the box along axis
+            btVector3 face(0, 0, 0);
+            face[axis] = side;
+            const btVector3 normal = -(toLocal.getBasis() * face);
+            const CellRange cells = CellsUnder(field, lo.x(), hi.x(), lo.z(), hi.z());
+            if (cells.Empty())
+                return;
+            for (int j = cells.j0; j <= cells.j1 + 1; ++j)
+                for (int x = cells.x0; x <= cells.x1 + 1; ++x) {
+                    const btVector3 sample = field.Sample(x, j), inBox = toBox * sample;
+                    const btScalar outside = inBox[axis] * side - half[axis];
+                    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+                    if (outside < threshold && inBox[axis] * side > 0 && std::abs(inBox[u]) <= half[u] &&
+                        std::abs(inBox[v]) <= half[v])
+                        Add(normal, sample, outside);
+                }
+        }
+
+        void Sphere(btScalar radius, const btVector3& centre) const
+        {
+            const btVector3 c = pose.invXform(centre);
+            btScalar height;
+            btVector3 normal;
+            if (field.Surface(c, height, normal) && c.y() < height) {
+                // Centre under the ground: out the way it came, along the surface's normal.
+                const btScalar depth = (c.y() - height) * normal.y() - radius;
+                Add(normal, c - normal * (depth + radius), depth);
+                return;
+            }
+            const btScalar reach = radius + threshold;
+            const CellRange cells = CellsUnder(field, c.x() - reach, c.x() + reach, c.z() - reach, c.z() + reach);
+            if (cells.Empty())
+                return;
+            btScalar nearest = reach * reach;
+            btVector3 closest;
+            bool found = false;
+            btVector3 t[2][3];
+            for (int j = cells.j0; j <= cells.j1; ++j)
+                for (int x = cells.x0; x <= cells.x1; ++x) {
+                    field.CellTriangles(x, j, t);
+                    for (const auto& tri : t) {
+                        const btVector3 q = ClosestOnTriangle(c, tri[0], tri[1], tri[2]);
+                        const btScalar d2 = (c - q).length2();
+                        if (d2 < nearest)
+                            nearest = d2, closest = q, found = true;
+                    }
+                }
+            if (!found)
+                return;
+            const btScalar distance = std::sqrt(nearest);
+            if (distance > SIMD_EPSILON)
+                normal = (c - closest) / distance;
+            else if (!field.Surface(c, height, normal))
+                normal = btVector3(0, 1, 0);
+            Add(normal, closest, distance - radius);
+        }
+    };
+
+    btPersistentManifold* manifold = nullptr;
+    bool swapped;
+};
+
+TerrainAlgorithm::CreateFunc bodyFirst(false), terrainFirst(true);
+
+// How far the shape at `pose` is clear of the plane dot(normal, p) = offset, on the side the normal
+// faces: negative once any of it reaches the plane or crosses it.
+btScalar Clearance(const btConvexShape& shape, const btTransform& pose, const btVector3& normal, btScalar offset)
+{
+    const btVector3 nearest = pose * shape.localGetSupportingVertex(pose.getBasis().transpose() * -normal);
+    return normal.dot(nearest) - offset;
+}
+
+} // namespace
+
+void SweepTerrain(const btCollisionObject& terrain, const btConvexShape& shape, const btTransform& from,
+                  const btTransform& to, btCollisionWorld::ConvexResultCallback& callback)
+{
+    const auto& field = *static_cast<const TerrainShape*>(terrain.getCollisionShape());
+    const btTransform& pose = terrain.getWorldTransform();
+    const btTransform a = pose.inverseTimes(from), b = pose.inverseTimes(to);
+    const btScalar margin = field.getMargin();
+    btVector3 lo, hi, lo2, hi2;
+    shape.getAabb(a, lo, hi);
+    shape.getAabb(b, lo2, hi2);
+    lo.setMin(lo2);
+    hi.setMax(hi2);
+    const CellRange cells =
+        CellsUnder(field, lo.x() - margin, hi.x() + margin, lo.z() - margin, hi.z() + margin);
+    if (cells.Empty())
+        return;
+    // A shape that only moves stays above a plane the whole way if it is above it at both ends.
+    const bool turns = !(a.getBasis() == b.getBasis());
+    btVector3 t[2][3];
+    for (int j = cells.j0; j <= cells.j1; ++j)
+        for (int x = cells.x0; x <= cells.x1; ++x) {
+            field.CellTriangles(x, j, t);
+            for (int k = 0; k < 2; ++k) {
+                const btVector3* v = t[k];
+                if (lo.y() > std::max({v[0].y(), v[1].y(), v[2].y()}) + margin ||
+                    hi.y() < std::min({v[0].y(), v[1].y(), v[2].y()}) - margin)
+                    continue;
+                btVector3 normal = (v[1] - v[0]).cross(v[2] - v[0]);
+                if (normal.length2() < SIMD_EPSILON)
+                    continue;
+                normal.normalize();
+                if (!turns) {
+                    // Clear of the triangle's plane, widened by the margin, on the same side at
+                    // both ends: it never reaches the triangle.
+                    const btScalar plane = normal.dot(v[0]);
+                    auto above = [&](const btTransform& at) { return Clearance(shape, at, normal, plane + margin) > 0; };
+                    auto below = [&](const btTransform& at) { return Clearance(shape, at, -normal, margin - plane) > 0; };
+                    if ((above(a) && above(b)) || (below(a) && below(b)))
+                        continue;
+                }
+                btTriangleShape triangle(v[0], v[1], v[2]);
+                triangle.setMargin(margin);
+                btVoronoiSimplexSolver simplex;
+                btGjkEpaPenetrationDepthSolver penetration;
+                btContinuousConvexCollision cast(&shape, &triangle, &simplex, &penetration);
+                btConvexCast::CastResult result;
+                result.m_fraction = 1;
+                result.m_allowedPenetration = 0;
+                const btTransform identity = btTransform::getIdentity();
+                if (!cast.calcTimeOfImpact(a, b, identity, identity, result) || result.m_normal.length2() <= 1e-4f ||
+                    result.m_fraction >= callback.m_closestHitFraction)
+                    continue;
+                btCollisionWorld::LocalShapeInfo info{0, (j * (field.Cols() - 1) + x) * 2 + k};
+                btCollisionWorld::LocalConvexResult hit(&terrain, &info, pose.getBasis() * result.m_normal.normalized(),
+                                                        pose * result.m_hitPoint, result.m_fraction);
+                callback.addSingleResult(hit, true);
+            }
+        }
+}
+
+void RegisterTerrainContacts(btCollisionDispatcher& dispatcher)
+{
+    for (int shape : {BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE}) {
+        dispatcher.registerCollisionCreateFunc(shape, TERRAIN_SHAPE_PROXYTYPE, &bodyFirst);
+        dispatcher.registerCollisionCreateFunc(TERRAIN_SHAPE_PROXYTYPE, shape, &terrainFirst);
+    }
+}
