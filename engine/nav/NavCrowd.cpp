@@ -387,8 +387,15 @@ void NavCrowd::Update(float dt)
 
         // The shortcut along the path (a ray cast over the mesh) is looked for on every fourth
         // update of each agent, the agents taking turns, rather than on every one.
-        ag->params.updateFlags = uint8_t((a.slot + updates) % kVisibilityEvery == 0 ? kSteering | DT_CROWD_OPTIMIZE_VIS
-                                                                                    : kSteering);
+        // Avoidance steers around other agents; an agent with none near it (as of the last update)
+        // walks its path's corners, which already go round the holes in the mesh, and the sampling
+        // it would do is most of what the crowd costs.
+        unsigned flags = kSteering;
+        if ((a.slot + updates) % kVisibilityEvery == 0)
+            flags |= DT_CROWD_OPTIMIZE_VIS;
+        if (ag->nneis == 0)
+            flags &= ~unsigned(DT_CROWD_OBSTACLE_AVOIDANCE);
+        ag->params.updateFlags = uint8_t(flags);
     }
     ++updates;
     crowd->update(dt, nullptr);

@@ -58,6 +58,26 @@ TEST_F(NavCrowdTest, WalksAroundATrunkToADestination30mAway)
     EXPECT_LT(steps, 30 / 3.5f / kStep * 1.5f);            // at about its top speed
 }
 
+TEST_F(NavCrowdTest, AgentsWalkingAtEachOtherStepAside)
+{
+    // Head on along one line, in open ground: each must give way to the other, and both arrive.
+    const Vec3 west(10, 0, 30), east(30, 0, 30);
+    NavAgentParams params;
+    params.radius = 0.5f;
+    const int a = crowd.AddAgent(west, params), b = crowd.AddAgent(east, params);
+    ASSERT_TRUE(crowd.SetDestination(a, east));
+    ASSERT_TRUE(crowd.SetDestination(b, west));
+    float closest = INFINITY;
+    for (int i = 0; i < 1000 && !(crowd.ReachedDestination(a) && crowd.ReachedDestination(b)); ++i) {
+        crowd.Update(kStep);
+        const Vec3 d = crowd.Position(a) - crowd.Position(b);
+        closest = std::min(closest, glm::length(Vec2(d.x, d.z)));
+    }
+    EXPECT_TRUE(crowd.ReachedDestination(a));
+    EXPECT_TRUE(crowd.ReachedDestination(b));
+    EXPECT_GT(closest, 2 * params.radius * 0.9f);
+}
+
 TEST_F(NavCrowdTest, StopsAtItsStoppingDistance)
 {
     for (float stopping : {0.0f, 1.5f, 4.0f}) {
