@@ -96,7 +96,9 @@ struct CellRange {
 
 CellRange CellsUnder(const TerrainShape& field, btScalar x0, btScalar x1, btScalar z0, btScalar z1)
 {
-    auto clampCell = [](btScalar f, int cells) { return std::clamp(int(std::floor(f)), -1, cells); };
+    auto clampCell = [](btScalar f, int cells) {   // NaN lands on -1, which leaves the range empty
+        return f >= btScalar(cells) ? cells : f >= -1 ? int(std::floor(f)) : -1;
+    };
     CellRange r{clampCell(field.Col(x0), field.Cols() - 1), clampCell(field.Col(x1), field.Cols() - 1),
                 clampCell(field.Row(z0), field.Rows() - 1), clampCell(field.Row(z1), field.Rows() - 1)};
     r.x0 = std::max(r.x0, 0), r.j0 = std::max(r.j0, 0);
