@@ -6,6 +6,7 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btContinuousConvexCollision.h>
@@ -247,7 +248,7 @@ private:
             if (cells.Empty())
                 return;
             btScalar nearest = reach * reach;
-            btVector3 closest;
+            btVector3 closest(0, 0, 0);
             bool found = false;
             btVector3 t[2][3];
             for (int j = cells.j0; j <= cells.j1; ++j)
@@ -285,6 +286,85 @@ btScalar Clearance(const btConvexShape& shape, const btTransform& pose, const bt
     return normal.dot(nearest) - offset;
 }
 
+// A sweep that is a ball's: a sphere, or an upright capsule moving straight up or down, which can
+// only meet the ground with the cap it leads with. Centre at the start, in the terrain's space.
+bool LeadingBall(const btConvexShape& shape, const btTransform& from, const btVector3& move, btVector3& centre,
+                 btScalar& radius)
+{
+    if (shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        centre = from.getOrigin();
+        radius = static_cast<const btSphereShape&>(shape).getRadius();
+        return true;
+    }
+    if (shape.getShapeType() != CAPSULE_SHAPE_PROXYTYPE)
+        return false;
+    const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+    const btVector3 axis = from.getBasis().getColumn(capsule.getUpAxis());
+    const btScalar length = move.length();
+    if (length < SIMD_EPSILON || std::abs(axis.y()) < 1 - 1e-6f ||
+        std::abs(move.x()) + std::abs(move.z()) > 1e-6f * length)
+        return false;
+    const btScalar lead = (move.y() < 0) == (axis.y() < 0) ? 1 : -1;   // along the axis, towards the motion
+    centre = from.getOrigin() + axis * (capsule.getHalfHeight() * lead);
+    radius = capsule.getRadius();
+    return true;
+}
+
+enum class BallSweep { Miss, Hit, StartsTouching };
+
+// When a ball of `radius` starting at c and moving by m first touches triangle v: the fraction of
+// the move, the point of the triangle touched and the normal there, facing the ball.
+BallSweep SweepBall(const btVector3& c, const btVector3& m, btScalar radius, const btVector3 (&v)[3],
+                    btVector3 normal, btScalar& fraction, btVector3& point, btVector3& facing)
+{
+    const btScalar r2 = radius * radius;
+    if ((ClosestOnTriangle(c, v[0], v[1], v[2]) - c).length2() < r2)
+        return BallSweep::StartsTouching;
+    btScalar side = normal.dot(c - v[0]);
+    if (side < 0)
+        normal = -normal, side = -side;
+    const btScalar approach = -normal.dot(m);
+    // On the face: where the ball first reaches the plane, if that is inside the triangle.
+    if (approach > SIMD_EPSILON && side >= radius) {
+        const btScalar t = (side - radius) / approach;
+        if (t > 1)
+            return BallSweep::Miss;
+        const btVector3 onPlane = c + m * t - normal * radius;
+        if ((ClosestOnTriangle(onPlane, v[0], v[1], v[2]) - onPlane).length2() < 1e-10f) {
+            fraction = t, point = onPlane, facing = normal;
+            return BallSweep::Hit;
+        }
+    }
+    // Otherwise on an edge or a corner: the first root of |c + m t - x| = radius for each.
+    btScalar best = 1;
+    bool found = false;
+    const btScalar mm = m.length2();
+    for (int i = 0; i < 3; ++i) {
+        const btVector3 rel = c - v[i];
+        const btScalar b = 2 * m.dot(rel), k = rel.length2() - r2, disc = b * b - 4 * mm * k;
+        if (mm > SIMD_EPSILON && disc >= 0) {
+            const btScalar t = (-b - std::sqrt(disc)) / (2 * mm);
+            if (t >= 0 && t <= best)
+                best = t, point = v[i], found = true;
+        }
+        const btVector3 edge = v[(i + 1) % 3] - v[i];
+        const btScalar ee = edge.length2(), em = edge.dot(m), er = edge.dot(rel);
+        const btScalar qa = ee * mm - em * em, qb = 2 * (ee * m.dot(rel) - em * er), qc = ee * k - er * er;
+        const btScalar d = qb * qb - 4 * qa * qc;
+        if (qa <= SIMD_EPSILON * ee || d < 0)
+            continue;   // moving along the edge: its ends decide
+        const btScalar t = (-qb - std::sqrt(d)) / (2 * qa);
+        const btScalar along = (er + em * t) / ee;
+        if (t >= 0 && t <= best && along >= 0 && along <= 1)
+            best = t, point = v[i] + edge * along, found = true;
+    }
+    if (!found)
+        return BallSweep::Miss;
+    fraction = best;
+    facing = (c + m * best - point).normalized();
+    return BallSweep::Hit;
+}
+
 } // namespace
 
 void SweepTerrain(const btCollisionObject& terrain, const btConvexShape& shape, const btTransform& from,
@@ -305,12 +385,17 @@ void SweepTerrain(const btCollisionObject& terrain, const btConvexShape& shape, 
         return;
     // A shape that only moves stays above a plane the whole way if it is above it at both ends.
     const bool turns = !(a.getBasis() == b.getBasis());
+    // A ball's sweep is worked out exactly, against the triangles widened by the margin.
+    btVector3 ballCentre(0, 0, 0);
+    btScalar ballRadius = 0;
+    const btVector3 move = b.getOrigin() - a.getOrigin();
+    const bool ball = !turns && LeadingBall(shape, a, move, ballCentre, ballRadius);
     btVector3 t[2][3];
     for (int j = cells.j0; j <= cells.j1; ++j)
         for (int x = cells.x0; x <= cells.x1; ++x) {
             field.CellTriangles(x, j, t);
             for (int k = 0; k < 2; ++k) {
-                const btVector3* v = t[k];
+                const btVector3(&v)[3] = t[k];
                 if (lo.y() > std::max({v[0].y(), v[1].y(), v[2].y()}) + margin ||
                     hi.y() < std::min({v[0].y(), v[1].y(), v[2].y()}) - margin)
                     continue;
@@ -327,6 +412,22 @@ void SweepTerrain(const btCollisionObject& terrain, const btConvexShape& shape, 
                     if ((above(a) && above(b)) || (below(a) && below(b)))
                         continue;
                 }
+                btCollisionWorld::LocalShapeInfo info{0, (j * (field.Cols() - 1) + x) * 2 + k};
+                if (ball) {
+                    btScalar fraction = 1;
+                    btVector3 point(0, 0, 0), facing(0, 1, 0);
+                    const BallSweep swept = SweepBall(ballCentre, move, ballRadius + margin, v, normal, fraction, point, facing);
+                    if (swept == BallSweep::Miss)
+                        continue;
+                    if (swept == BallSweep::Hit) {
+                        if (fraction < callback.m_closestHitFraction) {
+                            btCollisionWorld::LocalConvexResult hit(&terrain, &info, pose.getBasis() * facing,
+                                                                    pose * (point + facing * margin), fraction);
+                            callback.addSingleResult(hit, true);
+                        }
+                        continue;
+                    }
+                }
                 btTriangleShape triangle(v[0], v[1], v[2]);
                 triangle.setMargin(margin);
                 btVoronoiSimplexSolver simplex;
@@ -339,7 +440,6 @@ void SweepTerrain(const btCollisionObject& terrain, const btConvexShape& shape, 
                 if (!cast.calcTimeOfImpact(a, b, identity, identity, result) || result.m_normal.length2() <= 1e-4f ||
                     result.m_fraction >= callback.m_closestHitFraction)
                     continue;
-                btCollisionWorld::LocalShapeInfo info{0, (j * (field.Cols() - 1) + x) * 2 + k};
                 btCollisionWorld::LocalConvexResult hit(&terrain, &info, pose.getBasis() * result.m_normal.normalized(),
                                                         pose * result.m_hitPoint, result.m_fraction);
                 callback.addSingleResult(hit, true);

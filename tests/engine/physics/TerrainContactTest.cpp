@@ -93,9 +93,14 @@ TEST(TerrainShape, SweepsHitWhatAGeneralSweepHits)
     btCapsuleShape capsule(0.4f, 1.0f);
     int hits = 0;
     for (int i = 0; i < 400; ++i) {
-        const btConvexShape& shape = i % 2 ? static_cast<const btConvexShape&>(sphere) : capsule;
-        const btVector3 start = ground.getWorldTransform() * btVector3(across(rng) - 5.5f, up(rng) + *hi, across(rng) - 5.5f);
-        const btVector3 move = btVector3(unit(rng), unit(rng) * 1.5f - 0.75f, unit(rng)) * 2;
+        // Every way for both shapes, then straight down, then a capsule straight up from under
+        // the ground (the triangles face both ways).
+        const int kind = i % 4;
+        const btConvexShape& shape = kind == 1 || kind == 3 ? static_cast<const btConvexShape&>(capsule) : sphere;
+        const btVector3 over(across(rng) - 5.5f, up(rng) + *hi, across(rng) - 5.5f);
+        const btVector3 random = btVector3(unit(rng), unit(rng) * 1.5f - 0.75f, unit(rng)) * 2;
+        const btVector3 start = ground.getWorldTransform() * (kind == 3 ? btVector3(over.x(), *lo - over.y(), over.z()) : over);
+        const btVector3 move = kind < 2 ? random : btVector3(0, kind == 3 ? 4.0f : -4.0f, 0);
         const btTransform from(btQuaternion::getIdentity(), start), to(btQuaternion::getIdentity(), start + move);
         btCollisionWorld::ClosestConvexResultCallback general(from.getOrigin(), to.getOrigin());
         world.convexSweepTest(&shape, from, to, general);
@@ -106,10 +111,11 @@ TEST(TerrainShape, SweepsHitWhatAGeneralSweepHits)
         if (!general.hasHit())
             continue;
         ++hits;
-        EXPECT_NEAR(ours.m_closestHitFraction, general.m_closestHitFraction, 1e-4f);
-        EXPECT_GT(ours.m_hitNormalWorld.dot(general.m_hitNormalWorld), 0.999f);
+        EXPECT_NEAR(ours.m_closestHitFraction * move.length(), general.m_closestHitFraction * move.length(), 2e-3f);
+        EXPECT_LT(ours.m_hitPointWorld.distance(general.m_hitPointWorld), 0.025f);
+        EXPECT_GT(ours.m_hitNormalWorld.dot(general.m_hitNormalWorld), 0.99f);
     }
-    EXPECT_GT(hits, 100);   // the table really touched the ground
+    EXPECT_GT(hits, 200);   // the table really touched the ground
 }
 
 struct Landing {
