@@ -18,7 +18,9 @@
 #include <cmath>
 
 TerrainShape::TerrainShape(int cols, int rows, const float* heights, float minHeight, float maxHeight)
-    : btHeightfieldTerrainShape(cols, rows, heights, minHeight, maxHeight, 1, false)
+    // Each cell splits along the diagonal from (c, r) to (c + 1, r + 1), as the drawn terrain and
+    // the navigation mesh split it, so that what stands on the ground stands on what is seen.
+    : btHeightfieldTerrainShape(cols, rows, heights, minHeight, maxHeight, 1, /*flipQuadEdges=*/true)
 {
 }
 

@@ -59,6 +59,14 @@ TEST(TerrainShape, SurfaceIsWhereRaysHitTheGround)
         const btVector3 local = btVector3(x - origin.x, 0, z - origin.z) - btVector3(centre.x(), 0, centre.z());
         ASSERT_TRUE(shape.Surface(local, height, normal));
         EXPECT_NEAR(height + centre.y() + origin.y, hit->point.y, 1e-3f) << "at " << x << ", " << z;
+        // The cells split from (c, r) to (c + 1, r + 1), as the drawn terrain does.
+        const float gx = (x - origin.x) / cell, gz = (z - origin.z) / cell;
+        const int c = std::min(int(gx), n - 2), r = std::min(int(gz), n - 2);
+        const float fx = gx - c, fz = gz - r;
+        auto h = [&](int cc, int rr) { return heights[size_t(rr) * n + size_t(cc)]; };
+        const float drawn = fz >= fx ? h(c, r) + (h(c + 1, r + 1) - h(c, r + 1)) * fx + (h(c, r + 1) - h(c, r)) * fz
+                                     : h(c, r) + (h(c + 1, r) - h(c, r)) * fx + (h(c + 1, r + 1) - h(c + 1, r)) * fz;
+        EXPECT_NEAR(hit->point.y, origin.y + drawn, 1e-3f) << "at " << x << ", " << z;
         EXPECT_NEAR(normal.dot(btVector3(hit->normal.x, hit->normal.y, hit->normal.z)), 1, 1e-3f);
     }
     btScalar height;
