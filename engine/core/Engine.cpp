@@ -4,6 +4,8 @@
 #include "engine/core/MainThread.h"
 
 #include <algorithm>
+#include <chrono>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 
@@ -59,6 +61,7 @@ struct Engine::Impl {
 
     DispatchList lists[3];
     std::vector<Ref<Behaviour>> startQueue;
+    std::vector<Ref<Behaviour>> heldStarts;  // Start hooks waiting for their scene to finish waking
 
     std::vector<InvokeEntry> invokes;
     uint64_t invokeSeq = 0;
@@ -77,7 +80,6 @@ struct Engine::Impl {
     std::vector<std::unique_ptr<Scene>> scenes;
     Scene* persistent = nullptr;
     Scene* active = nullptr;
-    int nextSceneHandle = 1;
 
     double fixedAccumulator = 0;
 };
@@ -87,6 +89,11 @@ Engine::Impl& Engine::impl()
     static Impl i;
     return i;
 }
+
+namespace {
+// Never reset, so a scene handle kept from an earlier world never names a scene of a later one.
+int nextSceneHandle = 1;
+} // namespace
 
 namespace {
 void RunSystems(std::vector<SystemEntry>& systems, EnginePhase phase)
@@ -139,7 +146,11 @@ void Engine::Shutdown()
     im.routines.clear();
     RunSystems(im.systems, EnginePhase::Shutdown);
     MainThread::Clear();
-    for (GameObject* go : im.objects) delete go;
+    for (GameObject* go : im.objects)
+        if (go) {
+            go->scene = nullptr;
+            delete go;
+        }
     im.~Impl();
     new (&im) Impl();
     Time::Reset();
@@ -182,6 +193,7 @@ void Engine::Register(GameObject* go)
 {
     Impl& im = impl();
     go->creationIndex = im.nextCreation++;
+    go->objectIndex = im.objects.size();
     im.objects.push_back(go);
 }
 
@@ -263,6 +275,10 @@ void Engine::RunStarts()
         for (auto& ref : batch) {
             Behaviour* b = ref.Get();
             if (!b) continue;
+            if (Scene* s = b->gameObject().GetScene(); s && s->waking) {
+                im.heldStarts.push_back(ref);
+                continue;
+            }
             b->startQueued = false;
             if (!b->live || b->started) continue;
             b->started = true;
@@ -311,7 +327,13 @@ void Engine::CompactLists()
         list.gaps = 0;
     }
     if (im.objectGaps > im.objects.size() / 2 && im.objectGaps > 64) {
-        im.objects.erase(std::remove(im.objects.begin(), im.objects.end(), nullptr), im.objects.end());
+        size_t w = 0;
+        for (GameObject* go : im.objects)
+            if (go) {
+                go->objectIndex = w;
+                im.objects[w++] = go;
+            }
+        im.objects.resize(w);
         im.objectGaps = 0;
     }
 }
@@ -703,16 +725,11 @@ void Engine::DestroyNow(GameObject* go)
     }
     if (!ref) return;
     go->transform().SetParent(nullptr, false);
-    for (auto& r : refs) {
-        GameObject* g = r.Get();
-        if (!g) continue;
-        for (auto& slot : im.objects)
-            if (slot == g) {
-                slot = nullptr;
-                im.objectGaps++;
-                break;
-            }
-    }
+    for (auto& r : refs)
+        if (GameObject* g = r.Get(); g && g->objectIndex < im.objects.size() && im.objects[g->objectIndex] == g) {
+            im.objects[g->objectIndex] = nullptr;
+            im.objectGaps++;
+        }
     // Children are owned through the tree: delete leaves first.
     for (auto it = refs.rbegin(); it != refs.rend(); ++it)
         if (GameObject* g = it->Get()) {
@@ -729,7 +746,7 @@ void Engine::DontDestroyOnLoad(GameObject& go)
         Log::Warning("DontDestroyOnLoad only works for root objects; \"" + go.name + "\" is not one");
         return;
     }
-    go.scene = impl().persistent;
+    go.JoinRoots(impl().persistent);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -740,29 +757,108 @@ Scene* Engine::CreateScene(const std::string& name)
     Impl& im = impl();
     auto s = std::make_unique<Scene>();
     s->name = name;
-    s->handle = im.nextSceneHandle++;
+    s->handle = nextSceneHandle++;
     Scene* raw = s.get();
     im.scenes.push_back(std::move(s));
     return raw;
 }
 
+Scene* Engine::SceneByHandle(int handle)
+{
+    if (handle <= 0) return nullptr;
+    for (auto& s : impl().scenes)
+        if (s->handle == handle) return s.get();
+    return nullptr;
+}
+
+Scene* Ref<Scene>::Get() const { return Engine::SceneByHandle(handle); }
+
 void Engine::ActivateScene(Scene* scene)
+{
+    BeginActivation(scene);
+    ActivateSlice(scene, std::numeric_limits<int>::max(), std::numeric_limits<double>::infinity());
+}
+
+void Engine::BeginActivation(Scene* scene)
 {
     if (!scene || scene->activated) return;
     scene->activated = true;
-    for (GameObject* root : scene->RootObjects()) {
-        Ref<GameObject> r(root);
-        if (r) root->RefreshActive(true);
+    scene->waking = true;
+    scene->toWake.clear();
+    for (GameObject* root : scene->RootObjects()) scene->toWake.emplace_back(root);
+    scene->wakeCursor = 0;
+}
+
+namespace {
+size_t SubtreeSize(Transform& t)
+{
+    size_t n = 1;
+    for (int i = 0; i < t.ChildCount(); ++i) n += SubtreeSize(*t.GetChild(i));
+    return n;
+}
+} // namespace
+
+// Wakes whole roots, each with its creation and enable hooks, so no object is seen awake under a
+// parent that is still asleep. At least one root wakes per call. Roots made in the scene while it
+// wakes wake at once, as in any activated scene.
+bool Engine::ActivateSlice(Scene* scene, int maxObjects, double maxMs, int* wokenOut)
+{
+    if (wokenOut) *wokenOut = 0;
+    if (!scene) return true;
+    if (!scene->waking) return scene->activated;
+    using Clock = std::chrono::steady_clock;
+    auto start = Clock::now();
+    Ref<Scene> self(scene);
+    size_t woken = 0;
+    while (scene->wakeCursor < scene->toWake.size()) {
+        GameObject* root = scene->toWake[scene->wakeCursor].Get();
+        if (!root || root->activeInHierarchy || root->GetScene() != scene) {
+            ++scene->wakeCursor;
+            continue;
+        }
+        size_t n = SubtreeSize(root->transform());
+        if (woken > 0 && woken + n > size_t(std::max(maxObjects, 1))) return false;
+        ++scene->wakeCursor;
+        root->RefreshActive(true);
+        woken += n;
+        if (wokenOut) *wokenOut = int(woken);
+        if (!self) return true;  // a hook unloaded the scene
+        if (std::chrono::duration<double, std::milli>(Clock::now() - start).count() >= maxMs &&
+            scene->wakeCursor < scene->toWake.size())
+            return false;
     }
+    scene->waking = false;
+    scene->toWake.clear();
+    scene->wakeCursor = 0;
+    Impl& im = impl();
+    im.startQueue.insert(im.startQueue.end(), im.heldStarts.begin(), im.heldStarts.end());
+    im.heldStarts.clear();
+    return true;
 }
 
 void Engine::UnloadScene(Scene* scene)
 {
     Impl& im = impl();
     if (!scene) return;
-    for (GameObject* root : scene->RootObjects()) {
-        Ref<GameObject> r(root);
-        if (r) DestroyNow(root);
+    Ref<Scene> self(scene);
+    // Destroy hooks may make new objects in the scene they leave: take those too.
+    for (int round = 0; round < 8 && self && !scene->RootObjects().empty(); ++round) {
+        std::vector<Ref<GameObject>> roots;
+        for (GameObject* root : scene->RootObjects()) roots.emplace_back(root);
+        for (auto& r : roots)
+            if (GameObject* root = r.Get()) DestroyNow(root);
+    }
+    if (!self) return;  // a hook unloaded it first
+    for (GameObject* left : scene->RootObjects()) {
+        Log::Error("UnloadScene: \"" + left->name + "\" was made while \"" + scene->name +
+                   "\" was being unloaded and is left in no scene");
+        left->LeaveRoots();
+    }
+    if (scene->waking) {
+        // Start hooks it held may belong to objects that moved to another scene.
+        im.startQueue.insert(im.startQueue.end(), im.heldStarts.begin(), im.heldStarts.end());
+        im.heldStarts.clear();
+        scene->waking = false;
     }
     if (im.active == scene) im.active = nullptr;
     if (im.persistent == scene) im.persistent = nullptr;
@@ -771,7 +867,7 @@ void Engine::UnloadScene(Scene* scene)
                     im.scenes.end());
     if (!im.active)
         for (auto& s : im.scenes)
-            if (!s->persistent) im.active = s.get();
+            if (!s->persistent && s->activated) im.active = s.get();
 }
 
 Scene* Engine::ActiveScene() { return impl().active; }
@@ -798,12 +894,14 @@ Scene* Engine::FindScene(const std::string& name)
 std::vector<GameObject*> Scene::RootObjects() const
 {
     std::vector<GameObject*> out;
-    for (GameObject* go : Engine::ObjectsInCreationOrder())
-        if (go && go->scene == this && !go->transform().Parent()) out.push_back(go);
+    out.reserve(roots.size() - rootGaps);
+    for (GameObject* go : roots)
+        if (go) out.push_back(go);
+    std::sort(out.begin(), out.end(), [](GameObject* a, GameObject* b) { return a->CreationIndex() < b->CreationIndex(); });
     return out;
 }
 
-int Scene::RootCount() const { return int(RootObjects().size()); }
+int Scene::RootCount() const { return int(roots.size() - rootGaps); }
 
 // ---------------------------------------------------------------------------------------------
 // instantiate
@@ -857,7 +955,7 @@ GameObject* Engine::InstantiateImpl(const GameObject& original, Transform* paren
     bool wake = copy->activeSelf;
     copy->activeSelf = false;
     if (parent) copy->transform().SetParent(parent, false);
-    else copy->scene = scene ? scene : ActiveScene();
+    else copy->JoinRoots(scene ? scene : ActiveScene());
     if (position) copy->transform().SetPosition(*position);
     if (rotation) copy->transform().SetRotation(*rotation);
     if (wake) copy->SetActive(true);

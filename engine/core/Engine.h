@@ -55,13 +55,18 @@ public:
 
     // scenes
     static Scene* CreateScene(const std::string& name);  // empty, not yet activated
-    static void ActivateScene(Scene* scene);             // runs the hooks of its objects
-    static void UnloadScene(Scene* scene);               // destroys its objects now
+    static void ActivateScene(Scene* scene);             // wakes every root now, running their hooks
+    static void BeginActivation(Scene* scene);           // activated from now on; roots wake with ActivateSlice
+    // Wakes whole roots until maxObjects objects or maxMs have been spent (woken: how many objects
+    // it woke); true once every root is awake, when the Start hooks it held back are released.
+    static bool ActivateSlice(Scene* scene, int maxObjects, double maxMs, int* woken = nullptr);
+    static void UnloadScene(Scene* scene);               // destroys its objects now, waking or not
     static Scene* ActiveScene();
     static void SetActiveScene(Scene* scene);
     static Scene* PersistentScene();
     static std::vector<Scene*> Scenes();                  // loaded, in load order, persistent last
     static Scene* FindScene(const std::string& name);
+    static Scene* SceneByHandle(int handle);              // nullptr once unloaded
 
     // routine plumbing used by Routine
     static bool StartChildRoutine(Routine::Handle child, Routine::Handle parent);

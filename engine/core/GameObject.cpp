@@ -10,18 +10,19 @@ GameObject::GameObject(const std::string& n)
     name = n;
     auto* t = new Transform();
     t->owner = this;
-    t->type = &Registry::Register<Transform>("Transform");
+    static const TypeDesc& transformType = Registry::Register<Transform>("Transform");
+    t->type = &transformType;
     components.emplace_back(t);
     transformPtr = t;
 }
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() { LeaveRoots(); }
 
 GameObject* GameObject::Create(const std::string& name, Scene* scene)
 {
     auto* go = new GameObject(name);
-    go->scene = scene ? scene : Engine::ActiveScene();
     Engine::Register(go);
+    go->JoinRoots(scene ? scene : Engine::ActiveScene());
     go->RefreshActive(true);
     return go;
 }
@@ -39,6 +40,34 @@ Scene* GameObject::GetScene() const
     const Transform* t = transformPtr;
     while (t->Parent()) t = t->Parent();
     return t->gameObject().scene;
+}
+
+void GameObject::JoinRoots(Scene* s)
+{
+    LeaveRoots();
+    scene = s;
+    if (!s) return;
+    rootIndex = s->roots.size();
+    s->roots.push_back(this);
+}
+
+void GameObject::LeaveRoots()
+{
+    Scene* s = scene;
+    if (!s) return;
+    scene = nullptr;
+    s->roots[rootIndex] = nullptr;
+    s->rootGaps++;
+    if (s->rootGaps > 32 && s->rootGaps > s->roots.size() / 2) {
+        size_t w = 0;
+        for (GameObject* go : s->roots)
+            if (go) {
+                go->rootIndex = w;
+                s->roots[w++] = go;
+            }
+        s->roots.resize(w);
+        s->rootGaps = 0;
+    }
 }
 
 void GameObject::SetActive(bool on)

@@ -86,12 +86,16 @@ private:
     static std::string TypeNameOf();
     Component* AddComponent(const TypeDesc& type, const std::function<Component*()>& make);
     void RefreshActive(bool runHooks);
+    void JoinRoots(Scene* s);  // becomes one of the roots of s (or of no scene)
+    void LeaveRoots();         // leaves its scene's root list: it got a parent or is going
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
     std::vector<std::unique_ptr<Component>> components;
     Transform* transformPtr = nullptr;
-    Scene* scene = nullptr;              // roots only; children follow their root
+    Scene* scene = nullptr;              // roots only (listed in its roots); children follow their root
+    size_t rootIndex = 0;                // in scene->roots
+    size_t objectIndex = 0;              // in the engine's creation-order list
     bool activeSelf = true;
     bool activeInHierarchy = false;
     bool isTemplate = false;

@@ -3,6 +3,8 @@
 #include "engine/core/GameObject.h"
 
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 
 std::unordered_map<std::type_index, Assets::AnyLoader>& Assets::Loaders()
 {
@@ -88,6 +90,7 @@ const OpDesc* TypeDesc::Op(const std::string& n) const
 
 namespace {
 struct Tables {
+    std::shared_mutex lock;
     std::unordered_map<std::type_index, const TypeDesc*> byType;
     std::unordered_map<std::string, const TypeDesc*> byName;
     std::vector<std::unique_ptr<TypeDesc>> owned;
@@ -99,11 +102,11 @@ Tables& T()
 }
 } // namespace
 
-std::unordered_map<std::type_index, const TypeDesc*>& Registry::ByType() { return T().byType; }
-
 const TypeDesc& Registry::Add(std::unique_ptr<TypeDesc> d)
 {
     Tables& t = T();
+    std::unique_lock hold(t.lock);
+    if (auto it = t.byType.find(d->type); it != t.byType.end()) return *it->second;
     const TypeDesc* raw = d.get();
     t.byType[d->type] = raw;
     t.byName[d->name] = raw;
@@ -113,19 +116,25 @@ const TypeDesc& Registry::Add(std::unique_ptr<TypeDesc> d)
 
 const TypeDesc* Registry::Find(std::type_index type)
 {
-    auto it = T().byType.find(type);
-    return it == T().byType.end() ? nullptr : it->second;
+    Tables& t = T();
+    std::shared_lock hold(t.lock);
+    auto it = t.byType.find(type);
+    return it == t.byType.end() ? nullptr : it->second;
 }
 
 const TypeDesc* Registry::Find(const std::string& name)
 {
-    auto it = T().byName.find(name);
-    return it == T().byName.end() ? nullptr : it->second;
+    Tables& t = T();
+    std::shared_lock hold(t.lock);
+    auto it = t.byName.find(name);
+    return it == t.byName.end() ? nullptr : it->second;
 }
 
 std::vector<const TypeDesc*> Registry::All()
 {
+    Tables& t = T();
+    std::shared_lock hold(t.lock);
     std::vector<const TypeDesc*> out;
-    for (auto& d : T().owned) out.push_back(d.get());
+    for (auto& d : t.owned) out.push_back(d.get());
     return out;
 }

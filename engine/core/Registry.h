@@ -339,14 +339,16 @@ private:
     TypeDesc& desc;
 };
 
-// The process-wide table of component types, by C++ type and by name.
+// The process-wide table of component types, by C++ type and by name. Safe to use from any
+// thread: lookups share a lock, registration takes it alone, and a registered TypeDesc never
+// changes or moves, so a pointer to one stays good (the scene parser reads it on a worker).
 class Registry {
 public:
     template <class T>
     static const TypeDesc& Register(const std::string& name)
     {
         auto key = std::type_index(typeid(T));
-        if (auto it = ByType().find(key); it != ByType().end()) return *it->second;
+        if (const TypeDesc* known = Find(key)) return *known;
         auto d = std::make_unique<TypeDesc>();
         d->name = name;
         d->type = key;
@@ -358,18 +360,13 @@ public:
         return Add(std::move(d));
     }
     template <class T>
-    static const TypeDesc* Find()
-    {
-        auto it = ByType().find(std::type_index(typeid(T)));
-        return it == ByType().end() ? nullptr : it->second;
-    }
+    static const TypeDesc* Find() { return Find(std::type_index(typeid(T))); }
     static const TypeDesc* Find(std::type_index t);
     static const TypeDesc* Find(const std::string& name);
     static std::vector<const TypeDesc*> All();
 
 private:
-    static const TypeDesc& Add(std::unique_ptr<TypeDesc> d);
-    static std::unordered_map<std::type_index, const TypeDesc*>& ByType();
+    static const TypeDesc& Add(std::unique_ptr<TypeDesc> d);  // keeps the first of two racing registrations
 };
 
 // Registers a type under its C++ name: MF_REGISTER(SavePoint) inside a registration function.

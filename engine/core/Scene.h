@@ -1,6 +1,8 @@
 #pragma once
-// A loaded scene: a name and its root objects. The persistent scene holds objects that survive
-// scene changes.
+// A loaded scene: a name, a handle and its root objects. The persistent scene holds objects that
+// survive scene changes.
+
+#include "engine/core/Object.h"
 
 #include <string>
 #include <vector>
@@ -10,11 +12,41 @@ class GameObject;
 class Scene {
 public:
     std::string name;
-    int handle = 0;
-    bool isLoaded = false;   // every object made
-    bool activated = false;  // hooks have run; its objects can be active
+    int handle = 0;           // unique for the life of the process; Ref<Scene> names a scene by it
+    bool isLoaded = false;    // every object made and awake
+    bool activated = false;   // its roots may wake; set when activation begins
+    bool waking = false;      // activation has begun and some roots are still asleep
     bool persistent = false;
 
-    std::vector<GameObject*> RootObjects() const;
+    std::vector<GameObject*> RootObjects() const;  // in creation order
     int RootCount() const;
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    std::vector<GameObject*> roots;  // in joining order, nullptr where one left
+    size_t rootGaps = 0;
+    std::vector<Ref<GameObject>> toWake;  // roots asleep when activation began
+    size_t wakeCursor = 0;
+};
+
+// A handle to a scene that reads as empty once the scene is unloaded.
+template <>
+class Ref<Scene> {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(const Scene* s) : handle(s ? s->handle : 0) {}
+
+    Scene* Get() const;
+    Scene* operator->() const { return Get(); }
+    Scene& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    bool operator==(const Ref& o) const { return Get() == o.Get(); }
+    bool operator==(const Scene* s) const { return Get() == s; }
+    bool operator==(std::nullptr_t) const { return Get() == nullptr; }
+    int Handle() const { return handle; }
+
+private:
+    int handle = 0;
 };

@@ -143,13 +143,18 @@ void Transform::SetParent(Transform* p, bool keepWorld)
     Quat wr = Rotation();
     Vec3 ws = LossyScale();
     Scene* oldScene = gameObject().GetScene();
+    bool wasRoot = !parent;
     if (parent) {
         auto& sib = parent->children;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     }
     parent = p;
-    if (p) p->children.push_back(this);
-    else gameObject().scene = oldScene;
+    if (p) {
+        p->children.push_back(this);
+        if (wasRoot) gameObject().LeaveRoots();
+    } else {
+        gameObject().JoinRoots(oldScene);
+    }
     worldDirty = false;
     Dirty();
     if (keepWorld) {

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/data/Resources.h"
 
+#include <map>
 #include <set>
 
 namespace {
@@ -63,6 +64,39 @@ bool CheckFields(const TypeDesc& type, const Json& fields, const std::string& wh
     }
     return true;
 }
+// Parents name objects of the document, and following parents from any object ends at a root.
+bool CheckParents(const Document& doc, const std::map<std::string, size_t>& objectIds, std::string& error)
+{
+    std::vector<int> parentOf(doc.objects.size(), -1);
+    for (size_t i = 0; i < doc.objects.size(); ++i) {
+        const ObjectDesc& d = doc.objects[i];
+        if (d.parent.empty()) continue;
+        auto it = objectIds.find(d.parent.substr(1));
+        if (it == objectIds.end())
+            return Fail(error, doc.path, d.where + ".parent", "\"" + d.parent + "\" is not an object");
+        if (it->second == i) return Fail(error, doc.path, d.where + ".parent", "an object cannot be its own parent");
+        parentOf[i] = int(it->second);
+    }
+    // 0 not seen, 1 on the chain being followed, 2 known to end at a root
+    std::vector<char> state(doc.objects.size(), 0);
+    std::vector<size_t> chain;
+    for (size_t i = 0; i < doc.objects.size(); ++i) {
+        chain.clear();
+        int at = int(i);
+        while (at >= 0 && state[size_t(at)] == 0) {
+            state[size_t(at)] = 1;
+            chain.push_back(size_t(at));
+            at = parentOf[size_t(at)];
+        }
+        if (at >= 0 && state[size_t(at)] == 1) {
+            const ObjectDesc& d = doc.objects[size_t(at)];
+            return Fail(error, doc.path, d.where + ".parent",
+                        "\"" + d.parent + "\" leads back to this object: parents make a cycle");
+        }
+        for (size_t c : chain) state[c] = 2;
+    }
+    return true;
+}
 } // namespace
 
 bool ParseDocument(const std::string& path, const std::string& text, Document& out, std::string& error,
@@ -82,6 +116,7 @@ bool ParseDocument(const std::string& path, const std::string& text, Document& o
         if (k != "objects" && k != "comment") return Fail(error, path, "top level", "unknown key \"" + k + "\"");
 
     std::set<std::string> ids;
+    std::map<std::string, size_t> objectIds;                     // object id -> index
     std::vector<std::pair<std::string, std::string>> refs;       // id, where
     std::vector<std::pair<std::string, std::string>> templates;  // name, where
     const Json& list = root["objects"];
@@ -122,6 +157,7 @@ bool ParseDocument(const std::string& path, const std::string& text, Document& o
         }
         if (!d.id.empty()) {
             if (!ids.insert(d.id).second) return Fail(error, path, d.where + ".id", "duplicate id \"" + d.id + "\"");
+            objectIds[d.id] = i;
         }
         if (!d.parent.empty()) {
             if (d.parent.rfind("@", 0) != 0) return Fail(error, path, d.where + ".parent", "expected \"@id\"");
@@ -183,8 +219,12 @@ bool ParseDocument(const std::string& path, const std::string& text, Document& o
     }
     for (auto& [id, where] : refs)
         if (!ids.count(id)) return Fail(error, path, where, "dangling reference \"@" + id + "\"");
-    for (auto& [name, where] : templates)
+    if (!CheckParents(out, objectIds, error)) return false;
+    std::set<std::string> named;
+    for (auto& [name, where] : templates) {
         if (templateExists && !templateExists(name)) return Fail(error, path, where, "no template named \"" + name + "\"");
+        if (named.insert(name).second) out.templates.push_back(name);
+    }
     return true;
 }
 
@@ -196,7 +236,7 @@ struct DocumentBuilder::Context : LoadContext {
     Object* ResolveId(const std::string& id) override
     {
         auto it = owner->ids.find(id);
-        return it == owner->ids.end() ? nullptr : it->second;
+        return it == owner->ids.end() ? nullptr : it->second.Get();
     }
     GameObject* ResolveTemplate(const std::string& name) override { return Resources::LoadTemplate(name); }
 };
@@ -207,7 +247,10 @@ DocumentBuilder::DocumentBuilder(Document d, Scene* s, bool tmpl)
     made.assign(doc.objects.size(), nullptr);
 }
 
-DocumentBuilder::~DocumentBuilder() = default;
+DocumentBuilder::~DocumentBuilder()
+{
+    if (phase < 3 || Failed()) Rollback();
+}
 
 float DocumentBuilder::Progress() const
 {
@@ -219,18 +262,19 @@ float DocumentBuilder::Progress() const
 GameObject* DocumentBuilder::Root() const
 {
     for (size_t i = 0; i < doc.objects.size(); ++i)
-        if (doc.objects[i].parent.empty() && made[i]) return made[i];
+        if (doc.objects[i].parent.empty() && made[i]) return made[i].Get();
     return nullptr;
 }
 
+// Destroying a root takes its children with it; their handles then read empty, so each is looked
+// at through its handle only.
 void DocumentBuilder::Rollback()
 {
-    for (GameObject* go : made)
-        if (go) {
-            Ref<GameObject> r(go);
-            if (r && !go->transform().Parent()) Engine::DestroyImmediate(go);
-        }
-    for (GameObject*& go : made) go = nullptr;
+    for (auto& r : made)
+        if (GameObject* go = r.Get(); go && !go->transform().Parent()) Engine::DestroyImmediate(go);
+    for (auto& r : made)
+        if (GameObject* go = r.Get()) Engine::DestroyImmediate(go);
+    made.assign(made.size(), nullptr);
     ids.clear();
 }
 
@@ -257,6 +301,8 @@ bool LoadFields(Component& c, const TypeDesc& type, const Json& fields, LoadCont
 // Phase 0 makes objects and components, phase 1 places and parents them, phase 2 loads field values.
 bool DocumentBuilder::Step(int budget)
 {
+    if (!asTemplate && !scene && phase < 3 && error.empty())
+        error = doc.path + ": the scene was unloaded while it was being built";
     while (phase < 3 && budget > 0 && error.empty()) {
         if (cursor >= doc.objects.size()) {
             ++phase;
@@ -264,23 +310,27 @@ bool DocumentBuilder::Step(int budget)
             continue;
         }
         ObjectDesc& d = doc.objects[cursor];
-        GameObject* go = made[cursor];
+        GameObject* go = made[cursor].Get();
+        if (phase > 0 && !go) {
+            error = doc.path + ": " + d.where + ": the object was destroyed while the document was being built";
+            break;
+        }
         if (phase == 0) {
             if (!d.templateName.empty()) {
+                if (asTemplate) {
+                    error = doc.path + ": " + d.where + ": templates cannot hold template instances";
+                    break;
+                }
                 GameObject* t = Resources::LoadTemplate(d.templateName);
                 if (!t) {
                     error = doc.path + ": " + d.where + ".template: the template \"" + d.templateName + "\" did not load";
                     break;
                 }
-                go = asTemplate ? nullptr : Engine::InstantiateInScene(*t, scene);
-                if (asTemplate) {
-                    error = doc.path + ": " + d.where + ": templates cannot hold template instances";
-                    break;
-                }
+                go = Engine::InstantiateInScene(*t, scene.Get());
                 if (d.hasName) go->name = d.name;
                 if (!d.active) go->SetActive(false);
             } else {
-                go = asTemplate ? GameObject::CreateTemplatePart(d.name) : GameObject::Create(d.name, scene);
+                go = asTemplate ? GameObject::CreateTemplatePart(d.name) : GameObject::Create(d.name, scene.Get());
                 go->tag = d.tag;
                 go->layer = d.layer;
                 go->SetActive(d.active);
@@ -294,7 +344,8 @@ bool DocumentBuilder::Step(int budget)
             if (!d.id.empty()) ids[d.id] = go;
         } else if (phase == 1) {
             if (!d.parent.empty()) {
-                auto* p = dynamic_cast<GameObject*>(ids[d.parent.substr(1)]);
+                auto it = ids.find(d.parent.substr(1));
+                auto* p = it == ids.end() ? nullptr : dynamic_cast<GameObject*>(it->second.Get());
                 if (!p) {
                     error = doc.path + ": " + d.where + ".parent: \"" + d.parent + "\" is not an object";
                     break;
@@ -337,6 +388,10 @@ bool DocumentBuilder::Step(int budget)
         }
         ++cursor;
         --budget;
+    }
+    while (error.empty() && phase < 3 && cursor >= doc.objects.size()) {
+        ++phase;
+        cursor = 0;
     }
     if (!error.empty()) {
         Rollback();

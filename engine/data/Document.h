@@ -10,12 +10,13 @@
 //      "overrides": {"RigidBody": {"mass": 20}}}]}
 //
 // Parsing checks everything that needs no live object (types, field names, ids, references,
-// parents, template names) and may run on any thread; building turns the document into objects on
+// parents and parent cycles, template names) and may run on any thread; building turns the document into objects on
 // the main thread, a slice at a time, and checks the value of every field. A fault anywhere refuses
 // the whole document with one message naming the file, the place and the reason.
 
 #include "engine/core/Math.h"
 #include "engine/core/Registry.h"
+#include "engine/core/Scene.h"
 
 #include <functional>
 #include <string>
@@ -49,6 +50,7 @@ struct ObjectDesc {
 struct Document {
     std::string path;
     std::vector<ObjectDesc> objects;
+    std::vector<std::string> templates;  // every template it names (instances and "template:" fields), once each
 };
 
 // Parses and checks a document. templateExists answers whether a template name can be loaded.
@@ -56,28 +58,29 @@ bool ParseDocument(const std::string& path, const std::string& text, Document& o
                    const std::function<bool(const std::string&)>& templateExists);
 
 // Turns a parsed document into objects, a slice per Step. Objects of a scene stay asleep until the
-// scene is activated; a template's objects never wake.
+// scene is activated; a template's objects never wake. A builder dropped before it finished, or one
+// that failed, leaves nothing behind; if its scene is unloaded meanwhile, Step fails.
 class DocumentBuilder {
 public:
     DocumentBuilder(Document doc, Scene* scene, bool asTemplate);
-    ~DocumentBuilder();
+    ~DocumentBuilder();  // rolls back unless it finished
 
     bool Step(int budget);        // true when finished (or failed); budget = objects to handle
     bool Failed() const { return !error.empty(); }
     const std::string& Error() const { return error; }
     float Progress() const;       // 0..1 of the building work
     GameObject* Root() const;     // the first object without a parent
-    void Rollback();              // destroys everything made so far
+    void Rollback();              // destroys everything made so far (safe after an unload)
 
 private:
     struct Context;
     Document doc;
-    Scene* scene;
+    Ref<Scene> scene;
     bool asTemplate;
     int phase = 0;
     size_t cursor = 0;
     std::string error;
-    std::vector<GameObject*> made;  // per object desc
-    std::unordered_map<std::string, Object*> ids;
+    std::vector<Ref<GameObject>> made;  // per object desc
+    std::unordered_map<std::string, Ref<Object>> ids;
     std::unique_ptr<Context> context;
 };

@@ -76,6 +76,50 @@ bool Resources::ReadFile(const std::string& path, std::string& out)
     return bool(in) || in.eof();
 }
 
+bool Resources::ParseTemplate(const std::string& name, Document& out, std::string& error)
+{
+    std::string text;
+    std::string rel = "templates/" + name + ".json";
+    return ReadText(rel, text, error) &&
+           ParseDocument(Find(rel), text, out, error, [](const std::string& n) { return HasTemplate(n); });
+}
+
+bool Resources::TemplateKnown(const std::string& name)
+{
+    auto it = templates.find(name);
+    return (it != templates.end() && it->second) || failedTemplates.count(name);
+}
+
+std::vector<std::string> Resources::KnownTemplates()
+{
+    std::vector<std::string> out;
+    for (auto& [name, root] : templates)
+        if (root) out.push_back(name);
+    for (auto& [name, failed] : failedTemplates) out.push_back(name);
+    return out;
+}
+
+void Resources::RefuseTemplate(const std::string& name, const std::string& error)
+{
+    Log::Error(error);
+    failedTemplates[name] = true;
+}
+
+GameObject* Resources::AdoptTemplate(const std::string& name, DocumentBuilder& built)
+{
+    if (built.Failed()) {
+        RefuseTemplate(name, built.Error());
+        return nullptr;
+    }
+    GameObject* root = built.Root();
+    if (!root) {
+        RefuseTemplate(name, Find("templates/" + name + ".json") + ": a template needs one object without a parent");
+        return nullptr;
+    }
+    templates[name] = root;
+    return root;
+}
+
 GameObject* Resources::LoadTemplate(const std::string& name)
 {
     auto it = templates.find(name);
@@ -86,13 +130,11 @@ GameObject* Resources::LoadTemplate(const std::string& name)
             Log::Error("template \"" + name + "\" refers to itself");
             return nullptr;
         }
-    std::string text, error;
+    ++templatesReadByLoadTemplate;
     Document doc;
-    std::string rel = "templates/" + name + ".json";
-    if (!ReadText(rel, text, error) ||
-        !ParseDocument(Find(rel), text, doc, error, [](const std::string& n) { return HasTemplate(n); })) {
-        Log::Error(error);
-        failedTemplates[name] = true;
+    std::string error;
+    if (!ParseTemplate(name, doc, error)) {
+        RefuseTemplate(name, error);
         return nullptr;
     }
     loadingTemplates.push_back(name);
@@ -100,19 +142,7 @@ GameObject* Resources::LoadTemplate(const std::string& name)
     while (!builder.Step(1 << 30)) {
     }
     loadingTemplates.pop_back();
-    if (builder.Failed()) {
-        Log::Error(builder.Error());
-        failedTemplates[name] = true;
-        return nullptr;
-    }
-    GameObject* root = builder.Root();
-    if (!root) {
-        Log::Error(Find(rel) + ": a template needs one object without a parent");
-        failedTemplates[name] = true;
-        return nullptr;
-    }
-    templates[name] = root;
-    return root;
+    return AdoptTemplate(name, builder);
 }
 
 void Resources::UnloadAll()

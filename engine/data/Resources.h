@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+class DocumentBuilder;
 class GameObject;
+struct Document;
 
 class Resources {
 public:
@@ -22,8 +24,17 @@ public:
     static std::string ScenePath(const std::string& name);
 
     // A template's root object, loaded on first use and kept; nullptr (with the error logged)
-    // when it is missing or malformed.
+    // when it is missing or malformed. Reads and builds it now when no scene load brought it.
     static GameObject* LoadTemplate(const std::string& name);
+    // Reads and parses a template's document without touching the cache: safe on any thread.
+    static bool ParseTemplate(const std::string& name, Document& out, std::string& error);
+    // The cache, main thread only: templates loaded or refused so far, by name.
+    static bool TemplateKnown(const std::string& name);
+    static std::vector<std::string> KnownTemplates();
+    // Keeps what a finished template build made; nullptr (logged, remembered) when it failed.
+    static GameObject* AdoptTemplate(const std::string& name, DocumentBuilder& built);
+    static void RefuseTemplate(const std::string& name, const std::string& error);  // logged, remembered
+    static inline int templatesReadByLoadTemplate = 0;  // how often LoadTemplate had to read a file itself
     static bool ReadText(const std::string& relative, std::string& out, std::string& error);
     static bool ReadFile(const std::string& path, std::string& out);  // a whole file by its own path
     static void UnloadAll();  // forgets loaded templates (the engine destroys their objects)

@@ -5,28 +5,75 @@
 #include "engine/data/Document.h"
 #include "engine/data/Resources.h"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
+#include <limits>
+#include <set>
 
 namespace {
+using Clock = std::chrono::steady_clock;
+
+// What the worker hands back: the scene's document and those of the templates it needs that were
+// not loaded when it was asked for, each after the templates it names in turn.
 struct Parsed {
     Document doc;
     std::string error;
+    std::vector<std::pair<std::string, Document>> templates;
+    std::vector<std::pair<std::string, std::string>> refused;  // template, error
 };
+
+enum class Stage { Parsing, Templates, Building, Built, Waking };
 
 struct Pending {
     std::shared_ptr<AsyncOperation> op;
-    LoadSceneMode mode;
+    LoadSceneMode mode = LoadSceneMode::Single;
+    Ref<Scene> scene;
+    Stage stage = Stage::Parsing;
     std::future<Parsed> parsing;
+    Document doc;
+    std::vector<std::pair<std::string, Document>> templates;
+    size_t nextTemplate = 0;
+    std::unique_ptr<DocumentBuilder> templateBuilder;
     std::unique_ptr<DocumentBuilder> builder;
-    Scene* scene = nullptr;
-    bool ready = false;  // every object made: activation is next
+};
+
+// The main-thread work one frame may still do.
+struct Budget {
+    int objects;
+    Clock::time_point start = Clock::now();
+    double ms;
+    double Left() const { return ms - std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+    bool Any() const { return objects > 0 && Left() > 0; }
 };
 
 std::vector<std::unique_ptr<Pending>> pending;
-int systemId = 0;
+std::vector<std::future<Parsed>> abandoned;  // parses of cancelled loads, dropped once finished
 
-Parsed ParseFile(const std::string& name, const std::string& path)
+void ParseTemplates(const std::vector<std::string>& names, std::set<std::string>& seen,
+                    std::vector<std::string>& chain, Parsed& p)
+{
+    for (const std::string& name : names) {
+        if (std::find(chain.begin(), chain.end(), name) != chain.end()) {
+            p.refused.emplace_back(name, "template \"" + name + "\" refers to itself");
+            continue;
+        }
+        if (!seen.insert(name).second) continue;
+        Document doc;
+        std::string error;
+        if (!Resources::ParseTemplate(name, doc, error)) {
+            p.refused.emplace_back(name, error);
+            continue;
+        }
+        chain.push_back(name);
+        ParseTemplates(doc.templates, seen, chain, p);
+        chain.pop_back();
+        p.templates.emplace_back(name, std::move(doc));
+    }
+}
+
+// Runs on the worker: touches files, the registry (which locks) and nothing else of the world.
+Parsed ParseFile(const std::string& name, const std::string& path, std::set<std::string> knownTemplates)
 {
     Parsed p;
     if (path.empty()) {
@@ -38,53 +85,178 @@ Parsed ParseFile(const std::string& name, const std::string& path)
         p.error = path + ": cannot be read";
         return p;
     }
-    ParseDocument(path, text, p.doc, p.error, [](const std::string& n) { return Resources::HasTemplate(n); });
+    if (!ParseDocument(path, text, p.doc, p.error, [](const std::string& n) { return Resources::HasTemplate(n); }))
+        return p;
+    std::vector<std::string> chain;
+    ParseTemplates(p.doc.templates, knownTemplates, chain, p);
     return p;
 }
 
-void Activate(Pending& p)
+std::set<std::string> KnownTemplates()
 {
-    if (p.mode == LoadSceneMode::Single)
-        for (Scene* s : Engine::Scenes())
-            if (s != p.scene && !s->persistent && s->isLoaded) Engine::UnloadScene(s);
-    p.scene->isLoaded = true;
-    if (p.mode == LoadSceneMode::Single || !Engine::ActiveScene()) Engine::SetActiveScene(p.scene);
-    Engine::ActivateScene(p.scene);
-    p.op->scene = p.scene;
-    p.op->progress = 1;
+    auto known = Resources::KnownTemplates();
+    return {known.begin(), known.end()};
+}
+
+std::unique_ptr<Pending> Request(const std::string& name, LoadSceneMode mode)
+{
+    auto p = std::make_unique<Pending>();
+    p->op = std::make_shared<AsyncOperation>();
+    p->op->sceneName = name;
+    p->mode = mode;
+    p->scene = Engine::CreateScene(name);
+    p->op->scene = p->scene;
+    return p;
+}
+
+// Drops whatever the load made (the builders roll back) and the scene itself.
+void Cancel(Pending& p, const std::string& why)
+{
+    if (p.parsing.valid()) abandoned.push_back(std::move(p.parsing));
+    p.templateBuilder.reset();
+    p.builder.reset();
+    if (Scene* s = p.scene.Get()) Engine::UnloadScene(s);
+    p.op->error = why;
     p.op->isDone = true;
 }
 
 void Fail(Pending& p, const std::string& error)
 {
     Log::Error("Scene \"" + p.op->sceneName + "\" was not loaded: " + error);
-    if (p.scene) Engine::UnloadScene(p.scene);
-    p.scene = nullptr;
-    p.op->error = error;
-    p.op->isDone = true;
+    Cancel(p, error);
+}
+
+void TakeParse(Pending& p, Parsed parsed)
+{
+    if (!parsed.error.empty()) {
+        Fail(p, parsed.error);
+        return;
+    }
+    for (auto& [name, error] : parsed.refused)
+        if (!Resources::TemplateKnown(name)) Resources::RefuseTemplate(name, error);
+    p.doc = std::move(parsed.doc);
+    p.templates = std::move(parsed.templates);
+    p.stage = Stage::Templates;
+}
+
+bool StepBuilder(DocumentBuilder& b, Budget& budget)
+{
+    while (budget.Any()) {
+        int chunk = std::min(budget.objects, 25);
+        bool done = b.Step(chunk);
+        budget.objects -= chunk;
+        if (done) return true;
+    }
+    return false;
+}
+
+// Every other loaded or waking scene goes before a single load wakes.
+void UnloadOthers(Pending& p)
+{
+    std::vector<Ref<Scene>> others;
+    for (Scene* s : Engine::Scenes())
+        if (s != p.scene.Get() && !s->persistent && s->activated) others.emplace_back(s);
+    for (auto& s : others) SceneManager::UnloadScene(s);
+}
+
+// One frame of one load's work. Hooks run only while waking (and in destroy hooks of the scenes a
+// single load replaces), and may unload this very scene: after them the load may be over.
+void Advance(Pending& p, Budget& budget)
+{
+    if (p.stage == Stage::Parsing) {
+        if (SceneManager::waitForParse) p.parsing.wait();
+        if (p.parsing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        TakeParse(p, p.parsing.get());
+        if (p.op->isDone) return;
+    }
+    if (p.stage == Stage::Templates) {
+        while (budget.Any()) {
+            if (!p.templateBuilder) {
+                while (p.nextTemplate < p.templates.size() && Resources::TemplateKnown(p.templates[p.nextTemplate].first))
+                    ++p.nextTemplate;
+                if (p.nextTemplate >= p.templates.size()) {
+                    p.templates.clear();
+                    p.stage = Stage::Building;
+                    break;
+                }
+                p.templateBuilder =
+                    std::make_unique<DocumentBuilder>(std::move(p.templates[p.nextTemplate].second), nullptr, true);
+            }
+            if (StepBuilder(*p.templateBuilder, budget)) {
+                Resources::AdoptTemplate(p.templates[p.nextTemplate].first, *p.templateBuilder);
+                p.templateBuilder.reset();
+                ++p.nextTemplate;
+            }
+        }
+        if (p.stage == Stage::Templates) return;
+    }
+    if (p.stage == Stage::Building) {
+        if (!p.builder) p.builder = std::make_unique<DocumentBuilder>(std::move(p.doc), p.scene.Get(), false);
+        StepBuilder(*p.builder, budget);
+        if (p.builder->Failed()) {
+            Fail(p, p.builder->Error());
+            return;
+        }
+        p.op->progress = 0.9f * p.builder->Progress();
+        if (p.builder->Progress() >= 1.f) {
+            p.op->progress = 0.9f;
+            p.builder.reset();
+            p.stage = Stage::Built;
+        }
+        return;  // waking starts in the next frame
+    }
+    if (p.stage == Stage::Built) {
+        if (p.mode == LoadSceneMode::Single) UnloadOthers(p);
+        if (p.op->isDone) return;
+        if (p.mode == LoadSceneMode::Single || !Engine::ActiveScene()) Engine::SetActiveScene(p.scene.Get());
+        Engine::BeginActivation(p.scene.Get());
+        p.stage = Stage::Waking;
+    }
+    if (p.stage == Stage::Waking) {
+        if (!budget.Any()) return;
+        int woken = 0;
+        bool done = Engine::ActivateSlice(p.scene.Get(), budget.objects, budget.Left(), &woken);
+        budget.objects -= woken;
+        if (p.op->isDone) return;
+        if (!p.scene) {
+            Cancel(p, "the scene was unloaded while it was waking");
+            return;
+        }
+        if (done) {
+            p.scene->isLoaded = true;
+            p.op->progress = 1;
+            p.op->isDone = true;
+        }
+    }
+}
+
+void DropFinishedParses()
+{
+    abandoned.erase(std::remove_if(abandoned.begin(), abandoned.end(),
+                                   [](std::future<Parsed>& f) {
+                                       return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+                                   }),
+                    abandoned.end());
 }
 } // namespace
 
 void SceneManager::Install()
 {
     pending.clear();
-    systemId = Engine::AddSystem(EnginePhase::FrameStart, [] { Step(); });
+    Engine::AddSystem(EnginePhase::FrameStart, [] { Step(); });
     Engine::AddSystem(EnginePhase::Shutdown, [] {
         for (auto& p : pending)
             if (p->parsing.valid()) p->parsing.wait();
         pending.clear();
+        abandoned.clear();  // waits for parses still running
         Resources::UnloadAll();
     });
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode)
 {
-    auto p = std::make_unique<Pending>();
-    p->op = std::make_shared<AsyncOperation>();
-    p->op->sceneName = name;
-    p->mode = mode;
-    std::string path = Resources::ScenePath(name);
-    p->parsing = std::async(std::launch::async, ParseFile, name, path);
+    auto p = Request(name, mode);
+    p->parsing = std::async(std::launch::async, ParseFile, name, Resources::ScenePath(name), KnownTemplates());
     auto op = p->op;
     pending.push_back(std::move(p));
     return op;
@@ -92,80 +264,52 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
 
 bool SceneManager::LoadScene(const std::string& name, LoadSceneMode mode)
 {
-    Pending p;
-    p.op = std::make_shared<AsyncOperation>();
-    p.op->sceneName = name;
-    p.mode = mode;
-    Parsed parsed = ParseFile(name, Resources::ScenePath(name));
-    if (!parsed.error.empty()) {
-        Fail(p, parsed.error);
-        return false;
+    auto p = Request(name, mode);
+    TakeParse(*p, ParseFile(name, Resources::ScenePath(name), KnownTemplates()));
+    while (!p->op->isDone) {
+        Budget unlimited{std::numeric_limits<int>::max(), Clock::now(), std::numeric_limits<double>::infinity()};
+        Advance(*p, unlimited);
     }
-    p.scene = Engine::CreateScene(name);
-    DocumentBuilder builder(std::move(parsed.doc), p.scene, false);
-    while (!builder.Step(1 << 30)) {
-    }
-    if (builder.Failed()) {
-        Fail(p, builder.Error());
-        return false;
-    }
-    Activate(p);
-    return true;
+    return p->op->error.empty();
 }
 
 void SceneManager::Step()
 {
-    using Clock = std::chrono::steady_clock;
-    auto start = Clock::now();
-    int budget = objectsPerSlice;
-    lastSliceMs = 0;
+    double ms = waitForParse ? std::numeric_limits<double>::infinity() : sliceBudgetMs;
+    Budget budget{objectsPerSlice, Clock::now(), ms};
+    DropFinishedParses();
     for (size_t i = 0; i < pending.size(); ++i) {
-        Pending& p = *pending[i];
+        Pending& p = *pending[i];  // loads requested by hooks meanwhile join the end of the list
         if (p.op->isDone) continue;
-        if (!p.builder) {
-            if (waitForParse) p.parsing.wait();
-            if (p.parsing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
-            Parsed parsed = p.parsing.get();
-            if (!parsed.error.empty()) {
-                Fail(p, parsed.error);
-                continue;
-            }
-            p.scene = Engine::CreateScene(p.op->sceneName);
-            p.builder = std::make_unique<DocumentBuilder>(std::move(parsed.doc), p.scene, false);
-        }
-        if (p.ready) {
-            Activate(p);
+        if (!p.scene) {
+            Cancel(p, "the scene was unloaded before it finished loading");
             continue;
         }
-        while (budget > 0) {
-            double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            if (ms >= sliceBudgetMs) break;
-            int chunk = std::min(budget, 25);
-            bool done = p.builder->Step(chunk);
-            budget -= chunk;
-            if (done) break;
-        }
-        if (p.builder->Failed()) {
-            Fail(p, p.builder->Error());
-            continue;
-        }
-        p.op->progress = 0.9f * p.builder->Progress();
-        if (p.builder->Progress() >= 1.f) {
-            p.op->progress = 0.9f;
-            p.ready = true;
-        }
+        Advance(p, budget);
     }
-    lastSliceMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    lastSliceMs = std::chrono::duration<double, std::milli>(Clock::now() - budget.start).count();
     pending.erase(std::remove_if(pending.begin(), pending.end(), [](const std::unique_ptr<Pending>& p) { return p->op->isDone; }),
                   pending.end());
 }
 
-bool SceneManager::UnloadScene(const std::string& name)
+bool SceneManager::UnloadScene(Ref<Scene> scene)
 {
-    Scene* s = Engine::FindScene(name);
+    Scene* s = scene.Get();
     if (!s || s->persistent) return false;
     Engine::UnloadScene(s);
+    for (auto& p : pending)
+        if (!p->op->isDone && p->scene.Handle() == scene.Handle()) Cancel(*p, "the scene was unloaded before it finished loading");
     return true;
+}
+
+bool SceneManager::UnloadScene(const std::string& name)
+{
+    std::vector<Ref<Scene>> named;
+    for (Scene* s : Engine::Scenes())
+        if (s->name == name && !s->persistent) named.emplace_back(s);
+    bool any = false;
+    for (auto& s : named) any = UnloadScene(s) || any;
+    return any;
 }
 
 std::vector<std::string> SceneManager::LoadedSceneNames()

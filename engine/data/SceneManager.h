@@ -1,15 +1,16 @@
 #pragma once
-// Asynchronous scene loading: the file is read and parsed on a worker thread, its objects are made
-// on the main thread a slice per frame, and the scene is activated when all are made. Progress
-// reaches 0.9 when the data is ready and only activation remains, and the operation is done after
-// activation. A single load replaces every loaded scene but the persistent one; an additive load
-// joins them.
+// Asynchronous scene loading: the file and the templates it names are read and parsed on a worker
+// thread; on the main thread, a slice per frame, the templates not yet loaded are built, then the
+// scene's objects are made, asleep, then the scene wakes root by root. Progress reaches 0.9 when
+// every object is made, and the operation is done (progress 1) when every object is awake. A single
+// load replaces every loaded scene but the persistent one; an additive load joins them. Unloading a
+// scene that is still loading cancels its load and leaves nothing of it behind.
+
+#include "engine/core/Scene.h"
 
 #include <memory>
 #include <string>
 #include <vector>
-
-class Scene;
 
 enum class LoadSceneMode { Single, Additive };
 
@@ -18,8 +19,8 @@ public:
     float progress = 0;     // 0..1
     bool isDone = false;
     std::string sceneName;
-    std::string error;      // set when the scene could not be loaded (the loaded scenes are kept)
-    Scene* scene = nullptr;  // once activated
+    std::string error;      // set when the scene could not be loaded or its load was cancelled
+    Ref<Scene> scene;       // from the request on; reads empty once unloaded (or when the load failed)
 };
 
 class SceneManager {
@@ -28,14 +29,16 @@ public:
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name,
                                                           LoadSceneMode mode = LoadSceneMode::Single);
     static bool LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);  // now, on this thread
-    static bool UnloadScene(const std::string& name);    // destroys its objects now
+    static bool UnloadScene(const std::string& name);    // every scene of that name, loaded or loading, now
+    static bool UnloadScene(Ref<Scene> scene);           // destroys its objects now; cancels its load
     static std::vector<std::string> LoadedSceneNames();   // persistent scene excluded
     static bool IsLoaded(const std::string& name);
     static void Step();                                   // one frame of loading work
 
-    static inline int objectsPerSlice = 4000;             // object steps handled per frame at most
+    static inline int objectsPerSlice = 4000;             // object steps (build or wake) per frame at most
     static inline double sliceBudgetMs = 3.0;             // and at most this much main-thread time
     static inline double lastSliceMs = 0;                 // main-thread time of the last loading frame
-    // With a fixed frame time the frame after a request waits for its parse, so runs repeat exactly.
+    // With a fixed frame time the frame after a request waits for its parse, and slices are
+    // counted in objects only (never in time), so runs repeat exactly.
     static inline bool waitForParse = false;
 };
