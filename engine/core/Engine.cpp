@@ -801,6 +801,15 @@ size_t SubtreeSize(Transform& t)
 // Wakes whole roots, each with its creation and enable hooks, so no object is seen awake under a
 // parent that is still asleep. At least one root wakes per call. Roots made in the scene while it
 // wakes wake at once, as in any activated scene.
+// Held Start hooks were queued before anything queued since, so they run first; those of scenes
+// still waking are held again.
+void Engine::ReleaseHeldStarts()
+{
+    Impl& im = impl();
+    im.startQueue.insert(im.startQueue.begin(), im.heldStarts.begin(), im.heldStarts.end());
+    im.heldStarts.clear();
+}
+
 bool Engine::ActivateSlice(Scene* scene, int maxObjects, double maxMs, int* wokenOut)
 {
     if (wokenOut) *wokenOut = 0;
@@ -830,9 +839,7 @@ bool Engine::ActivateSlice(Scene* scene, int maxObjects, double maxMs, int* woke
     scene->waking = false;
     scene->toWake.clear();
     scene->wakeCursor = 0;
-    Impl& im = impl();
-    im.startQueue.insert(im.startQueue.end(), im.heldStarts.begin(), im.heldStarts.end());
-    im.heldStarts.clear();
+    ReleaseHeldStarts();
     return true;
 }
 
@@ -855,10 +862,8 @@ void Engine::UnloadScene(Scene* scene)
         left->LeaveRoots();
     }
     if (scene->waking) {
-        // Start hooks it held may belong to objects that moved to another scene.
-        im.startQueue.insert(im.startQueue.end(), im.heldStarts.begin(), im.heldStarts.end());
-        im.heldStarts.clear();
         scene->waking = false;
+        ReleaseHeldStarts();  // some may belong to objects that moved to another scene
     }
     if (im.active == scene) im.active = nullptr;
     if (im.persistent == scene) im.persistent = nullptr;

@@ -91,6 +91,7 @@ private:
 
     // frame steps
     static void RunStarts();
+    static void ReleaseHeldStarts();
     static void Dispatch(int list);
     static void RunInvokes();
     static void RunRoutines(int which);  // 0 frame and time waits, 1 fixed step, 2 end of frame

@@ -182,3 +182,46 @@ TEST_F(Lifecycle, DestroyingAParentDestroysItsChildren)
     EXPECT_FALSE(c);
     EXPECT_EQ(trace.back(), "c:destroy");
 }
+
+// A scene woken root by root over several frames: each root's subtree wakes whole, and no Start
+// (nor any step hook) of the scene runs until its last root is awake, as if it woke in one frame.
+TEST_F(Lifecycle, AScenesRootsWakeOverFramesAndItsStartsWaitForTheLast)
+{
+    Scene* level = Engine::CreateScene("Level");
+    for (const char* id : {"a", "b", "c"}) {
+        GameObject* root = GameObject::Create(id, level);
+        Make(id, root)->traceSteps = false;
+        GameObject* child = GameObject::Create(std::string(id) + "1", level);
+        child->transform().SetParent(&root->transform(), false);
+        Make(std::string(id) + "1", child)->traceSteps = false;
+    }
+    EXPECT_TRUE(trace.empty()) << "nothing wakes in a scene not yet activated";
+    Engine::BeginActivation(level);
+    int woken = 0;
+    EXPECT_FALSE(Engine::ActivateSlice(level, 1, 1e9, &woken)) << "one whole root even over the object budget";
+    EXPECT_EQ(woken, 2);
+    EXPECT_EQ(trace, (Trace{"a:create", "a:enable", "a1:create", "a1:enable"}));
+    Engine::Frame(0.02);
+    EXPECT_EQ(trace.size(), 4u) << "a's Start waits for the rest of the scene";
+    EXPECT_FALSE(Engine::ActivateSlice(level, 2, 1e9));
+    EXPECT_TRUE(Engine::ActivateSlice(level, 2, 1e9));
+    EXPECT_FALSE(level->waking);
+    trace.clear();
+    Engine::Frame(0.02);
+    EXPECT_EQ(trace, (Trace{"a:start", "a1:start", "b:start", "b1:start", "c:start", "c1:start"}));
+}
+
+TEST_F(Lifecycle, UnloadingAWakingSceneDestroysWhatWokeAndDropsItsHeldStarts)
+{
+    Scene* level = Engine::CreateScene("Level");
+    for (const char* id : {"a", "b"}) Make(id, GameObject::Create(id, level))->traceSteps = false;
+    Engine::BeginActivation(level);
+    Engine::ActivateSlice(level, 1, 1e9);
+    Engine::UnloadScene(level);
+    EXPECT_EQ(trace, (Trace{"a:create", "a:enable", "a:disable", "a:destroy"}));
+    Engine::Frame(0.02);
+    EXPECT_EQ(trace.size(), 4u) << "no Start for what is gone";
+    Make("later")->traceSteps = false;
+    Engine::Frame(0.02);
+    EXPECT_EQ(trace.back(), "later:start") << "other Starts are not held back";
+}

@@ -1,6 +1,8 @@
 // Handles, finding, messages, instantiate copies and persistent objects.
 #include "EngineFixture.h"
 
+#include <algorithm>
+
 namespace {
 class Door : public Behaviour {
 public:
@@ -151,4 +153,60 @@ TEST_F(Objects, LookAtFacesTheTarget)
     a->transform().LookAt({0, 0, -3});
     EXPECT_NEAR(glm::distance(a->transform().Forward(), Vec3(0, 0, -1)), 0, 1e-5);
     EXPECT_NEAR(glm::distance(a->transform().Up(), Vec3(0, 1, 0)), 0, 1e-5);
+}
+
+TEST_F(Objects, DestroyingAfterTheObjectListIsCompactedRemovesTheRightObjects)
+{
+    std::vector<Ref<GameObject>> all;
+    for (int i = 0; i < 300; ++i) all.emplace_back(GameObject::Create("o" + std::to_string(i)));
+    for (int i = 0; i < 250; ++i) Destroy(all[size_t(i)].Get());
+    Engine::Frame(0.02);  // the list is compacted at the end of the frame: the survivors move
+    ASSERT_EQ(Engine::ObjectsInCreationOrder().size(), 50u) << "no gaps left";
+    Engine::DestroyImmediate(all[260].Get());
+    Engine::DestroyImmediate(all[299].Get());
+    std::vector<std::string> names;
+    for (GameObject* go : Engine::ObjectsInCreationOrder())
+        if (go) names.push_back(go->name);
+    EXPECT_EQ(names.size(), 48u);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "o260"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "o299"), 0);
+    EXPECT_EQ(names.front(), "o250");
+    EXPECT_EQ(names.back(), "o298");
+    EXPECT_EQ(GameObject::Find("o261"), all[261].Get());
+}
+
+TEST_F(Objects, ScenesKnowTheirRootsThroughReparentingAndPersistence)
+{
+    Scene* level = Engine::CreateScene("Level");
+    Engine::ActivateScene(level);
+    auto* a = GameObject::Create("a", level);
+    auto* b = GameObject::Create("b", level);
+    auto* c = GameObject::Create("c", level);
+    b->transform().SetParent(&a->transform(), false);
+    EXPECT_EQ(level->RootObjects(), (std::vector<GameObject*>{a, c}));
+    b->transform().SetParent(nullptr, false);
+    EXPECT_EQ(level->RootObjects(), (std::vector<GameObject*>{a, b, c})) << "in creation order again";
+    EXPECT_EQ(b->GetScene(), level);
+    DontDestroyOnLoad(*c);
+    EXPECT_EQ(level->RootCount(), 2);
+    Engine::DestroyImmediate(a);
+    EXPECT_EQ(level->RootObjects(), (std::vector<GameObject*>{b}));
+    EXPECT_EQ(c->GetScene(), Engine::PersistentScene());
+}
+
+TEST_F(Objects, SceneHandlesReadEmptyOnceUnloadedAndNeverNameALaterScene)
+{
+    Scene* level = Engine::CreateScene("Level");
+    Ref<Scene> handle(level);
+    EXPECT_EQ(handle.Get(), level);
+    EXPECT_EQ(handle->name, "Level");
+    Engine::UnloadScene(level);
+    EXPECT_FALSE(handle);
+    Ref<Scene> again(Engine::CreateScene("Level"));
+    EXPECT_FALSE(handle) << "a new scene of the same name is another scene";
+    EXPECT_TRUE(again);
+    Engine::Shutdown();
+    Engine::Init();
+    for (int i = 0; i < 4; ++i) Engine::CreateScene("s");
+    EXPECT_FALSE(again) << "nor does one of a later world";
 }

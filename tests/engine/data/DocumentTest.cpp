@@ -5,9 +5,12 @@
 #include "engine/data/SceneManager.h"
 
 namespace {
+struct Pebble {};  // an asset kind nobody loads
+
 class Marker : public Behaviour {
 public:
     int id = 0;
+    std::shared_ptr<Pebble> pebble;
     float speed = 1;
     std::string label;
     Ref<GameObject> spot;
@@ -18,6 +21,7 @@ public:
     {
         t.Field("id", &Marker::id).Field("speed", &Marker::speed).Field("label", &Marker::label);
         t.Field("spot", &Marker::spot).Field("prefab", &Marker::prefab).Field("others", &Marker::others);
+        t.Field("pebble", &Marker::pebble);
     }
 
 protected:
@@ -29,6 +33,13 @@ size_t LiveObjects()
     size_t n = 0;
     for (GameObject* go : Engine::ObjectsInCreationOrder())
         if (go) ++n;
+    return n;
+}
+size_t SceneObjects()  // template parts left out: a template may stay loaded
+{
+    size_t n = 0;
+    for (GameObject* go : Engine::ObjectsInCreationOrder())
+        if (go && !go->IsTemplate()) ++n;
     return n;
 }
 } // namespace
@@ -104,6 +115,12 @@ TEST_F(Documents, MalformedDocumentsAreRefusedWholeWithOneMessage)
         {"missing template", R"({"objects": [{"template": "Nothing"}]})", "no template named \"Nothing\""},
         {"bad parent", R"({"objects": [{"id": "a", "parent": "b"}]})", "objects[0].parent: expected \"@id\""},
         {"bad layer", R"({"objects": [{"layer": 40}]})", "objects[0].layer"},
+        {"own parent", R"({"objects": [{"id": "a", "name": "A", "parent": "@a"}]})",
+         "objects[0] (\"A\").parent: an object cannot be its own parent"},
+        {"parent cycle", R"({"objects": [{"id": "r"}, {"id": "a", "parent": "@b"}, {"id": "b", "parent": "@a"}]})",
+         "objects[1].parent: \"@b\" leads back to this object: parents make a cycle"},
+        {"component as parent", R"({"objects": [{"components": [{"type": "Marker", "id": "m"}]}, {"parent": "@m"}]})",
+         "objects[1].parent: \"@m\" is not an object"},
     };
     for (auto& c : cases) {
         LogCapture log;
@@ -131,6 +148,60 @@ TEST_F(Documents, TemplatesNeverWakeAndCopiesDo)
     LogCapture log;
     EXPECT_EQ(Resources::LoadTemplate("Missing"), nullptr);
     EXPECT_TRUE(log.Contains("templates/Missing.json"));
+}
+
+// Loads that fail after objects were made, parented and partly filled in: nothing is left and
+// nothing is touched after it is gone (run under AddressSanitizer).
+TEST_F(Documents, LoadsThatFailPartWayLeaveNothing)
+{
+    assets.Write("templates/Cracked.json",
+                 R"({"objects": [{"name": "Cracked", "components": [{"type": "Marker", "fields": {"speed": "fast"}}]}]})");
+    const std::string head = R"({"objects": [
+        {"id": "a", "name": "A", "components": [{"type": "Marker"}]},
+        {"id": "b", "name": "B", "parent": "@a", "components": [{"type": "Marker"}]},
+        {"id": "c", "name": "C", "parent": "@b", "components": [{"type": "Marker", "fields": {"spot": "@a"}}]},
+        {"id": "k", "name": "K", "template": "Crate", "parent": "@a"},)";
+    struct Case {
+        const char* what;
+        const char* last;     // the object that fails
+        const char* message;
+    } cases[] = {
+        {"wrongly typed field in a child", R"({"name": "D", "parent": "@c", "components": [{"type": "Marker", "fields": {"id": "one"}}]})",
+         "objects[4] (\"D\").components[0] (Marker).fields.id: expected an integer"},
+        {"missing asset in a child", R"({"name": "D", "parent": "@c", "components": [{"type": "Marker", "fields": {"pebble": "nope"}}]})",
+         "fields.pebble: no asset named \"nope\""},
+        {"template that does not build", R"({"name": "D", "parent": "@b", "template": "Cracked"})",
+         "objects[4] (\"D\").template: the template \"Cracked\" did not load"},
+        {"wrongly typed override", R"({"name": "D", "template": "Crate", "overrides": {"Marker": {"id": 1.5}}})",
+         "overrides.Marker.fields.id: expected an integer"},
+    };
+    for (bool async : {false, true}) {
+        SceneManager::objectsPerSlice = 2;
+        for (auto& c : cases) {
+            Resources::UnloadAll();
+            assets.Write("scenes/Bad.json", head + c.last + "]}");
+            size_t before = SceneObjects();
+            LogCapture log;
+            std::string error;
+            if (async) {
+                auto op = SceneManager::LoadSceneAsync("Bad", LoadSceneMode::Additive);
+                for (int i = 0; i < 200 && !op->isDone; ++i) Engine::Frame(0.02);
+                EXPECT_TRUE(op->isDone) << c.what;
+                EXPECT_FALSE(op->scene) << c.what;
+                error = op->error;
+            } else {
+                EXPECT_FALSE(SceneManager::LoadScene("Bad", LoadSceneMode::Additive)) << c.what;
+            }
+            EXPECT_EQ(SceneObjects(), before) << c.what << ": nothing half-made is left";
+            EXPECT_EQ(GameObject::Find("A"), nullptr) << c.what;
+            EXPECT_EQ(GameObject::Find("K"), nullptr) << c.what;
+            EXPECT_FALSE(SceneManager::IsLoaded("Bad")) << c.what;
+            EXPECT_EQ(log.Count("was not loaded"), 1) << c.what;
+            EXPECT_TRUE(log.Contains(c.message)) << c.what << (async ? " (async): " : ": ") << error;
+            Engine::Frame(0.02);
+        }
+        SceneManager::objectsPerSlice = 4000;
+    }
 }
 
 #include "engine/data/TerrainData.h"

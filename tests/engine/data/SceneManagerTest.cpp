@@ -4,14 +4,54 @@
 
 #include "engine/data/SceneManager.h"
 
+#include <algorithm>
+#include <functional>
 #include <sstream>
 
 namespace {
 class Waker : public Behaviour {
 public:
-    static inline int woken = 0;
+    static inline int woken = 0, destroyed = 0, started = 0;
+    static inline int wokenAtFirstStart = -1;
     void OnCreate() override { ++woken; }
+    void Start() override
+    {
+        if (started++ == 0) wokenAtFirstStart = woken;
+    }
+    void OnDestroy() override { ++destroyed; }
 };
+
+// roots x perRoot objects named prefix<root>.<i>, each with a Waker; a template copy first when asked.
+std::string TreesOf(int roots, int perRoot, const std::string& prefix, const std::string& templateName = "")
+{
+    std::ostringstream s;
+    s << R"({"objects": [)";
+    if (!templateName.empty()) s << R"({"name": ")" << prefix << R"(copy", "template": ")" << templateName << R"("},)";
+    for (int r = 0; r < roots; ++r)
+        for (int i = 0; i < perRoot; ++i) {
+            s << (r || i ? "," : "") << R"({"id": ")" << prefix << r << "." << i << R"(", "name": ")" << prefix << r << "."
+              << i << R"(", )";
+            if (i) s << R"("parent": "@)" << prefix << r << R"(.0", )";
+            s << R"("components": [{"type": "Waker"}]})";
+        }
+    s << "]}";
+    return s.str();
+}
+
+class Holder : public Behaviour {
+public:
+    Ref<GameObject> lid;
+    static void Describe(TypeInfo<Holder>& t) { t.Field("lid", &Holder::lid); }
+};
+
+size_t LiveObjects(bool templateParts)
+{
+    size_t n = 0;
+    for (GameObject* go : Engine::ObjectsInCreationOrder())
+        if (go && go->IsTemplate() == templateParts) ++n;
+    return n;
+}
+size_t LiveSceneObjects() { return LiveObjects(false); }
 
 std::string SceneOf(int objects, const std::string& prefix)
 {
@@ -37,13 +77,21 @@ std::vector<float> RunUntilDone(const std::shared_ptr<AsyncOperation>& op, int m
 
 class Scenes : public EngineTest {
 protected:
+    void TearDown() override
+    {
+        SceneManager::objectsPerSlice = 4000;
+        EngineTest::TearDown();
+    }
     void SetUp() override
     {
         EngineTest::SetUp();
         MF_REGISTER(Waker);
+        MF_REGISTER(Holder);
         SceneManager::Install();
         SceneManager::waitForParse = true;
-        Waker::woken = 0;
+        Waker::woken = Waker::destroyed = Waker::started = 0;
+        Waker::wokenAtFirstStart = -1;
+        SceneManager::objectsPerSlice = 4000;
         assets.Write("scenes/Menu.json", SceneOf(3, "menu"));
         assets.Write("scenes/World.json", SceneOf(1000, "tree"));
         assets.Write("scenes/Piece.json", SceneOf(10, "piece"));
@@ -142,4 +190,154 @@ TEST_F(Scenes, SlicesStayWithinTheirBudget)
     }
     EXPECT_GE(frames, 10);
     SceneManager::objectsPerSlice = 4000;
+}
+
+// A load cancelled at each of its stages leaves nothing of itself, and the loaded scene is untouched.
+TEST_F(Scenes, UnloadingAPendingSceneCancelsItAtEveryStage)
+{
+    assets.Write("templates/Rock.json", TreesOf(1, 40, "rock"));
+    assets.Write("scenes/Grove.json", TreesOf(10, 10, "g", "Rock"));
+    size_t partsBefore = 0;
+    struct Stage {
+        const char* name;
+        std::function<bool(const AsyncOperation&)> reached;  // run frames until this holds
+        bool byName;
+    } stages[] = {
+        {"parsing", [](const AsyncOperation&) { return true; }, false},
+        {"building templates",
+         [&](const AsyncOperation&) { return LiveObjects(true) > partsBefore && !Resources::TemplateKnown("Rock"); }, true},
+        {"building", [](const AsyncOperation& op) { return op.progress > 0.2f && op.progress < 0.8f; }, false},
+        {"built, asleep", [](const AsyncOperation& op) { return op.progress == 0.9f && Waker::woken == 0; }, true},
+        {"waking", [](const AsyncOperation&) { return Waker::woken > 0; }, false},
+    };
+    ASSERT_TRUE(SceneManager::LoadScene("Menu"));
+    for (auto& stage : stages) {
+        Resources::UnloadAll();
+        SceneManager::objectsPerSlice = 30;
+        Waker::woken = Waker::destroyed = 0;
+        size_t before = LiveSceneObjects();
+        partsBefore = LiveObjects(true);
+        auto op = SceneManager::LoadSceneAsync("Grove", LoadSceneMode::Additive);
+        Ref<Scene> grove = op->scene;
+        ASSERT_TRUE(grove) << stage.name << ": the scene has a handle from the request on";
+        for (int i = 0; i < 200 && !stage.reached(*op) && !op->isDone; ++i) Engine::Frame(0.02);
+        ASSERT_TRUE(stage.reached(*op) && !op->isDone) << stage.name;
+        EXPECT_TRUE(stage.byName ? SceneManager::UnloadScene("Grove") : SceneManager::UnloadScene(op->scene)) << stage.name;
+        EXPECT_TRUE(op->isDone) << stage.name;
+        EXPECT_FALSE(op->error.empty()) << stage.name;
+        EXPECT_FALSE(op->scene) << stage.name;
+        EXPECT_FALSE(grove) << stage.name;
+        Frames(3);
+        EXPECT_EQ(LiveSceneObjects(), before) << stage.name << ": nothing half-made is left";
+        EXPECT_EQ(LiveObjects(true), partsBefore + (Resources::TemplateKnown("Rock") ? 40 : 0))
+            << stage.name << ": a template is whole in the cache or not there at all";
+        EXPECT_EQ(Waker::destroyed, Waker::woken) << stage.name << ": what woke got its destroy hook";
+        EXPECT_EQ(SceneManager::LoadedSceneNames(), (std::vector<std::string>{"Menu"})) << stage.name;
+        EXPECT_NE(GameObject::Find("menu2"), nullptr) << stage.name;
+        EXPECT_FALSE(SceneManager::UnloadScene(op->scene)) << stage.name << ": gone already";
+    }
+    SceneManager::objectsPerSlice = 4000;
+    auto op = SceneManager::LoadSceneAsync("Grove", LoadSceneMode::Additive);
+    RunUntilDone(op);
+    EXPECT_EQ(op->error, "") << "the same scene loads afterwards";
+    EXPECT_NE(GameObject::Find("g9.9"), nullptr);
+}
+
+TEST_F(Scenes, TwoLoadsAndAnUnloadInterleaved)
+{
+    ASSERT_TRUE(SceneManager::LoadScene("Menu"));
+    assets.Write("scenes/Grove.json", TreesOf(10, 10, "g"));
+    SceneManager::objectsPerSlice = 50;
+    auto piece = SceneManager::LoadSceneAsync("Piece", LoadSceneMode::Additive);
+    auto grove = SceneManager::LoadSceneAsync("Grove", LoadSceneMode::Additive);
+    Frames(2);
+    ASSERT_FALSE(grove->isDone);
+    EXPECT_TRUE(SceneManager::UnloadScene(grove->scene));
+    auto again = SceneManager::LoadSceneAsync("Grove", LoadSceneMode::Additive);
+    RunUntilDone(piece);
+    RunUntilDone(again);
+    EXPECT_EQ(piece->error, "");
+    EXPECT_EQ(again->error, "");
+    EXPECT_FALSE(grove->error.empty());
+    EXPECT_EQ(SceneManager::LoadedSceneNames(), (std::vector<std::string>{"Menu", "Piece", "Grove"}));
+    EXPECT_EQ(GameObject::FindAll("g3.3").size(), 1u) << "one copy: the cancelled load left nothing";
+    EXPECT_EQ(Waker::woken, 3 + 10 + 100);
+}
+
+// A 40k-object world: unloading an 8k-object piece takes exactly the piece's objects.
+TEST_F(Scenes, UnloadingAPieceOfABigWorldTakesOnlyThePiece)
+{
+    assets.Write("scenes/Forest.json", TreesOf(320, 100, "f"));
+    assets.Write("scenes/Piece.json", TreesOf(80, 100, "p"));
+    ASSERT_TRUE(SceneManager::LoadScene("Forest"));
+    ASSERT_TRUE(SceneManager::LoadScene("Piece", LoadSceneMode::Additive));
+    ASSERT_EQ(LiveSceneObjects(), 40000u);
+    Ref<GameObject> pieceRoot(GameObject::Find("p40.0")), pieceLeaf(GameObject::Find("p79.99"));
+    Ref<GameObject> forestRoot(GameObject::Find("f0.0")), forestLeaf(GameObject::Find("f319.99"));
+    ASSERT_TRUE(pieceRoot && pieceLeaf && forestRoot && forestLeaf);
+    Ref<Scene> forest(Engine::FindScene("Forest"));
+    ASSERT_TRUE(SceneManager::UnloadScene(Ref<Scene>(Engine::FindScene("Piece"))));
+    EXPECT_FALSE(pieceRoot);
+    EXPECT_FALSE(pieceLeaf);
+    EXPECT_TRUE(forestRoot && forestLeaf);
+    EXPECT_EQ(LiveSceneObjects(), 32000u);
+    EXPECT_EQ(forest->RootCount(), 320);
+    EXPECT_EQ(Waker::destroyed, 8000);
+    Frames(1);
+    ASSERT_TRUE(SceneManager::UnloadScene("Forest"));
+    Frames(1);  // the object list is compacted
+    EXPECT_EQ(LiveSceneObjects(), 0u);
+    EXPECT_EQ(SceneManager::LoadedSceneNames(), std::vector<std::string>{});
+}
+
+// The worker reads and parses the templates a scene names, and the templates those name; the main
+// thread only builds them.
+TEST_F(Scenes, TheWorkerParsesTheTemplatesASceneNames)
+{
+    assets.Write("templates/Lid.json", TreesOf(1, 3, "lid"));
+    assets.Write("templates/Rock.json", R"({"objects": [{"name": "Rock", "components": [{"type": "Waker"}]},
+        {"name": "Holder", "components": [{"type": "Holder", "fields": {"lid": "template:Lid"}}]}]})");
+    assets.Write("scenes/Grove.json", TreesOf(2, 2, "g", "Rock"));
+    int reads = Resources::templatesReadByLoadTemplate;
+    auto op = SceneManager::LoadSceneAsync("Grove");
+    RunUntilDone(op);
+    ASSERT_EQ(op->error, "");
+    EXPECT_EQ(Resources::templatesReadByLoadTemplate, reads) << "no template file was read on the main thread";
+    EXPECT_TRUE(Resources::TemplateKnown("Rock"));
+    EXPECT_TRUE(Resources::TemplateKnown("Lid"));
+    EXPECT_NE(GameObject::Find("gcopy"), nullptr);
+    EXPECT_EQ(Resources::LoadTemplate("Lid")->name, "lid0.0");
+}
+
+// Waking spread over frames: whole roots at a time within the object budget, progress held at 0.9
+// until the last root is awake, no Start before that, and the same frames each run.
+TEST_F(Scenes, AScenesWakingIsSpreadOverFramesRootByRoot)
+{
+    assets.Write("scenes/Grove.json", TreesOf(10, 10, "g"));
+    SceneManager::objectsPerSlice = 25;
+    std::vector<std::vector<int>> runs;
+    for (int run = 0; run < 2; ++run) {
+        Waker::woken = Waker::started = 0;
+        Waker::wokenAtFirstStart = -1;
+        auto op = SceneManager::LoadSceneAsync("Grove");
+        std::vector<int> wokenPerFrame;
+        for (int i = 0; i < 500 && !op->isDone; ++i) {
+            Engine::Frame(0.02);
+            wokenPerFrame.push_back(Waker::woken);
+            EXPECT_EQ(Waker::woken % 10, 0) << "a root wakes with its whole subtree";
+            if (Waker::woken > 0 && !op->isDone) {
+                EXPECT_FLOAT_EQ(op->progress, 0.9f);
+                EXPECT_EQ(Waker::started, 0) << "no Start while the scene is still waking";
+            }
+        }
+        ASSERT_TRUE(op->isDone);
+        EXPECT_EQ(Waker::woken, 100);
+        EXPECT_FLOAT_EQ(op->progress, 1.f);
+        for (size_t i = 1; i < wokenPerFrame.size(); ++i) EXPECT_LE(wokenPerFrame[i] - wokenPerFrame[i - 1], 20);
+        EXPECT_GE(std::count_if(wokenPerFrame.begin(), wokenPerFrame.end(), [](int w) { return w > 0 && w < 100; }), 4);
+        Engine::Frame(0.02);
+        EXPECT_EQ(Waker::wokenAtFirstStart, 100) << "the first Start sees every object awake";
+        runs.push_back(wokenPerFrame);
+    }
+    EXPECT_EQ(runs[0], runs[1]) << "with waitForParse the same frames do the same work";
 }
