@@ -110,20 +110,20 @@ std::unique_ptr<Pending> Request(const std::string& name, LoadSceneMode mode)
 }
 
 // Drops whatever the load made (the builders roll back) and the scene itself.
-void Cancel(Pending& p, const std::string& why)
+void Cancel(Pending& p, std::string why)  // a copy: it may be the error of a builder this drops
 {
     if (p.parsing.valid()) abandoned.push_back(std::move(p.parsing));
     p.templateBuilder.reset();
     p.builder.reset();
     if (Scene* s = p.scene.Get()) Engine::UnloadScene(s);
-    p.op->error = why;
+    p.op->error = std::move(why);
     p.op->isDone = true;
 }
 
-void Fail(Pending& p, const std::string& error)
+void Fail(Pending& p, std::string error)
 {
     Log::Error("Scene \"" + p.op->sceneName + "\" was not loaded: " + error);
-    Cancel(p, error);
+    Cancel(p, std::move(error));
 }
 
 void TakeParse(Pending& p, Parsed parsed)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <sstream>
+#include <utility>
 
 namespace {
 class Waker : public Behaviour {
@@ -340,4 +341,27 @@ TEST_F(Scenes, AScenesWakingIsSpreadOverFramesRootByRoot)
         runs.push_back(wokenPerFrame);
     }
     EXPECT_EQ(runs[0], runs[1]) << "with waitForParse the same frames do the same work";
+}
+
+namespace {
+template <int N>
+class Late : public Behaviour {};
+
+template <int... N>
+void RegisterLate(std::integer_sequence<int, N...>)
+{
+    (Registry::Register<Late<N>>("Late" + std::to_string(N)), ...);
+}
+} // namespace
+
+// The worker looks types up while the main thread registers new ones (ThreadSanitizer watches).
+TEST_F(Scenes, TypesRegisterWhileAParseRuns)
+{
+    SceneManager::waitForParse = false;
+    auto op = SceneManager::LoadSceneAsync("World");
+    RegisterLate(std::make_integer_sequence<int, 64>{});
+    RunUntilDone(op, 100000);
+    EXPECT_EQ(op->error, "");
+    EXPECT_NE(Registry::Find("Late63"), nullptr);
+    EXPECT_EQ(Waker::woken, 1000);
 }
