@@ -75,7 +75,9 @@ void StartWorld(bool withWorld)
     Engine::Init();
     MF_REGISTER(Sprout);
     SceneManager::Install();
-    if (withWorld) SceneManager::LoadScene("World", LoadSceneMode::Additive);
+    if (!withWorld) return;
+    SceneManager::LoadScene("World", LoadSceneMode::Additive);
+    for (int i = 0; i < 3; ++i) Engine::Frame(1.0 / 60);  // the world's own Start hooks
 }
 
 void BM_ParsePiece(benchmark::State& state)
@@ -139,7 +141,9 @@ void BM_PieceLoadWorstSlice(benchmark::State& state)
 {
     Assets assets;
     double worstSlice = 0, worstFrame = 0, frames = 0;
+    double leastWorstSlice = 1e9, leastWorstFrame = 1e9;
     for (auto _ : state) {
+        double runSlice = 0, runFrame = 0;
         state.PauseTiming();
         StartWorld(true);
         state.ResumeTiming();
@@ -149,8 +153,8 @@ void BM_PieceLoadWorstSlice(benchmark::State& state)
         while (!op->isDone && n < 6000) {
             auto f = Clock::now();
             Engine::Frame(1.0 / 60);
-            worstFrame = std::max(worstFrame, Ms(Clock::now() - f));
-            worstSlice = std::max(worstSlice, SceneManager::lastSliceMs);
+            runFrame = std::max(runFrame, Ms(Clock::now() - f));
+            runSlice = std::max(runSlice, SceneManager::lastSliceMs);
             ++n;
             next += std::chrono::microseconds(16667);  // the worker parses while frames are drawn
             std::this_thread::sleep_until(next);
@@ -160,13 +164,20 @@ void BM_PieceLoadWorstSlice(benchmark::State& state)
             return;
         }
         frames = n;
+        worstSlice = std::max(worstSlice, runSlice);
+        worstFrame = std::max(worstFrame, runFrame);
+        leastWorstSlice = std::min(leastWorstSlice, runSlice);
+        leastWorstFrame = std::min(leastWorstFrame, runFrame);
         state.PauseTiming();
         SceneManager::UnloadScene("Piece");
         Engine::Shutdown();
         state.ResumeTiming();
     }
+    // The worst over every run, and the best run's worst: the machine's other work lands in the first.
     state.counters["worst_slice_ms"] = worstSlice;
     state.counters["worst_frame_ms"] = worstFrame;
+    state.counters["best_run_worst_slice_ms"] = leastWorstSlice;
+    state.counters["best_run_worst_frame_ms"] = leastWorstFrame;
     state.counters["frames"] = frames;
 }
 BENCHMARK(BM_PieceLoadWorstSlice)->Unit(benchmark::kMillisecond)->Iterations(5);

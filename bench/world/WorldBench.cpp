@@ -30,17 +30,18 @@ struct World {
         platform.InstallServices();
         return true;
     }
-    // Loads the world as Play does; returns the wall time to the first frame after activation and
-    // the longest frame on the way.
-    bool Load(double& toFirstFrame, double& worstFrame)
+    // Loads the world as Play does; returns the wall time to the first frame after activation, the
+    // longest frame on the way and the longest main-thread loading slice.
+    bool Load(double& toFirstFrame, double& worstFrame, double& worstSlice)
     {
         auto start = Clock::now();
         auto op = SceneManager::LoadSceneAsync("WorldFull");
-        worstFrame = 0;
+        worstFrame = worstSlice = 0;
         for (int i = 0; i < 100000 && !op->isDone; ++i) {
             auto f = Clock::now();
             Engine::Frame(1.0 / 60);
             worstFrame = std::max(worstFrame, Ms(Clock::now() - f));
+            worstSlice = std::max(worstSlice, SceneManager::lastSliceMs);
         }
         if (!op->error.empty()) return false;
         auto f = Clock::now();
@@ -58,7 +59,7 @@ struct World {
 
 void BM_LoadWorldFullToFirstFrame(benchmark::State& state)
 {
-    double first = 0, worst = 0, worstAfter = 0;
+    double first = 0, worst = 0, worstAfter = 0, worstSlice = 0;
     for (auto _ : state) {
         state.PauseTiming();
         World w;
@@ -68,7 +69,7 @@ void BM_LoadWorldFullToFirstFrame(benchmark::State& state)
         }
         Prefs::DeleteAll();
         state.ResumeTiming();
-        if (!w.Load(first, worst)) {
+        if (!w.Load(first, worst, worstSlice)) {
             state.SkipWithError("WorldFull did not load");
             return;
         }
@@ -84,6 +85,7 @@ void BM_LoadWorldFullToFirstFrame(benchmark::State& state)
     }
     state.counters["to_first_frame_ms"] = first;
     state.counters["worst_frame_loading_ms"] = worst;
+    state.counters["worst_slice_ms"] = worstSlice;
     state.counters["worst_frame_after_ms"] = worstAfter;
 }
 BENCHMARK(BM_LoadWorldFullToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -96,8 +98,8 @@ void BM_FrameWhileWalking(benchmark::State& state)
         return;
     }
     Prefs::DeleteAll();
-    double first = 0, worst = 0;
-    if (!w.Load(first, worst)) {
+    double first = 0, worst = 0, slice = 0;
+    if (!w.Load(first, worst, slice)) {
         state.SkipWithError("WorldFull did not load");
         return;
     }
