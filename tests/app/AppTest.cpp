@@ -159,6 +159,17 @@ TEST(Executable, ExitCodes)
         {"bad script", "", "jump\n", 2, "play.txt:1: unknown command"},
         {"bad language", "--lang 'r u'", "", 2, "--lang takes a language code"},
         {"tilt and quit", "--lang uk", "accel 0.5 0 -1\nwait 0.1\nquit\n", 0, ""},
+        {"a language without a start", "--frames 3 --lang de", "", 0,
+         "--lang de: the game does not start in this language; a first start picks English"},
+        {"script is a folder", "--script /tmp", "", 2, "--script takes a file, and /tmp is a folder"},
+        {"missing asset folder", "--assets /nonexistent/assets", "", 2, "does not exist: /nonexistent/assets"},
+        {"asset folder is a file", "--assets /dev/null", "", 2, "--assets takes a folder, and /dev/null is not one"},
+        // a full disk
+        {"screenshot at the end", "--frames 3 --screenshot /dev/full", "", 4, "screenshot: cannot write /dev/full"},
+        {"screenshot from the script", "", "wait 0.1\nscreenshot /dev/full\nquit\n", 4,
+         "play.txt:2: screenshot: cannot write /dev/full"},
+        {"log file", "--frames 3 --log /dev/full --prefs /tmp", "", 4,  // a folder as the store logs an error
+         "log: cannot write to /dev/full (No space left on device)"},
     };
     for (auto& c : cases) {
         GameRun r = Game(c.args, c.script);
