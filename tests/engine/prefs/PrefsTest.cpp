@@ -200,7 +200,10 @@ TEST_F(PrefsTest, KeysAreStoredLiterally)
     for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(stored[i][0], keys[i]) << i;
 }
 
-TEST_F(PrefsTest, SetSurvivesTheProcessBeingKilledRightAfter)
+namespace {
+// Runs work in a child process and kills it (SIGKILL) once work calls its argument, the moment
+// the test is about; work never returns on its own.
+void KilledWhileWorking(const std::function<void(const std::function<void()>& ready)>& work)
 {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -208,21 +211,32 @@ TEST_F(PrefsTest, SetSurvivesTheProcessBeingKilledRightAfter)
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(ready[0]);
-        Prefs::Open(file);
-        Prefs::SetInt("playerSPoint", 3);
-        Prefs::SetInt("playerMushrooms", 42);
-        char byte = 1;
-        if (write(ready[1], &byte, 1) != 1) _exit(1);
-        for (;;) pause();
+        work([&] {
+            char byte = 1;
+            if (write(ready[1], &byte, 1) != 1) _exit(1);
+            for (;;) pause();
+        });
+        _exit(1);
     }
     close(ready[1]);
     char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the child never got to its sets";
+    ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the child never got there";
     close(ready[0]);
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+} // namespace
+
+TEST_F(PrefsTest, SetSurvivesTheProcessBeingKilledRightAfter)
+{
+    KilledWhileWorking([this](const std::function<void()>& ready) {
+        Prefs::Open(file);
+        Prefs::SetInt("playerSPoint", 3);
+        Prefs::SetInt("playerMushrooms", 42);
+        ready();
+    });
 
     EXPECT_EQ(RawDb(file).Query("SELECT value FROM prefs WHERE key = 'playerMushrooms'"), (Rows{{"42"}}));
     ASSERT_TRUE(Prefs::Open(file));
@@ -306,30 +320,14 @@ TEST_F(PrefsTest, AProcessKilledInsideATransactionLeavesTheOldStore)
     Prefs::SetInt("playerMushrooms", 12);
     Prefs::SetInt("CMusic", 7);
     Prefs::Close();
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(ready[0]);
+    KilledWhileWorking([this](const std::function<void()>& ready) {
         Prefs::Open(file);
         Prefs::Transaction([&] {
             Prefs::DeleteAll();
             Prefs::SetInt("CMusic", 1);
-            char byte = 1;
-            if (write(ready[1], &byte, 1) != 1) _exit(1);
-            for (;;) pause();
+            ready();
         });
-        _exit(1);
-    }
-    close(ready[1]);
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the child never got into its transaction";
-    close(ready[0]);
-    kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    });
 
     ASSERT_TRUE(Prefs::Open(file));
     EXPECT_EQ(Prefs::GetInt("playerMushrooms", 0), 12);
