@@ -80,7 +80,7 @@ std::string HelpText()
   --seed N            seed of the shared random generator
   --prefs PATH        preference store file (default: the user's data folder)
   --log PATH          also write the log to this file
-  --lang CODE         stand-in system language (en, ru, uk, zh)
+  --lang CODE         stand-in system language (en, ru, uk, zh; a first start picks ru or zh, else en)
   --scene NAME        start scene (default: the first scene of the build)
   --screenshot PATH   write the last frame as PNG when the game quits
   --script PATH       run a play script (see below)
@@ -94,6 +94,7 @@ Play script lines (time passes only in wait):
 Desktop stand-ins for touch: the left mouse button is a finger; W A S D move (the stick);
 the arrow keys look around (the look pad); kit buttons answer to their keys (take: E).
 
-Exit status: 0 clean quit, 2 bad options or unreadable data, 3 a script expectation failed.
+Exit status: 0 clean quit, 2 bad options or unreadable data, 3 a script expectation failed,
+4 a screenshot or a log line could not be written.
 )";
 }

@@ -15,6 +15,14 @@ struct Options {
     std::vector<std::string> assetDirs;
 };
 
+// The executable's exit status.
+enum ExitCode : int {
+    kExitClean = 0,
+    kExitBadInput = 2,     // bad options, unreadable data or script, a script line this build cannot run
+    kExitExpectation = 3,  // a play script's expectation or action failed
+    kExitWriteFailed = 4,  // a screenshot or a log line could not be written
+};
+
 // Parses argv; on a bad option returns false with a message for the player.
 bool ParseOptions(int argc, char** argv, Options& out, std::string& error);
 std::string HelpText();

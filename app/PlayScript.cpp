@@ -1,35 +1,188 @@
 #include "app/PlayScript.h"
 
-#include <cmath>
-#include <cstdlib>
-#include <map>
+#include "app/Options.h"
+
+#include <charconv>
+#include <cstdint>
 #include <sstream>
 
 namespace {
-struct Verb {
-    int minArgs, maxArgs;
-};
-const std::map<std::string, Verb> kVerbs = {
-    {"wait", {1, 1}},         {"click", {1, 1}},      {"down", {1, 1}},        {"up", {1, 1}},
-    {"axis", {2, 2}},         {"accel", {3, 3}},      {"screenshot", {1, 1}},  {"expect-scene", {1, 1}},
-    {"expect-log", {1, 1}},   {"expect-pref", {2, 2}}, {"quit", {0, 0}},
-};
-
-bool Number(const std::string& s, double& out)
+// A plain decimal: digits, then optionally a point and more digits; a leading sign where `sign`
+// allows one.
+bool Decimal(const std::string& s, bool sign, double& out)
 {
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return !s.empty() && *end == '\0' && std::isfinite(out);
+    size_t i = sign && !s.empty() && (s[0] == '-' || s[0] == '+') ? 1 : 0;
+    auto digits = [&s](size_t from) {
+        size_t k = from;
+        while (k < s.size() && s[k] >= '0' && s[k] <= '9') ++k;
+        return k - from;
+    };
+    size_t whole = digits(i);
+    size_t end = i + whole;
+    if (whole == 0) return false;
+    if (end < s.size()) {
+        size_t fraction = s[end] == '.' ? digits(end + 1) : 0;
+        if (fraction == 0 || end + 1 + fraction != s.size()) return false;
+    }
+    const char* begin = s.data() + (s[0] == '+' ? 1 : 0);
+    auto [stop, ec] = std::from_chars(begin, s.data() + s.size(), out, std::chars_format::fixed);
+    return ec == std::errc() && stop == s.data() + s.size();
 }
 
-bool Integer(const std::string& s, int& out)
+// A whole decimal number within 32 bits, signed.
+bool Whole(const std::string& s, double& out)
 {
-    char* end = nullptr;
-    long v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
-    out = int(v);
+    const char* begin = s.data() + (!s.empty() && s[0] == '+' ? 1 : 0);
+    int32_t v = 0;
+    auto [end, ec] = std::from_chars(begin, s.data() + s.size(), v);
+    if (begin == s.data() + s.size() || ec != std::errc() || end != s.data() + s.size()) return false;
+    out = v;
     return true;
 }
+
+enum class Outcome { Next, Wait, Quit, Failed };
+
+// What one running line sees and gives back.
+struct Step {
+    const ScriptActions& act;
+    const ScriptLine& line;
+    double dt;
+    double& waitLeft;
+    std::string& why;  // when it fails
+    int& exitCode;
+};
+
+} // namespace
+
+// One command of the table below: parse reads its numbers, run does it between frames.
+struct ScriptVerb {
+    const char* name;
+    int args;                                       // exactly this many
+    bool (*parse)(ScriptLine&, std::string& takes);
+    Outcome (*run)(Step&);
+};
+
+namespace {
+Outcome Fail(Step& s, int code, const std::string& why)
+{
+    s.why = why;
+    s.exitCode = code;
+    return Outcome::Failed;
+}
+
+Outcome Unsupported(Step& s, const char* needs)
+{
+    return Fail(s, kExitBadInput, std::string(s.line.verb->name) + " is not available in this build: " + needs);
+}
+
+using Press = std::function<bool(const std::string&, std::string&)> ScriptActions::*;
+template <Press press>
+Outcome RunPress(Step& s)
+{
+    const auto& fn = s.act.*press;
+    if (!fn) return Unsupported(s, "it needs the user-interface toolkit");
+    std::string err;
+    return fn(s.line.args[0], err) ? Outcome::Next : Fail(s, kExitExpectation, err);
+}
+
+Outcome RunWait(Step& s)
+{
+    // Frames of dt run until the time has passed; this frame is the first of them.
+    s.waitLeft = s.line.values[0] - s.dt;
+    return s.line.values[0] <= 1e-6 ? Outcome::Next : Outcome::Wait;
+}
+
+Outcome RunQuit(Step&) { return Outcome::Quit; }
+
+Outcome RunAxis(Step& s)
+{
+    if (!s.act.axis) return Unsupported(s, "it needs the on-screen controls");
+    s.act.axis(s.line.args[0], float(s.line.values[0]));
+    return Outcome::Next;
+}
+
+Outcome RunAccel(Step& s)
+{
+    if (!s.act.accel) return Unsupported(s, "it needs the device services");
+    s.act.accel(float(s.line.values[0]), float(s.line.values[1]), float(s.line.values[2]));
+    return Outcome::Next;
+}
+
+Outcome RunScreenshot(Step& s)
+{
+    if (!s.act.screenshot) return Unsupported(s, "it needs the renderer");
+    std::string err;
+    return s.act.screenshot(s.line.args[0], err) ? Outcome::Next : Fail(s, kExitWriteFailed, err);
+}
+
+Outcome RunExpectScene(Step& s)
+{
+    if (s.act.sceneLoaded && s.act.sceneLoaded(s.line.args[0])) return Outcome::Next;
+    return Fail(s, kExitExpectation, "expected the scene \"" + s.line.args[0] + "\" to be loaded");
+}
+
+Outcome RunExpectLog(Step& s)
+{
+    if (s.act.logContains && s.act.logContains(s.line.args[0])) return Outcome::Next;
+    return Fail(s, kExitExpectation, "expected a log line containing \"" + s.line.args[0] + "\"");
+}
+
+Outcome RunExpectPref(Step& s)
+{
+    if (s.act.prefHolds && s.act.prefHolds(s.line.args[0], int(s.line.values[0]))) return Outcome::Next;
+    return Fail(s, kExitExpectation, "expected the preference \"" + s.line.args[0] + "\" to hold " + s.line.args[1]);
+}
+
+// Parsers read a line's numbers into values; on a refusal they give what the command takes.
+bool NoNumbers(ScriptLine&, std::string&) { return true; }
+
+bool ParseWait(ScriptLine& l, std::string& takes)
+{
+    takes = "a number of seconds such as 0.5";
+    return Decimal(l.args[0], false, l.values[0]);
+}
+
+bool ParseAxis(ScriptLine& l, std::string& takes)
+{
+    takes = "a name and a number such as -0.5";
+    return Decimal(l.args[1], true, l.values[0]);
+}
+
+bool ParseAccel(ScriptLine& l, std::string& takes)
+{
+    takes = "three numbers such as 0 -1 0.5";
+    for (int i = 0; i < 3; ++i)
+        if (!Decimal(l.args[size_t(i)], true, l.values[i])) return false;
+    return true;
+}
+
+bool ParseExpectPref(ScriptLine& l, std::string& takes)
+{
+    takes = "a key and a whole number";
+    return Whole(l.args[1], l.values[0]);
+}
+const ScriptVerb kVerbs[] = {
+    {"wait", 1, ParseWait, RunWait},
+    {"click", 1, NoNumbers, RunPress<&ScriptActions::click>},
+    {"down", 1, NoNumbers, RunPress<&ScriptActions::down>},
+    {"up", 1, NoNumbers, RunPress<&ScriptActions::up>},
+    {"axis", 2, ParseAxis, RunAxis},
+    {"accel", 3, ParseAccel, RunAccel},
+    {"screenshot", 1, NoNumbers, RunScreenshot},
+    {"expect-scene", 1, NoNumbers, RunExpectScene},
+    {"expect-log", 1, NoNumbers, RunExpectLog},  // the rest of the line is its one argument
+    {"expect-pref", 2, ParseExpectPref, RunExpectPref},
+    {"quit", 0, NoNumbers, RunQuit},
+};
+
+const ScriptVerb* FindVerb(const std::string& name)
+{
+    for (const ScriptVerb& v : kVerbs)
+        if (name == v.name) return &v;
+    return nullptr;
+}
+
+std::string Where(const std::string& path, int line) { return path + ":" + std::to_string(line) + ": "; }
 } // namespace
 
 bool PlayScript::Parse(const std::string& path, const std::string& text, PlayScript& out, std::string& error)
@@ -49,45 +202,29 @@ bool PlayScript::Parse(const std::string& path, const std::string& text, PlayScr
         ScriptLine line;
         line.number = number;
         std::istringstream words(raw);
-        words >> line.verb;
-        auto where = path + ":" + std::to_string(number) + ": ";
-        auto verb = kVerbs.find(line.verb);
-        if (verb == kVerbs.end()) {
-            error = where + "unknown command \"" + line.verb + "\"";
+        std::string name;
+        words >> name;
+        line.verb = FindVerb(name);
+        if (!line.verb) {
+            error = Where(path, number) + "unknown command \"" + name + "\"";
             return false;
         }
-        if (line.verb == "expect-log") {
-            std::string rest = raw.substr(line.verb.size());
-            size_t s = rest.find_first_not_of(" \t");
-            if (s != std::string::npos) line.args.push_back(rest.substr(s));
+        if (line.verb->run == RunExpectLog) {
+            size_t s = raw.find_first_not_of(" \t", name.size());
+            if (s != std::string::npos) line.args.push_back(raw.substr(s));
         } else {
-            std::string w;
-            while (words >> w) line.args.push_back(w);
+            for (std::string w; words >> w;) line.args.push_back(w);
         }
-        int n = int(line.args.size());
-        if (n < verb->second.minArgs || n > verb->second.maxArgs) {
-            error = where + line.verb + " takes " + std::to_string(verb->second.minArgs) +
-                    (verb->second.minArgs == 1 ? " argument" : " arguments");
+        if (int(line.args.size()) != line.verb->args) {
+            error = Where(path, number) + name + " takes " + std::to_string(line.verb->args) +
+                    (line.verb->args == 1 ? " argument" : " arguments");
             return false;
         }
-        double d = 0;
-        int i = 0;
-        if (line.verb == "wait" && (!Number(line.args[0], line.seconds) || line.seconds < 0)) {
-            error = where + "wait takes a number of seconds, not \"" + line.args[0] + "\"";
-            return false;
-        }
-        if (line.verb == "axis" && !Number(line.args[1], d)) {
-            error = where + "axis takes a name and a number";
-            return false;
-        }
-        if (line.verb == "accel")
-            for (auto& a : line.args)
-                if (!Number(a, d)) {
-                    error = where + "accel takes three numbers";
-                    return false;
-                }
-        if (line.verb == "expect-pref" && !Integer(line.args[1], i)) {
-            error = where + "expect-pref takes a key and a whole number";
+        std::string takes;
+        if (!line.verb->parse(line, takes)) {
+            std::string given;
+            for (auto& a : line.args) given += (given.empty() ? "" : " ") + a;
+            error = Where(path, number) + name + " takes " + takes + ", in plain decimals, not \"" + given + "\"";
             return false;
         }
         out.lines.push_back(std::move(line));
@@ -103,51 +240,15 @@ PlayScript::Status PlayScript::Advance(const ScriptActions& act, double dt)
     }
     while (next < lines.size()) {
         const ScriptLine& l = lines[next++];
-        std::string where = path + ":" + std::to_string(l.number) + ": ";
-        std::string err;
-        auto unsupported = [&](const std::string& what) {
-            message = where + l.verb + " is not available in this build: " + what;
-            exitCode = 2;
+        std::string why;
+        Step step{act, l, dt, waitLeft, why, exitCode};
+        switch (l.verb->run(step)) {
+        case Outcome::Next: continue;
+        case Outcome::Wait: return Status::Running;
+        case Outcome::Quit: return Status::Quit;
+        case Outcome::Failed:
+            message = Where(path, l.number) + why;
             return Status::Failed;
-        };
-        auto failed = [&](const std::string& why) {
-            message = where + why;
-            exitCode = 3;
-            return Status::Failed;
-        };
-        if (l.verb == "wait") {
-            // Frames of dt run until the time has passed; this frame is the first of them.
-            waitLeft = l.seconds - dt;
-            if (l.seconds <= 1e-6) continue;
-            return Status::Running;
-        }
-        if (l.verb == "quit") return Status::Quit;
-        if (l.verb == "click" || l.verb == "down" || l.verb == "up") {
-            auto& fn = l.verb == "click" ? act.click : l.verb == "down" ? act.down : act.up;
-            if (!fn) return unsupported("it needs the user-interface toolkit");
-            if (!fn(l.args[0], err)) return failed(err);
-        } else if (l.verb == "axis") {
-            if (!act.axis) return unsupported("it needs the on-screen controls");
-            act.axis(l.args[0], float(std::strtod(l.args[1].c_str(), nullptr)));
-        } else if (l.verb == "accel") {
-            if (!act.accel) return unsupported("it needs the device services");
-            act.accel(float(std::strtod(l.args[0].c_str(), nullptr)), float(std::strtod(l.args[1].c_str(), nullptr)),
-                      float(std::strtod(l.args[2].c_str(), nullptr)));
-        } else if (l.verb == "screenshot") {
-            if (!act.screenshot) return unsupported("it needs the renderer");
-            if (!act.screenshot(l.args[0], err)) {
-                message = where + err;
-                exitCode = 2;
-                return Status::Failed;
-            }
-        } else if (l.verb == "expect-scene") {
-            if (!act.sceneLoaded(l.args[0])) return failed("expected the scene \"" + l.args[0] + "\" to be loaded");
-        } else if (l.verb == "expect-log") {
-            if (!act.logContains(l.args[0])) return failed("expected a log line containing \"" + l.args[0] + "\"");
-        } else if (l.verb == "expect-pref") {
-            int v = std::atoi(l.args[1].c_str());
-            if (!act.prefHolds(l.args[0], v))
-                return failed("expected the preference \"" + l.args[0] + "\" to hold " + l.args[1]);
         }
     }
     return Status::Finished;

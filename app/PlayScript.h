@@ -1,17 +1,20 @@
 #pragma once
 // A play script: a text file of lines run one after another between frames; time passes only in
-// `wait`, frame by frame at the frame time.
+// `wait`, frame by frame at the frame time. Numbers are plain decimals ("0.5", "-1", "12"): no
+// exponents, hex, "inf" or "nan".
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+struct ScriptVerb;  // one command: its name, argument count, parse and run
+
 struct ScriptLine {
     int number = 0;
-    std::string verb;
+    const ScriptVerb* verb = nullptr;
     std::vector<std::string> args;  // split on spaces; the last argument of expect-log keeps its spaces
-    double seconds = 0;             // wait
+    double values[3] = {};          // the numeric arguments, read once when the script is parsed
 };
 
 // What the script can do to the game; an empty action means this build cannot do it.
@@ -31,8 +34,8 @@ public:
     enum class Status { Running, Quit, Failed, Finished };
     // Runs lines until one makes time pass. dt is the coming frame's time.
     Status Advance(const ScriptActions& actions, double dt);
-    const std::string& Message() const { return message; }  // why it failed
-    int ExitCode() const { return exitCode; }
+    const std::string& Message() const { return message; }  // why it failed, after the file and line
+    int ExitCode() const { return exitCode; }                // the executable's exit status for it
 
 private:
     std::string path;

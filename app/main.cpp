@@ -11,6 +11,7 @@
 #include "engine/data/SceneManager.h"
 #include "engine/device/Device.h"
 #include "engine/prefs/Prefs.h"
+#include "game/menus/GameLocalization.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,7 +25,16 @@ namespace {
 int Fail(const std::string& message)
 {
     std::cerr << "mushroom-forest: " << message << "\n";
-    return 2;
+    return kExitBadInput;
+}
+
+// Why an --assets folder cannot be searched; "" when it can.
+std::string AssetFolderProblem(const std::string& dir)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir, ec)) return "";
+    if (std::filesystem::exists(dir, ec)) return "--assets takes a folder, and " + dir + " is not one";
+    return "--assets names a folder that does not exist: " + dir;
 }
 
 // The first scene of the build, from the asset folders' build.json.
@@ -55,6 +65,8 @@ int main(int argc, char** argv)
     if (!opt.logPath.empty() && !Log::OpenFile(opt.logPath)) return Fail("cannot write the log file " + opt.logPath);
     LogCapture logLines;  // what expect-log looks at
 
+    for (const std::string& dir : opt.assetDirs)
+        if (std::string problem = AssetFolderProblem(dir); !problem.empty()) return Fail(problem);
     std::vector<std::string> roots = opt.assetDirs;
     for (const char* d : {MF_GENERATED_ASSETS, MF_SOURCE_ASSETS}) roots.push_back(d);
     Resources::SetRoots(roots);
@@ -63,6 +75,9 @@ int main(int argc, char** argv)
     bool hasScript = !opt.scriptPath.empty();
     if (hasScript) {
         std::string text;
+        std::error_code ec;
+        if (std::filesystem::is_directory(opt.scriptPath, ec))
+            return Fail("--script takes a file, and " + opt.scriptPath + " is a folder");
         if (!Resources::ReadFile(opt.scriptPath, text)) return Fail("cannot read the play script " + opt.scriptPath);
         if (!PlayScript::Parse(opt.scriptPath, text, script, error)) return Fail(error);
     }
@@ -73,6 +88,9 @@ int main(int argc, char** argv)
 
     if (!opt.lang.empty() && !Device::SetLanguageOverride(opt.lang))
         return Fail("--lang takes a language code such as en, ru, uk or zh, not \"" + opt.lang + "\"");
+    if (std::string language = Device::LanguageOf(opt.lang);
+        !opt.lang.empty() && language != "en" && GameLocalization::FirstStartLanguage(language) == 0)
+        std::cerr << "mushroom-forest: --lang " << opt.lang << ": the game does not start in this language; a first start picks English\n";
 
     Platform platform;
     if (!platform.Open(opt.headless, error))
@@ -103,7 +121,7 @@ int main(int argc, char** argv)
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    int exitCode = 0;
+    int exitCode = kExitClean;
     for (long frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
         double dt;
         if (opt.dt) {
@@ -134,12 +152,13 @@ int main(int argc, char** argv)
         platform.Present();
         if (Application::quitRequested || Device::QuitRequested()) break;
     }
-    if (!opt.screenshotPath.empty() && exitCode == 0 && !platform.Screenshot(opt.screenshotPath, error)) {
+    if (!opt.screenshotPath.empty() && exitCode == kExitClean && !platform.Screenshot(opt.screenshotPath, error)) {
         std::cerr << "mushroom-forest: " << error << "\n";
-        exitCode = 2;
+        exitCode = kExitWriteFailed;
     }
     Engine::Shutdown();
     platform.Close();
     Prefs::Close();
+    if (exitCode == kExitClean && Log::FileWriteFailed()) exitCode = kExitWriteFailed;  // reported when it failed
     return exitCode;
 }

@@ -6,6 +6,10 @@
 // active), Start (once, before its first Update, only while enabled), FixedUpdate / Update /
 // LateUpdate (while enabled and active), OnDisable, OnDestroy. Override only what you need: a
 // behaviour that does not override a per-frame hook is never called for it.
+//
+// A hook, delayed call, message or physics event that throws does not end the frame: the engine
+// logs the hook, the type and the object, disables the behaviour, cancels its delayed calls and
+// goes on with the next one.
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -67,6 +71,11 @@ private:
     friend class PhysicsEvents;  // the physics glue delivers trigger and hit events
     enum : uint8_t { kFixed = 1, kUpdate = 2, kLate = 4 };
 
+    // Runs one hook of this behaviour, catching what it throws; false when it threw.
+    template <class Fn>
+    bool RunHook(const char* hook, Fn&& call);
+    static void HookFailed(const char* hook, const Ref<Behaviour>& self);  // inside the catch
+
     bool enabled = true;
     bool created = false;     // OnCreate has run
     bool live = false;        // OnEnable has run without a matching OnDisable
@@ -75,3 +84,16 @@ private:
     uint8_t hookless = 0;     // per-frame hooks found not overridden
     int listIndex[3] = {-1, -1, -1};
 };
+
+template <class Fn>
+bool Behaviour::RunHook(const char* hook, Fn&& call)
+{
+    Ref<Behaviour> self(this);  // the hook may destroy its own behaviour before it throws
+    try {
+        call();
+        return true;
+    } catch (...) {
+        HookFailed(hook, self);
+        return false;
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -203,14 +204,14 @@ void Engine::Created(Behaviour& b)
 {
     if (b.created) return;
     b.created = true;
-    b.OnCreate();
+    b.RunHook("OnCreate", [&b] { b.OnCreate(); });
 }
 
 void Engine::Enable(Behaviour& b)
 {
     if (b.live || !b.enabled || !b.gameObject().ActiveInHierarchy()) return;
     b.live = true;
-    b.OnEnable();
+    b.RunHook("OnEnable", [&b] { b.OnEnable(); });
     if (!b.live) return;  // it disabled itself
     Impl& im = impl();
     if (!b.started) {
@@ -238,7 +239,7 @@ void Engine::Disable(Behaviour& b)
             im.lists[li].gaps++;
             b.listIndex[li] = -1;
         }
-    b.OnDisable();
+    b.RunHook("OnDisable", [&b] { b.OnDisable(); });
 }
 
 void Engine::OnComponentAdded(GameObject& go, Component& c)
@@ -259,9 +260,9 @@ void Engine::OnObjectDeactivated(GameObject& go)
 void Engine::CallHook(Behaviour& b, int which)
 {
     switch (which) {
-    case kListFixed: b.FixedUpdate(); break;
-    case kListUpdate: b.Update(); break;
-    default: b.LateUpdate(); break;
+    case kListFixed: b.RunHook("FixedUpdate", [&b] { b.FixedUpdate(); }); break;
+    case kListUpdate: b.RunHook("Update", [&b] { b.Update(); }); break;
+    default: b.RunHook("LateUpdate", [&b] { b.LateUpdate(); }); break;
     }
 }
 
@@ -282,7 +283,7 @@ void Engine::RunStarts()
             b->startQueued = false;
             if (!b->live || b->started) continue;
             b->started = true;
-            b->Start();
+            b->RunHook("Start", [b] { b->Start(); });
             if (!ref || !b->live) continue;
             for (int li = 0; li < 3; ++li) {
                 if ((b->hookless & kHookBit[li]) || b->listIndex[li] >= 0) continue;
@@ -415,8 +416,10 @@ bool Behaviour::CallOp(const std::string& op, const Arg& arg)
 {
     const OpDesc* d = Type() ? Type()->Op(op) : nullptr;
     if (!d) return false;
-    if (d->routine) StartRoutine(d->routine(*this));
-    else d->call(*this, arg);
+    RunHook(op.c_str(), [&] {
+        if (d->routine) StartRoutine(d->routine(*this));
+        else d->call(*this, arg);
+    });
     return true;
 }
 
@@ -594,9 +597,32 @@ void Engine::SweepRoutines()
 // ---------------------------------------------------------------------------------------------
 // the frame
 
+namespace {
+// A time setting the frame loop cannot run with (not a number, or one that would make the fixed
+// steps never end) is replaced with a usable value, with one error naming what was set.
+void KeepTimeSettingsUsable()
+{
+    constexpr float kDefaultFixedStep = 0.02f, kShortestFixedStep = 0.0001f, kDefaultMaximumDelta = 0.3333333f;
+    float& step = Time::fixedDeltaTime;
+    if (!std::isfinite(step) || step < kShortestFixedStep) {
+        float use = std::isfinite(step) && step > 0 ? kShortestFixedStep : kDefaultFixedStep;
+        Log::Error("Time::fixedDeltaTime must be a number of seconds of at least " + std::to_string(kShortestFixedStep) +
+                   ", not " + std::to_string(step) + "; using " + std::to_string(use));
+        step = use;
+    }
+    float& cap = Time::maximumDeltaTime;
+    if (!std::isfinite(cap) || cap <= 0) {
+        Log::Error("Time::maximumDeltaTime must be a number of seconds above 0, not " + std::to_string(cap) + "; using " +
+                   std::to_string(kDefaultMaximumDelta));
+        cap = kDefaultMaximumDelta;
+    }
+}
+} // namespace
+
 void Engine::Frame(double realDt)
 {
     Impl& im = impl();
+    KeepTimeSettingsUsable();
     Time::frameCount++;
     Time::unscaledDeltaTime = float(realDt);
     Time::unscaledTime += realDt;
@@ -609,7 +635,9 @@ void Engine::Frame(double realDt)
     RunSystems(im.systems, EnginePhase::FrameStart);
     RunStarts();
 
-    im.fixedAccumulator += scaled;
+    // One frame's fixed steps cover at most maximumDeltaTime of game time, whatever the time
+    // scale: more (a time scale above 1 on a slow frame) is dropped, not carried into later frames.
+    im.fixedAccumulator += std::min(scaled, double(Time::maximumDeltaTime));
     const double step = Time::fixedDeltaTime;
     while (im.fixedAccumulator >= step - 1e-9) {
         im.fixedAccumulator -= step;
@@ -679,7 +707,7 @@ void Engine::DestroyComponentNow(Component* c)
         if (!ref) return;
         b->CancelInvoke();
         b->StopAllRoutines();
-        if (b->created) b->OnDestroy();
+        if (b->created) b->RunHook("OnDestroy", [b] { b->OnDestroy(); });
         if (!ref) return;
     }
     GameObject& go = c->gameObject();
@@ -719,7 +747,7 @@ void Engine::DestroyNow(GameObject* go)
                 b->StopAllRoutines();
                 if (b->created) {
                     b->created = false;
-                    b->OnDestroy();
+                    b->RunHook("OnDestroy", [b] { b->OnDestroy(); });
                 }
             }
     }

@@ -1,6 +1,8 @@
 #include "engine/core/Log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +15,8 @@ struct LogState {
     int nextId = 1;
     bool toStderr = true;
     FILE* file = nullptr;
+    std::string filePath;
+    bool fileFailed = false;
 };
 
 LogState& State()
@@ -36,16 +40,23 @@ void Write(LogLevel level, std::string_view text)
     LogState& s = State();
     std::string line(text);
     std::vector<Log::Sink> sinks;
+    std::string failure;  // the first failed write to the file, reported once
     {
         std::lock_guard lock(s.mutex);
         if (s.toStderr) std::fprintf(stderr, "%s%s\n", Prefix(level), line.c_str());
         if (s.file) {
-            std::fprintf(s.file, "%s%s\n", Prefix(level), line.c_str());
-            std::fflush(s.file);
+            bool written = std::fprintf(s.file, "%s%s\n", Prefix(level), line.c_str()) >= 0;
+            written = std::fflush(s.file) == 0 && written;
+            if (!written && !s.fileFailed) {
+                s.fileFailed = true;
+                failure = "log: cannot write to " + s.filePath + " (" + std::strerror(errno) +
+                          "); lines after this may be missing from it";
+            }
         }
         for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
     }
     for (auto& sink : sinks) sink(level, line);
+    if (!failure.empty()) Write(LogLevel::Error, failure);
 }
 } // namespace
 
@@ -82,7 +93,16 @@ bool Log::OpenFile(const std::string& path)
     std::lock_guard lock(s.mutex);
     if (s.file) std::fclose(s.file);
     s.file = std::fopen(path.c_str(), "a");
+    s.filePath = path;
+    s.fileFailed = false;
     return s.file != nullptr;
+}
+
+bool Log::FileWriteFailed()
+{
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.fileFailed;
 }
 
 struct LogCapture::State {

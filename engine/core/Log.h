@@ -21,6 +21,7 @@ public:
     static void RemoveSink(int id);
     static void SetStderr(bool on);              // tests turn the console copy off
     static bool OpenFile(const std::string& path);  // also append every line to a file
+    static bool FileWriteFailed();               // a line could not be written to that file
 
     static inline bool debugBuild = false;       // the engine's debug-build flag
 };

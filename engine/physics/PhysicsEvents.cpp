@@ -39,8 +39,8 @@ void PhysicsEvents::SendTrigger(GameObject& to, Collider& other, bool entered)
         Behaviour* b = r.Get();
         if (!target || !target->ActiveInHierarchy() || !otherRef) return;
         if (!b) continue;
-        if (entered) b->OnTriggerEnter(other);
-        else b->OnTriggerExit(other);
+        if (entered) b->RunHook("OnTriggerEnter", [b, &other] { b->OnTriggerEnter(other); });
+        else b->RunHook("OnTriggerExit", [b, &other] { b->OnTriggerExit(other); });
     }
 }
 
@@ -56,6 +56,6 @@ void PhysicsEvents::Hit(const CharacterHit& h)
     for (const Ref<Behaviour>& r : BehavioursOf(controller->gameObject())) {
         Behaviour* b = r.Get();
         if (!target || !target->ActiveInHierarchy() || !controllerRef || !colliderRef) return;
-        if (b) b->OnControllerHit(hit);
+        if (b) b->RunHook("OnControllerHit", [b, &hit] { b->OnControllerHit(hit); });
     }
 }

@@ -29,6 +29,8 @@ struct Store {
     sqlite3_stmt* del = nullptr;
     sqlite3_stmt* delAll = nullptr;
     std::string path;
+    int transactionDepth = 0;   // Transaction calls running
+    bool transactionFailed = false;  // a write inside the running transaction failed
 };
 
 std::recursive_mutex& Mutex()
@@ -264,7 +266,21 @@ struct Bound {
 
 void Report(const char* what, const std::string& key)
 {
+    Current().transactionFailed = Current().transactionDepth > 0;
     Log::Error(std::string("Prefs: ") + what + " \"" + key + "\" failed: " + sqlite3_errmsg(Current().db));
+}
+
+// After a failed write SQLite may have ended the transaction itself; later writes must not land
+// on their own, so they are skipped until the transaction is over.
+bool WritesSkipped(const Store& s) { return s.transactionDepth > 0 && s.transactionFailed; }
+
+bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+// Ends a transaction without its changes; SQLite may already have rolled it back after a failure.
+void RollBack(sqlite3* db, const std::string& why)
+{
+    if (!sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
+    Log::Error("Prefs: a transaction was rolled back (" + why + "); the store is as it was before it");
 }
 
 std::string HomeFolder()
@@ -284,6 +300,10 @@ bool Prefs::Open(const std::string& path)
 {
     std::lock_guard lock(Mutex());
     Store& s = Current();
+    if (s.transactionDepth > 0) {
+        Log::Error("Prefs: Open inside a transaction is refused; the store in use stays open");
+        return false;
+    }
     Release(s);
 
     std::error_code ec;
@@ -315,6 +335,10 @@ bool Prefs::Open(const std::string& path)
 void Prefs::Close()
 {
     std::lock_guard lock(Mutex());
+    if (Current().transactionDepth > 0) {
+        Log::Error("Prefs: Close inside a transaction is refused");
+        return;
+    }
     Release(Current());
 }
 
@@ -350,7 +374,7 @@ void Prefs::SetInt(const std::string& key, int value)
 {
     std::lock_guard lock(Mutex());
     Store& s = Ready();
-    if (!s.set) return;
+    if (!s.set || WritesSkipped(s)) return;
     Bound b(s.set, key);
     sqlite3_bind_int(s.set, 2, value);
     if (sqlite3_step(s.set) != SQLITE_DONE) Report("writing", key);
@@ -371,7 +395,7 @@ void Prefs::DeleteKey(const std::string& key)
 {
     std::lock_guard lock(Mutex());
     Store& s = Ready();
-    if (!s.del) return;
+    if (!s.del || WritesSkipped(s)) return;
     Bound b(s.del, key);
     if (sqlite3_step(s.del) != SQLITE_DONE) Report("deleting", key);
 }
@@ -380,10 +404,47 @@ void Prefs::DeleteAll()
 {
     std::lock_guard lock(Mutex());
     Store& s = Ready();
-    if (!s.delAll) return;
+    if (!s.delAll || WritesSkipped(s)) return;
     int rc = sqlite3_step(s.delAll);
     sqlite3_reset(s.delAll);
-    if (rc != SQLITE_DONE) Log::Error(std::string("Prefs: deleting every key failed: ") + sqlite3_errmsg(s.db));
+    if (rc != SQLITE_DONE) {
+        s.transactionFailed = s.transactionDepth > 0;
+        Log::Error(std::string("Prefs: deleting every key failed: ") + sqlite3_errmsg(s.db));
+    }
+}
+
+bool Prefs::Transaction(const std::function<void()>& changes)
+{
+    std::lock_guard lock(Mutex());
+    Store& s = Ready();
+    if (!s.db) return false;
+    if (s.transactionDepth > 0) {
+        changes();
+        return !s.transactionFailed;
+    }
+    if (!Exec(s.db, "BEGIN IMMEDIATE")) {
+        Log::Error(std::string("Prefs: cannot start a transaction: ") + sqlite3_errmsg(s.db) + "; nothing was changed");
+        return false;
+    }
+    s.transactionDepth = 1;
+    s.transactionFailed = false;
+    // An exception from changes rolls everything back on its way to the caller.
+    struct Abandon {
+        Store& s;
+        bool armed = true;
+        ~Abandon()
+        {
+            if (!armed) return;
+            s.transactionDepth = 0;
+            RollBack(s.db, "the changes threw");
+        }
+    } abandon{s};
+    changes();
+    abandon.armed = false;
+    s.transactionDepth = 0;
+    if (!s.transactionFailed && Exec(s.db, "COMMIT")) return true;
+    RollBack(s.db, s.transactionFailed ? "a write in it failed" : std::string("committing failed: ") + sqlite3_errmsg(s.db));
+    return false;
 }
 
 std::string Prefs::DefaultPath()

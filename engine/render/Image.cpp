@@ -3,7 +3,10 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 std::uint8_t Image::ToByte(float v)
 {
@@ -42,8 +45,26 @@ bool Image::WritePng(const std::string& path, std::string* error) const
         if (error) *error = "no picture to write";
         return false;
     }
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        if (error) *error = "cannot write PNG to '" + path + "'";
+    // Written through our own file so that every write and the close are checked: a full disk
+    // fails the call instead of leaving a cut-off file behind a success.
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        if (error) *error = "cannot write PNG to '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    struct Out {
+        FILE* file;
+        int failure = 0;  // errno of the first failed write
+    } out{file};
+    auto write = [](void* context, void* data, int size) {
+        auto* o = static_cast<Out*>(context);
+        if (!o->failure && std::fwrite(data, 1, std::size_t(size), o->file) != std::size_t(size)) o->failure = errno ? errno : EIO;
+    };
+    bool encoded = stbi_write_png_to_func(write, &out, width, height, 4, rgba.data(), width * 4) != 0;
+    if (std::fclose(file) != 0 && !out.failure) out.failure = errno ? errno : EIO;
+    if (!encoded || out.failure) {
+        if (error)
+            *error = "cannot write PNG to '" + path + "'" + (out.failure ? std::string(": ") + std::strerror(out.failure) : "");
         return false;
     }
     return true;

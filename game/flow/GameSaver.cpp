@@ -32,15 +32,18 @@ void GameSaver::SetCheckMushroom(int a) { Prefs::SetInt("m" + std::to_string(a),
 int GameSaver::GetA(int a) { return Prefs::GetInt("a_" + std::to_string(a), 0); }
 void GameSaver::SetA(int a) { Prefs::SetInt("a_" + std::to_string(a), 1); }
 
+// One transaction: a kill part-way leaves the old store, never one without the settings.
 void GameSaver::NewGame()
 {
-    int language = CLanguage;
-    int music = CMusic;
-    int controls = CControls;
-    int camera = CCamera;
-    Prefs::DeleteAll();
-    CLanguage = language;
-    CMusic = music;
-    CControls = controls;
-    CCamera = camera;
+    Prefs::Transaction([] {
+        int language = CLanguage;
+        int music = CMusic;
+        int controls = CControls;
+        int camera = CCamera;
+        Prefs::DeleteAll();
+        CLanguage = language;
+        CMusic = music;
+        CControls = controls;
+        CCamera = camera;
+    });
 }

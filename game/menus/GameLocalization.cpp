@@ -66,12 +66,18 @@ void GameLocalization::OnCreate()
 void GameLocalization::SetDefault()
 {
     if (Prefs::HasKey("CGL")) return;
-    std::string lang = Device::SystemLanguage();
-    int pick = 0;
-    if (lang.rfind("zh", 0) == 0) pick = 3;
-    else if (lang.rfind("ru", 0) == 0) pick = 1;
+    int pick = FirstStartLanguage(Device::SystemLanguage());
     cgl = pick;
     SavedCGL(pick);
+}
+
+// Only Russian and Chinese devices start in their own column; every other language, Ukrainian
+// included, starts in English.
+int GameLocalization::FirstStartLanguage(const std::string& language)
+{
+    if (language == "ru") return 1;
+    if (language == "zh-Hans" || language == "zh-Hant") return 3;
+    return 0;
 }
 
 int GameLocalization::LoadCGL() { return Prefs::GetInt("CGL", 0); }

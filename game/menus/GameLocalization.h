@@ -27,6 +27,7 @@ public:
     static int LoadCGL();              // stored language ("CGL", 0 when absent)
     static void SavedCGL(int a);
     void SetDefault();                 // picks and stores a language from the device on first start
+    static int FirstStartLanguage(const std::string& language);  // the pick for a Device::SystemLanguage()
 
     static void Describe(TypeInfo<GameLocalization>& t);
 

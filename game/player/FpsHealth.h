@@ -1,7 +1,6 @@
 #pragma once
-// The player's health, on the player's root object next to the FpsController, which adds it when
-// the object lacks one. Damage, regeneration, game over and continue come with the HUD and the
-// creatures; for now it holds the values.
+// The player's health values, on the player's root object next to the FpsController, which adds
+// it when the object lacks one. Whatever hurts or heals the player reads and writes them here.
 
 #include "engine/core/Behaviour.h"
 

@@ -79,6 +79,22 @@ TEST(PlayScriptParse, FaultsNameTheLine)
         {"axis Horizontal left\n", "axis takes a name and a number"},
         {"accel 0 0\n", "accel takes 3 arguments"},
         {"expect-pref CMusic five\n", "expect-pref takes a key and a whole number"},
+        {"quit now\n", "play:1: quit takes 0 arguments"},
+        // numbers are plain decimals, and the refusal names the file and the line
+        {"wait 1\nwait 0x10\n", "play:2: wait takes a number of seconds such as 0.5, in plain decimals, not \"0x10\""},
+        {"wait 1e3\n", "play:1: wait takes a number of seconds"},
+        {"wait inf\n", "play:1: wait takes a number of seconds"},
+        {"wait nan\n", "play:1: wait takes a number of seconds"},
+        {"wait -1\n", "play:1: wait takes a number of seconds"},
+        {"wait 1.\n", "play:1: wait takes a number of seconds"},
+        {"wait .5\n", "play:1: wait takes a number of seconds"},
+        {"wait 1,5\n", "play:1: wait takes a number of seconds"},
+        {"axis Horizontal 1e0\n", "play:1: axis takes a name and a number"},
+        {"axis Horizontal --1\n", "play:1: axis takes a name and a number"},
+        {"accel 0 -1 0.5x\n", "play:1: accel takes three numbers such as 0 -1 0.5, in plain decimals, not \"0 -1 0.5x\""},
+        {"expect-pref CMusic 0x10\n", "play:1: expect-pref takes a key and a whole number"},
+        {"expect-pref CMusic 2147483648\n", "play:1: expect-pref takes a key and a whole number"},
+        {"expect-pref CMusic 5.0\n", "play:1: expect-pref takes a key and a whole number"},
     };
     for (auto& c : cases) {
         PlayScript s;
@@ -89,6 +105,26 @@ TEST(PlayScriptParse, FaultsNameTheLine)
     PlayScript s;
     std::string err;
     EXPECT_TRUE(PlayScript::Parse("play", "wait 0.5  # half a second\nexpect-log Scene Streamer: Loading x\nquit\n", s, err)) << err;
+}
+
+TEST(PlayScriptRun, NumbersReachTheActionsAsWritten)
+{
+    PlayScript s;
+    std::string err;
+    ASSERT_TRUE(PlayScript::Parse("play", "axis Horizontal -0.25\naccel +0.5 -1 2\nexpect-pref CMusic -7\n", s, err))
+        << err;
+    float axis = 0, x = 0, y = 0, z = 0;
+    int pref = 0;
+    ScriptActions a;
+    a.axis = [&](const std::string&, float v) { axis = v; };
+    a.accel = [&](float ax, float ay, float az) { x = ax, y = ay, z = az; };
+    a.prefHolds = [&](const std::string&, int v) { return (pref = v), true; };
+    EXPECT_EQ(s.Advance(a, 0.02), PlayScript::Status::Finished) << s.Message();
+    EXPECT_EQ(axis, -0.25f);
+    EXPECT_EQ(x, 0.5f);
+    EXPECT_EQ(y, -1.0f);
+    EXPECT_EQ(z, 2.0f);
+    EXPECT_EQ(pref, -7);
 }
 
 TEST(PlayScriptRun, WaitRunsFramesForItsTime)
@@ -123,6 +159,17 @@ TEST(Executable, ExitCodes)
         {"bad script", "", "jump\n", 2, "play.txt:1: unknown command"},
         {"bad language", "--lang 'r u'", "", 2, "--lang takes a language code"},
         {"tilt and quit", "--lang uk", "accel 0.5 0 -1\nwait 0.1\nquit\n", 0, ""},
+        {"a language without a start", "--frames 3 --lang de", "", 0,
+         "--lang de: the game does not start in this language; a first start picks English"},
+        {"script is a folder", "--script /tmp", "", 2, "--script takes a file, and /tmp is a folder"},
+        {"missing asset folder", "--assets /nonexistent/assets", "", 2, "does not exist: /nonexistent/assets"},
+        {"asset folder is a file", "--assets /dev/null", "", 2, "--assets takes a folder, and /dev/null is not one"},
+        // a full disk
+        {"screenshot at the end", "--frames 3 --screenshot /dev/full", "", 4, "screenshot: cannot write /dev/full"},
+        {"screenshot from the script", "", "wait 0.1\nscreenshot /dev/full\nquit\n", 4,
+         "play.txt:2: screenshot: cannot write /dev/full"},
+        {"log file", "--frames 3 --log /dev/full --prefs /tmp", "", 4,  // a folder as the store logs an error
+         "log: cannot write to /dev/full (No space left on device)"},
     };
     for (auto& c : cases) {
         GameRun r = Game(c.args, c.script);

@@ -3,6 +3,7 @@
 
 #include "engine/core/MainThread.h"
 
+#include <limits>
 #include <thread>
 
 namespace {
@@ -184,6 +185,58 @@ TEST_F(Timing, FixedStepsFollowScaledTimeAndTheFrameCap)
     Engine::Frame(2.0);  // a stalled frame counts as the cap, 1/3 s
     EXPECT_EQ(c->n, 16);
     EXPECT_NEAR(Time::deltaTime, 0.3333, 1e-3);
+}
+
+TEST_F(Timing, UnusableTimeSettingsAreReplacedAndOneFrameRunsBoundedFixedSteps)
+{
+    struct FixedCounter : public Behaviour {
+        int n = 0;
+        void FixedUpdate() override { ++n; }
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        float fixedDeltaTime, maximumDeltaTime, timeScale;
+        float fixedAfter, maximumAfter;
+        int stepsPerSecond;  // over frames of 1/60 s
+        const char* logged;  // "" when the settings are fine
+    } cases[] = {
+        {"no step", 0, 0.3333333f, 1, 0.02f, 0.3333333f, 50, "fixedDeltaTime must be"},
+        {"negative step", -0.02f, 0.3333333f, 1, 0.02f, 0.3333333f, 50, "fixedDeltaTime must be"},
+        {"step not a number", nan, 0.3333333f, 1, 0.02f, 0.3333333f, 50, "fixedDeltaTime must be"},
+        {"endless step", inf, 0.3333333f, 1, 0.02f, 0.3333333f, 50, "fixedDeltaTime must be"},
+        {"too short a step", 1e-7f, 0.3333333f, 1, 0.0001f, 0.3333333f, 10000, "using 0.000100"},
+        {"no frame cap", 0.02f, 0, 1, 0.02f, 0.3333333f, 50, "maximumDeltaTime must be"},
+        {"frame cap not a number", 0.02f, nan, 1, 0.02f, 0.3333333f, 50, "maximumDeltaTime must be"},
+        {"fast forward", 0.02f, 0.3333333f, 4, 0.02f, 0.3333333f, 200, ""},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::Init();
+        LogCapture log;
+        auto* counter = GameObject::Create("c")->AddComponent<FixedCounter>();
+        Time::fixedDeltaTime = c.fixedDeltaTime;
+        Time::maximumDeltaTime = c.maximumDeltaTime;
+        Time::timeScale = c.timeScale;
+        Run(1.0, 1.0 / 60);
+        EXPECT_NEAR(counter->n, c.stepsPerSecond, c.stepsPerSecond / 100 + 1);
+        EXPECT_FLOAT_EQ(Time::fixedDeltaTime, c.fixedAfter);
+        EXPECT_FLOAT_EQ(Time::maximumDeltaTime, c.maximumAfter);
+        EXPECT_EQ(log.Count("Time::"), *c.logged ? 1 : 0) << "one error, not one a frame";
+        if (*c.logged) {
+            EXPECT_TRUE(log.Contains(c.logged));
+        }
+    }
+
+    // A stalled frame at a huge time scale runs at most the cap's worth of fixed steps.
+    Engine::Init();
+    auto* counter = GameObject::Create("c")->AddComponent<FixedCounter>();
+    Time::timeScale = 1e9f;
+    Engine::Frame(2.0);
+    EXPECT_EQ(counter->n, 16);
+    Time::timeScale = 1;
+    Engine::Frame(1.0 / 60);
+    EXPECT_EQ(counter->n, 17) << "the dropped backlog is not carried into the next frame";
 }
 
 TEST_F(Timing, MainThreadQueueRunsPostsFromOtherThreads)

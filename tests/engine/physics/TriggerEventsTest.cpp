@@ -107,3 +107,33 @@ TEST_F(PhysicsTest, DestroyingObjectsInsideOnTriggerEnterLeavesTheDeliveryStandi
     for (auto& c : crates) EXPECT_FALSE(c);
     EXPECT_EQ(pitLog->exits, 0);
 }
+
+// Throws from every physics event it gets.
+class ThrowsOnEvents : public Behaviour {
+protected:
+    void OnTriggerEnter(Collider&) override { throw std::runtime_error("enter"); }
+    void OnTriggerExit(Collider&) override { throw std::runtime_error("exit"); }
+    void OnControllerHit(const ControllerHit&) override { throw std::runtime_error("hit"); }
+};
+
+TEST_F(PhysicsTest, AnEventHookThatThrowsIsLoggedAndTheOthersStillGetTheEvent)
+{
+    MF_REGISTER(ThrowsOnEvents);
+    LogCapture log;
+    AddFloor();
+    BoxCollider* zone = AddBoxObject("House", Vec3(5, 1, 0), Vec3(2, 2, 4), true);
+    zone->gameObject().AddComponent<ThrowsOnEvents>();
+    auto* zoneLog = zone->gameObject().AddComponent<EventLog>();
+    CharacterController* player = AddPlayer(StandingAt(0, 0), Vec3(3, 0, 0));
+    player->gameObject().AddComponent<ThrowsOnEvents>();
+    auto* playerLog = player->gameObject().AddComponent<EventLog>();
+
+    Run(3.5);
+    EXPECT_EQ(zoneLog->enters, 1);
+    EXPECT_EQ(zoneLog->exits, 1);
+    EXPECT_EQ(playerLog->enters, 1);
+    EXPECT_FALSE(playerLog->hits.empty());
+    EXPECT_EQ(log.Count("OnTriggerEnter of ThrowsOnEvents on \"House\" threw (enter)"), 1);
+    EXPECT_EQ(log.Count("OnTriggerExit of ThrowsOnEvents on \"Player\" threw (exit)"), 1);
+    EXPECT_GE(log.Count("OnControllerHit of ThrowsOnEvents on \"Player\" threw (hit)"), 1);
+}

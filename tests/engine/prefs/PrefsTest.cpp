@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -198,7 +200,10 @@ TEST_F(PrefsTest, KeysAreStoredLiterally)
     for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(stored[i][0], keys[i]) << i;
 }
 
-TEST_F(PrefsTest, SetSurvivesTheProcessBeingKilledRightAfter)
+namespace {
+// Runs work in a child process and kills it (SIGKILL) once work calls its argument, the moment
+// the test is about; work never returns on its own.
+void KilledWhileWorking(const std::function<void(const std::function<void()>& ready)>& work)
 {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -206,26 +211,127 @@ TEST_F(PrefsTest, SetSurvivesTheProcessBeingKilledRightAfter)
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(ready[0]);
-        Prefs::Open(file);
-        Prefs::SetInt("playerSPoint", 3);
-        Prefs::SetInt("playerMushrooms", 42);
-        char byte = 1;
-        if (write(ready[1], &byte, 1) != 1) _exit(1);
-        for (;;) pause();
+        work([&] {
+            char byte = 1;
+            if (write(ready[1], &byte, 1) != 1) _exit(1);
+            for (;;) pause();
+        });
+        _exit(1);
     }
     close(ready[1]);
     char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the child never got to its sets";
+    ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the child never got there";
     close(ready[0]);
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+} // namespace
+
+TEST_F(PrefsTest, SetSurvivesTheProcessBeingKilledRightAfter)
+{
+    KilledWhileWorking([this](const std::function<void()>& ready) {
+        Prefs::Open(file);
+        Prefs::SetInt("playerSPoint", 3);
+        Prefs::SetInt("playerMushrooms", 42);
+        ready();
+    });
 
     EXPECT_EQ(RawDb(file).Query("SELECT value FROM prefs WHERE key = 'playerMushrooms'"), (Rows{{"42"}}));
     ASSERT_TRUE(Prefs::Open(file));
     EXPECT_EQ(Prefs::GetInt("playerSPoint", 0), 3);
     EXPECT_EQ(Prefs::GetInt("playerMushrooms", 0), 42);
+}
+
+TEST_F(PrefsTest, ATransactionLandsWhole)
+{
+    ASSERT_TRUE(Prefs::Open(file));
+    Prefs::SetInt("playerMushrooms", 12);
+    Prefs::SetInt("CMusic", 7);
+    bool sawOwnChanges = false;
+    EXPECT_TRUE(Prefs::Transaction([&] {
+        Prefs::DeleteAll();
+        Prefs::SetInt("CMusic", 7);
+        EXPECT_TRUE(Prefs::Transaction([] { Prefs::SetInt("CCamera", 3); })) << "a nested call joins";
+        sawOwnChanges = !Prefs::HasKey("playerMushrooms") && Prefs::GetInt("CCamera", 0) == 3;
+    }));
+    EXPECT_TRUE(sawOwnChanges) << "reads inside see the changes so far";
+    Prefs::Close();
+    EXPECT_EQ(RawDb(file).Query("SELECT key, value FROM prefs ORDER BY key"), (Rows{{"CCamera", "3"}, {"CMusic", "7"}}));
+}
+
+TEST_F(PrefsTest, AFailedTransactionLeavesTheOldStore)
+{
+    struct Case {
+        const char* what;
+        bool throws;
+        std::function<void()> changes;
+    } cases[] = {
+        {"the changes throw", true,
+         [] {
+             Prefs::DeleteAll();
+             Prefs::SetInt("CMusic", 1);
+             throw std::runtime_error("no");
+         }},
+        {"a nested transaction throws", true,
+         [] {
+             Prefs::SetInt("CMusic", 1);
+             Prefs::Transaction([] {
+                 Prefs::DeleteAll();
+                 throw std::runtime_error("no");
+             });
+         }},
+        {"a write is refused", false,
+         [] {
+             Prefs::DeleteAll();
+             Prefs::SetInt("refused", 1);
+             Prefs::SetInt("CMusic", 1);  // skipped after the failure
+         }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prefs::Close();
+        fs::remove(file);
+        ASSERT_TRUE(Prefs::Open(file));
+        Prefs::SetInt("playerMushrooms", 12);
+        Prefs::SetInt("CMusic", 7);
+        // A trigger added behind the store's back makes one key's write fail the way a full disk would.
+        RawDb(file).Exec("CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'refused' "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        LogCapture log;
+        if (c.throws) {
+            EXPECT_THROW(Prefs::Transaction(c.changes), std::runtime_error) << "the exception reaches the caller";
+        } else {
+            EXPECT_FALSE(Prefs::Transaction(c.changes));
+        }
+        EXPECT_TRUE(log.Contains("a transaction was rolled back"));
+        EXPECT_EQ(Prefs::GetInt("playerMushrooms", 0), 12);
+        EXPECT_EQ(Prefs::GetInt("CMusic", 0), 7);
+        Prefs::Close();
+        EXPECT_EQ(RawDb(file).Query("SELECT key, value FROM prefs ORDER BY key"),
+                  (Rows{{"CMusic", "7"}, {"playerMushrooms", "12"}}));
+    }
+}
+
+TEST_F(PrefsTest, AProcessKilledInsideATransactionLeavesTheOldStore)
+{
+    ASSERT_TRUE(Prefs::Open(file));
+    Prefs::SetInt("playerMushrooms", 12);
+    Prefs::SetInt("CMusic", 7);
+    Prefs::Close();
+    KilledWhileWorking([this](const std::function<void()>& ready) {
+        Prefs::Open(file);
+        Prefs::Transaction([&] {
+            Prefs::DeleteAll();
+            Prefs::SetInt("CMusic", 1);
+            ready();
+        });
+    });
+
+    ASSERT_TRUE(Prefs::Open(file));
+    EXPECT_EQ(Prefs::GetInt("playerMushrooms", 0), 12);
+    EXPECT_EQ(Prefs::GetInt("CMusic", 0), 7);
 }
 
 // Writes a store file that must be moved aside.

@@ -85,7 +85,9 @@ TEST(Renderer, BadInputLogsOneErrorAndChangesNothing)
     r.RenderFrame();
     LogCapture log;
     EXPECT_FALSE(r.Screenshot("/nonexistent-folder/shot.png"));
-    EXPECT_EQ(Errors(log), 1);
+    EXPECT_FALSE(r.Screenshot("/dev/full")) << "a full disk fails the screenshot";
+    EXPECT_EQ(Errors(log), 2);
+    EXPECT_TRUE(log.Contains("No space left on device"));
 }
 
 TEST(Renderer, DestroyedResourcesStopDrawingWithoutFaults)

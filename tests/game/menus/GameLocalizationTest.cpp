@@ -26,7 +26,10 @@ TEST_F(Localization, FirstStartPicksTheLanguageFromTheDevice)
     struct Case {
         const char* locale;
         int expected;
-    } cases[] = {{"ru_RU", 1}, {"uk_UA", 0}, {"en_US", 0}, {"de_DE", 0}, {"zh_CN", 3}, {"zh_TW", 3}, {"zh_HK", 3}};
+    } cases[] = {{"ru_RU", 1}, {"RU", 1},       {"ru.UTF-8", 1}, {"ru@latin", 1}, {"uk_UA", 0}, {"en_US", 0},
+                 {"de_DE", 0}, {"zh_CN", 3},    {"zh_TW", 3},    {"zh_HK", 3},    {"zh-Hant", 3},
+                 // languages whose codes merely begin like Russian or Chinese
+                 {"rue", 0},   {"rue_UA", 0},   {"rus", 0},      {"zha", 0},      {"zh0", 0}};
     for (auto& c : cases) {
         Engine::Init();
         Prefs::DeleteAll();

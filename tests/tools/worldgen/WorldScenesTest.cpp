@@ -3,8 +3,6 @@
 #include "GameFixture.h"
 #include "WorldFixture.h"
 
-#include "AssetDir.h"
-#include "engine/core/Registry.h"
 #include "engine/nav/NavArea.h"
 #include "engine/nav/NavMeshData.h"
 #include "engine/nav/Navigation.h"
@@ -24,36 +22,7 @@
 #include <chrono>
 #include <set>
 
-// The world scene names game behaviours that are being written alongside it. Until they land, these
-// stand-ins with the same fields take their names, so the scene loads with what exists.
-#if __has_include("game/flow/SavePoint.h")
 #include "game/flow/SavePoint.h"
-using WorldSavePoint = SavePoint;
-#else
-class StandInSavePoint : public Behaviour {
-public:
-    int savePointId = 0;
-    Ref<GameObject> playerSpawnPoint;
-    Ref<GameObject> carSpawnPoint;
-    static void Describe(TypeInfo<StandInSavePoint>& t)
-    {
-        t.Field("savePointId", &StandInSavePoint::savePointId)
-            .Field("playerSpawnPoint", &StandInSavePoint::playerSpawnPoint)
-            .Field("carSpawnPoint", &StandInSavePoint::carSpawnPoint);
-    }
-};
-using WorldSavePoint = StandInSavePoint;
-#endif
-
-class StandInPlayerLoader : public Behaviour {
-public:
-    Ref<GameObject> playerTemplate;
-    Ref<GameObject> carTemplate;
-    static void Describe(TypeInfo<StandInPlayerLoader>& t)
-    {
-        t.Field("playerTemplate", &StandInPlayerLoader::playerTemplate).Field("carTemplate", &StandInPlayerLoader::carTemplate);
-    }
-};
 
 class WorldScenes : public GameTest {
 protected:
@@ -63,16 +32,10 @@ protected:
         RegisterPhysicsComponents();
         RegisterRenderComponents();
         RegisterNavComponents();
-        if (!Registry::Find("SavePoint")) Registry::Register<WorldSavePoint>("SavePoint");
-        gameLoadsThePlayer = Registry::Find("PlayerLoader") != nullptr;
-        if (!gameLoadsThePlayer) Registry::Register<StandInPlayerLoader>("PlayerLoader");
         Physics::Install();
         Graphics::Install(std::make_unique<NullRenderer>());
         Navigation::Install();
-        std::vector<std::string> roots = {kBuiltAssets, kSourceAssets, standIns.root.string()};
-        Resources::SetRoots(roots);
-        if (Resources::Find("templates/Player.json").empty())
-            standIns.Write("templates/Player.json", R"({"objects": [{"name": "Player", "tag": "Player"}]})");
+        Resources::SetRoots({kBuiltAssets, kSourceAssets});
     }
 
     // Checks one loaded piece as a player would meet it: ground under foot where its heights say,
@@ -105,9 +68,6 @@ protected:
             else EXPECT_GT(hit.point.y, t.HeightAt(x, z)) << name << ": something standing on the ground";
         }
     }
-
-    AssetDir standIns;
-    bool gameLoadsThePlayer = false;
 };
 
 TEST_F(WorldScenes, EveryPieceLoadsWithGroundForestTrunksAndNavigation)
@@ -171,7 +131,7 @@ TEST_F(WorldScenes, TheWorldSceneHasSavePointsHouseCratesSunAndStartPieces)
     EXPECT_TRUE(FindObjectOfType<Light>());
     EXPECT_TRUE(GameObject::Find("PlayerLoader"));
     std::set<int> ids;
-    for (WorldSavePoint* s : FindObjectsOfType<WorldSavePoint>()) {
+    for (SavePoint* s : FindObjectsOfType<SavePoint>()) {
         ids.insert(s->savePointId);
         auto* volume = s->gameObject().GetComponent<BoxCollider>();
         ASSERT_TRUE(volume) << s->savePointId;
@@ -199,12 +159,10 @@ TEST_F(WorldScenes, TheWorldSceneHasSavePointsHouseCratesSunAndStartPieces)
     Run(3);
     // On a first run the player is placed at save point 0 and stands on the ground there.
     GameObject* player = GameObject::FindWithTag("Player");
-    EXPECT_EQ(player != nullptr, gameLoadsThePlayer);
-    if (player) {
-        const Vec3 p = player->transform().Position();
-        EXPECT_LT(glm::distance(Vec2(p.x, p.z), Vec2(954, 1000)), 1.0f);
-        EXPECT_NEAR(p.y, BuiltWorld().ground.HeightAt(p.x, p.z), 0.3f);
-    }
+    ASSERT_NE(player, nullptr);
+    const Vec3 at = player->transform().Position();
+    EXPECT_LT(glm::distance(Vec2(at.x, at.z), Vec2(954, 1000)), 1.0f);
+    EXPECT_NEAR(at.y, BuiltWorld().ground.HeightAt(at.x, at.z), 0.3f);
     for (GameObject* c : crates) {
         ASSERT_TRUE(c->GetComponent<Rigidbody>());
         const Vec3 p = c->transform().Position();
