@@ -21,7 +21,7 @@ struct InvokeEntry {
 struct SystemEntry {
     int id;
     EnginePhase phase;
-    int order;
+    SystemOrder order;
     std::function<void()> fn;
 };
 
@@ -73,6 +73,7 @@ struct Engine::Impl {
 
     std::vector<SystemEntry> systems;
     int nextSystem = 1;
+    std::vector<std::function<void()>> worldEnd;
 
     std::vector<std::unique_ptr<Scene>> scenes;
     Scene* persistent = nullptr;
@@ -138,6 +139,11 @@ void Engine::Shutdown()
         if (e->handle) e->handle.destroy();
     im.routines.clear();
     RunSystems(im.systems, EnginePhase::Shutdown);
+    // A world-end call may add another (a reset that installs a reset); run until none are left.
+    for (size_t i = 0; i < im.worldEnd.size(); ++i) {
+        auto fn = im.worldEnd[i];
+        fn();
+    }
     MainThread::Clear();
     for (GameObject* go : im.objects) delete go;
     im.~Impl();
@@ -145,7 +151,7 @@ void Engine::Shutdown()
     Time::Reset();
 }
 
-int Engine::AddSystem(EnginePhase phase, std::function<void()> fn, int order)
+int Engine::AddSystem(EnginePhase phase, std::function<void()> fn, SystemOrder order)
 {
     Impl& im = impl();
     int id = im.nextSystem++;
@@ -154,6 +160,10 @@ int Engine::AddSystem(EnginePhase phase, std::function<void()> fn, int order)
                      [](const SystemEntry& a, const SystemEntry& b) { return a.order < b.order; });
     return id;
 }
+
+size_t Engine::SystemCount() { return impl().systems.size(); }
+
+void Engine::OnWorldEnd(std::function<void()> fn) { impl().worldEnd.push_back(std::move(fn)); }
 
 void Engine::RemoveSystem(int id)
 {

@@ -67,15 +67,19 @@ void Fail(Pending& p, const std::string& error)
 
 void SceneManager::Install()
 {
+    if (Installed()) return;
     pending.clear();
-    systemId = Engine::AddSystem(EnginePhase::FrameStart, [] { Step(); });
+    systemId = Engine::AddSystem(EnginePhase::FrameStart, [] { Step(); }, SystemOrder::SceneLoading);
     Engine::AddSystem(EnginePhase::Shutdown, [] {
         for (auto& p : pending)
             if (p->parsing.valid()) p->parsing.wait();
         pending.clear();
         Resources::UnloadAll();
+        systemId = 0;
     });
 }
+
+bool SceneManager::Installed() { return systemId != 0; }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode)
 {

@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 #include "engine/device/Device.h"
-#include "engine/prefs/Prefs.h"
+#include "game/saved/SavedLanguage.h"
 
 #include <map>
 
@@ -65,7 +65,7 @@ void GameLocalization::OnCreate()
 
 void GameLocalization::SetDefault()
 {
-    if (Prefs::HasKey("CGL")) return;
+    if (SavedLanguage::Stored()) return;
     std::string lang = Device::SystemLanguage();
     int pick = 0;
     if (lang.rfind("zh", 0) == 0) pick = 3;
@@ -74,8 +74,14 @@ void GameLocalization::SetDefault()
     SavedCGL(pick);
 }
 
-int GameLocalization::LoadCGL() { return Prefs::GetInt("CGL", 0); }
-void GameLocalization::SavedCGL(int a) { Prefs::SetInt("CGL", a); }
+void GameLocalization::ResetStatics()
+{
+    cgl = -1;
+    cl = nullptr;
+}
+
+int GameLocalization::LoadCGL() { return SavedLanguage::Load(); }
+void GameLocalization::SavedCGL(int a) { SavedLanguage::Save(a); }
 
 std::string GameLocalization::GetCL(int aa)
 {

@@ -2,7 +2,8 @@
 #include "AssetDir.h"
 #include "GameFixture.h"
 
-#include "game/flow/GameSaver.h"
+#include "game/menus/GameLocalization.h"
+#include "game/saved/GameSaver.h"
 
 #include <filesystem>
 #include <fstream>
