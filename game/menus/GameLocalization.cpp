@@ -24,10 +24,16 @@ void GameLocalization::Describe(TypeInfo<GameLocalization>& t)
 }
 
 namespace {
-// Rows of a table file, read once per process.
-const std::vector<CLStruct>& TableRows(const std::string& file)
+// Rows of each table file, read once per world.
+std::map<std::string, std::vector<CLStruct>>& TableCache()
 {
     static std::map<std::string, std::vector<CLStruct>> cache;
+    return cache;
+}
+
+const std::vector<CLStruct>& TableRows(const std::string& file)
+{
+    auto& cache = TableCache();
     auto it = cache.find(file);
     if (it != cache.end()) return it->second;
     std::vector<CLStruct>& rows = cache[file];
@@ -78,6 +84,7 @@ void GameLocalization::ResetStatics()
 {
     cgl = -1;
     cl = nullptr;
+    TableCache().clear();
 }
 
 int GameLocalization::LoadCGL() { return SavedLanguage::Load(); }

@@ -29,7 +29,7 @@ public:
     void SetDefault();                 // picks and stores a language from the device on first start
 
     static void Describe(TypeInfo<GameLocalization>& t);
-    static void ResetStatics();        // when the world ends: language undecided, no table object
+    static void ResetStatics();        // when the world ends: language undecided, no table object or rows
 
 protected:
     void OnCreate() override;
