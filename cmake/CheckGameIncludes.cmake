@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
-# Fails the build when a game library's file includes a header of a game folder the library does
-# not depend on. Run by mf_game_library: -DLIBRARY=name -DFOLDERS=a|b (reachable game folders)
-# -DFILES=f1|f2 -DSTAMP=file.
+# Fails the build when a library's file includes a header of a game folder the library does not
+# depend on (for an engine library: any game header). Run by mf_check_game_includes:
+# -DLIBRARY=name -DFOLDERS=a|b (reachable game folders, none for the engine) -DFILES=f1|f2 -DSTAMP=file.
 string(REPLACE "|" ";" folders "${FOLDERS}")
 string(REPLACE "|" ";" files "${FILES}")
 set(problems "")
@@ -20,8 +20,12 @@ foreach(f ${files})
   endforeach()
 endforeach()
 if(problems)
-  string(REPLACE ";" ", " reach "${folders}")
-  message(FATAL_ERROR "${LIBRARY} includes a game header it may not reach (it reaches game/{${reach}}):${problems}\n"
+  if(folders)
+    string(REPLACE ";" ", " reach "it reaches game/{${folders}}")
+  else()
+    set(reach "the engine reaches no game header")
+  endif()
+  message(FATAL_ERROR "${LIBRARY} includes a game header it may not reach (${reach}):${problems}\n"
                       "Declare the dependency in its CMakeLists.txt if the layering in docs/layout.md allows it.")
 endif()
 file(WRITE "${STAMP}" "")
