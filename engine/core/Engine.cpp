@@ -139,7 +139,7 @@ void Engine::Shutdown()
         if (e->handle) e->handle.destroy();
     im.routines.clear();
     RunSystems(im.systems, EnginePhase::Shutdown);
-    // A world-end call may add another (a reset that installs a reset); run until none are left.
+    // By index: a call added by a world-end call runs too.
     for (size_t i = 0; i < im.worldEnd.size(); ++i) {
         auto fn = im.worldEnd[i];
         fn();

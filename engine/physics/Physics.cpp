@@ -79,7 +79,8 @@ PhysicsWorld& Physics::World()
 void Physics::Add(Collider* c)
 {
     if (!Installed()) {
-        Log::BeforeInstall("Physics", "a collider on \"" + c->gameObject().name + "\" enabled", "it collides with nothing");
+        Log::BeforeInstall("Physics", "a collider on \"" + c->gameObject().name + "\" enabled",
+                           "it collides with nothing");
         return;
     }
     c->pending = true;

@@ -56,6 +56,15 @@ void InstallUi(ServiceOptions& o)
     else UiSystem::SetScreenSize(Graphics::ScreenWidth(), Graphics::ScreenHeight());
     UiSystem::SetTextRasterizer(o.text);
 }
+
+void InstallScenes(ServiceOptions&) { SceneManager::Install(); }
+void InstallControls(ServiceOptions&) { Controls::Install(); }
+void InstallTweens(ServiceOptions&) { Tweens::Install(); }
+void InstallOverlay(ServiceOptions&) { UiOverlay::Install(); }
+void InstallAudio(ServiceOptions& o) { Audio::Install(std::move(o.audio)); }
+void InstallAnimation(ServiceOptions&) { Animator::Install(); }
+void InstallNavigation(ServiceOptions&) { Navigation::Install(); }
+void InstallPhysics(ServiceOptions&) { Physics::Install(); }
 } // namespace
 
 const std::vector<ServiceRow>& Services::EngineRows()
@@ -66,17 +75,16 @@ const std::vector<ServiceRow>& Services::EngineRows()
     static const std::vector<ServiceRow> rows = {
         {"Prefs", nullptr, OpenPrefs, {}},
         {"Device", nullptr, UseDevice, {}},
-        {"SceneManager", nullptr, [](ServiceOptions&) { SceneManager::Install(); }, {{P::FrameStart, O::SceneLoading}}},
+        {"SceneManager", nullptr, InstallScenes, {{P::FrameStart, O::SceneLoading}}},
         {"Graphics", RegisterRenderComponents, InstallGraphics, {{P::Render, O::Drawing}}},
         {"UiSystem", RegisterUiTypes, InstallUi, {{P::FrameStart, O::UiInput}, {P::Render, O::UiDrawList}}},
-        {"Controls", RegisterControlTypes, [](ServiceOptions&) { Controls::Install(); }, {{P::FrameStart, O::Controls}}},
-        {"Tweens", nullptr, [](ServiceOptions&) { Tweens::Install(); }, {{P::Update, O::Tweens}}},
-        {"UiOverlay", nullptr, [](ServiceOptions&) { UiOverlay::Install(); }, {{P::Render, O::UiOverlay}}},
-        {"Audio", RegisterAudioComponents, [](ServiceOptions& o) { Audio::Install(std::move(o.audio)); },
-         {{P::LateUpdate, O::Audio}}},
-        {"Animation", RegisterAnimComponents, [](ServiceOptions&) { Animator::Install(); }, {{P::Update, O::Animation}}},
-        {"Navigation", RegisterNavComponents, [](ServiceOptions&) { Navigation::Install(); }, {{P::Update, O::Navigation}}},
-        {"Physics", RegisterPhysicsComponents, [](ServiceOptions&) { Physics::Install(); }, {{P::FixedStep, O::Physics}}},
+        {"Controls", RegisterControlTypes, InstallControls, {{P::FrameStart, O::Controls}}},
+        {"Tweens", nullptr, InstallTweens, {{P::Update, O::Tweens}}},
+        {"UiOverlay", nullptr, InstallOverlay, {{P::Render, O::UiOverlay}}},
+        {"Audio", RegisterAudioComponents, InstallAudio, {{P::LateUpdate, O::Audio}}},
+        {"Animation", RegisterAnimComponents, InstallAnimation, {{P::Update, O::Animation}}},
+        {"Navigation", RegisterNavComponents, InstallNavigation, {{P::Update, O::Navigation}}},
+        {"Physics", RegisterPhysicsComponents, InstallPhysics, {{P::FixedStep, O::Physics}}},
     };
     return rows;
 }
