@@ -1,13 +1,8 @@
 #include "app/Platform.h"
 
-#include "app/UiOverlay.h"
 #include "app/demo/DemoWorld.h"
-#include "engine/anim/Animator.h"
-#include "engine/audio/Audio.h"
+#include "engine/audio/AudioBackend.h"
 #include "engine/controls/Controls.h"
-#include "engine/nav/Navigation.h"
-#include "engine/physics/Physics.h"
-#include "game/GameTypes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
@@ -16,11 +11,12 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/Window.h"
-#include "engine/tween/Tweens.h"
+#include "engine/services/Services.h"
 #include "engine/ui/PointerHandler.h"
 #include "engine/ui/UiBehaviour.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/text/TextRasterizer.h"
+#include "game/GameTypes.h"
 
 #include <SDL.h>
 
@@ -36,7 +32,7 @@ bool Platform::Open(bool headless, std::string& error)
         renderer = GlRenderer::Create(*window, &error);
         if (!renderer) return false;
         renderer->SetOutputSize(window->DrawableWidth(), window->DrawableHeight());
-        Device::UseBackend(std::make_unique<SdlDeviceBackend>());
+        device = std::make_unique<SdlDeviceBackend>();
     } else {
         renderer = std::make_unique<NullRenderer>();
         renderer->SetOutputSize(1280, 720);
@@ -48,27 +44,17 @@ bool Platform::Open(bool headless, std::string& error)
 void Platform::InstallServices()
 {
     // The drawing service owns the renderer from here on, and lets it go when the world is torn down.
-    int w = renderer->OutputWidth(), h = renderer->OutputHeight();
-    RegisterRenderComponents();
-    Graphics::Install(std::move(renderer));
-    Graphics::SetScreenSize(w, h);
-    RegisterUiTypes();
-    RegisterControlTypes();
-    RegisterDemoTypes();
-    UiSystem::Install();
-    UiSystem::SetScreenSize(w, h);
-    UiSystem::SetTextRasterizer(text.get());
-    Controls::Install();
-    Tweens::Install();
-    UiOverlay::Install();
-    RegisterAudioComponents();
-    RegisterAnimComponents();
-    RegisterNavComponents();
-    RegisterPhysicsComponents();
-    Audio::Install(AudioBackend::Open(window != nullptr));
-    Navigation::Install();
-    Physics::Install();
-    RegisterGameTypes();
+    ServiceOptions options;
+    if (renderer) {
+        options.screenWidth = renderer->OutputWidth();
+        options.screenHeight = renderer->OutputHeight();
+    }
+    options.renderer = std::move(renderer);
+    options.device = std::move(device);
+    options.audio = AudioBackend::Open(window != nullptr);
+    options.text = text.get();
+    static const ServiceRow demo{"Demo", RegisterDemoTypes, nullptr, {}};
+    Services::Install(options, {GameServices(), demo});
 }
 
 bool Platform::PumpEvents()

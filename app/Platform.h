@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+class DeviceBackend;
 class Renderer;
 class Window;
 class TextRasterizer;
@@ -15,7 +16,7 @@ public:
     ~Platform();
     // Opens the window (unless headless) and makes the renderer; false with the reason.
     bool Open(bool headless, std::string& error);
-    void InstallServices();            // after Engine::Init: every engine service and the game's types
+    void InstallServices();            // after Engine::Init: the start-up table's rows, the game's and the demo's
     bool PumpEvents();                 // false when the player closed the window
     void Present();                    // draws the frame the engine just ran, shows it
     void Close();
@@ -29,5 +30,6 @@ public:
 private:
     std::unique_ptr<Window> window;
     std::unique_ptr<Renderer> renderer;  // until the drawing service takes it
+    std::unique_ptr<DeviceBackend> device;  // until the start-up table hands it to Device
     std::unique_ptr<TextRasterizer> text;
 };

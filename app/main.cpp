@@ -99,7 +99,6 @@ int main(int argc, char** argv)
     Prefs::Open(opt.prefsPath.empty() ? Prefs::DefaultPath() : opt.prefsPath);
     Random::InitState(opt.seed ? *opt.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     Engine::Init();
-    SceneManager::Install();
     SceneManager::waitForParse = opt.dt.has_value();
     platform.InstallServices();
     if (!SceneManager::LoadScene(scene)) {

@@ -1,34 +1,31 @@
 #include "game/GameTypes.h"
 
-#include "game/flow/Bootstrap.h"
-#include "game/flow/LevelLoader.h"
-#include "game/flow/MainMenu.h"
-#include "game/flow/PlayerLoader.h"
-#include "game/flow/SavePoint.h"
-#include "game/menus/GameLocalization.h"
-#include "game/menus/LocalizationText.h"
-#include "game/menus/SettingsMenu.h"
-#include "game/menus/TipsLabel.h"
-#include "game/player/FootstepZone.h"
-#include "game/player/FpsController.h"
-#include "game/player/FpsHealth.h"
-#include "game/ui/ButtonClick.h"
-#include "game/ui/ClickSoundPlayer.h"
+#include "engine/core/Engine.h"
+#include "game/flow/FlowTypes.h"
+#include "game/loading/LoadingTypes.h"
+#include "game/menus/MenusTypes.h"
+#include "game/player/PlayerTypes.h"
+#include "game/saved/SaveSources.h"
+#include "game/ui/GameUiTypes.h"
 
 void RegisterGameTypes()
 {
-    MF_REGISTER(Bootstrap);
-    MF_REGISTER(LevelLoader);
-    MF_REGISTER(MainMenu);
-    MF_REGISTER(GameLocalization);
-    MF_REGISTER(LocalizationText);
-    MF_REGISTER(TipsLabel);
-    MF_REGISTER(SettingsMenu);
-    MF_REGISTER(ButtonClick);
-    MF_REGISTER(ClickSoundPlayer);
-    MF_REGISTER(SavePoint);
-    MF_REGISTER(PlayerLoader);
-    MF_REGISTER(FpsController);
-    MF_REGISTER(FpsHealth);
-    MF_REGISTER(FootstepZone);
+    RegisterLoadingTypes();
+    RegisterGameUiTypes();
+    RegisterMenusTypes();
+    RegisterPlayerTypes();
+    RegisterFlowTypes();
+}
+
+void InstallGame(ServiceOptions&)
+{
+    for (void (*reset)() : {ResetSavedStatics, ResetLoadingStatics, ResetGameUiStatics, ResetMenusStatics,
+                            ResetPlayerStatics, ResetFlowStatics})
+        Engine::OnWorldEnd(reset);
+}
+
+const ServiceRow& GameServices()
+{
+    static const ServiceRow row{"Game", RegisterGameTypes, InstallGame, {}};
+    return row;
 }

@@ -1,22 +1,16 @@
 #pragma once
-// A fresh world with an empty in-memory preference store and the game's types registered.
+// A fresh world installed through the start-up table with the null backends, an empty in-memory
+// preference store and the game's row.
 
 #include "EngineFixture.h"
 
-#include "engine/anim/Animator.h"
-#include "engine/audio/Audio.h"
-#include "engine/nav/Navigation.h"
-#include "engine/physics/Physics.h"
-#include "engine/render/Graphics.h"
-#include "engine/controls/Controls.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneManager.h"
-#include "engine/tween/Tweens.h"
-#include "engine/ui/UiSystem.h"
 #include "engine/device/Device.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/services/Services.h"
+#include "engine/ui/UiSystem.h"
 #include "game/GameTypes.h"
-#include "game/menus/GameLocalization.h"
 
 class GameTest : public EngineTest {
 protected:
@@ -42,28 +36,15 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Prefs::Close();  // later calls use a fresh in-memory store
         Device::Reset();
         Device::SetLocaleSource([] { return std::vector<std::string>{"en_US"}; });
-        GameLocalization::cgl = -1;
-        RegisterUiTypes();
-        RegisterControlTypes();
-        RegisterAudioComponents();
-        RegisterAnimComponents();
-        RegisterNavComponents();
-        RegisterPhysicsComponents();
-        RegisterRenderComponents();
-        RegisterGameTypes();
-        SceneManager::Install();
         SceneManager::waitForParse = true;
-        UiSystem::Install();
-        UiSystem::SetScreenSize(1920, 1080);
-        Controls::Install();
-        Tweens::Install();
-        Audio::Install(nullptr);
-        Graphics::Install(nullptr);
-        Physics::Install();
-        Navigation::Install();
+        // The app's start-up table with the null backends and a fresh in-memory store.
+        ServiceOptions options;
+        options.prefsPath = "";
+        options.screenWidth = 1920;
+        options.screenHeight = 1080;
+        Services::Install(options, {GameServices()});
         Time::timeScale = 1;
     }
     void TearDown() override

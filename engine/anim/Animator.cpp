@@ -8,9 +8,6 @@
 #include <map>
 
 namespace {
-// After the agents (which move the creatures) and before the LateUpdate hooks.
-constexpr int kAnimatorOrder = 20;
-
 struct State {
     bool installed = false;
     std::vector<Ref<Animator>> live;   // enabled, on active objects
@@ -19,14 +16,6 @@ State& S()
 {
     static State s;
     return s;
-}
-
-void Install()
-{
-    if (S().installed) return;
-    S().installed = true;
-    Engine::AddSystem(EnginePhase::Update, [] { Animator::UpdateAll(Time::deltaTime); }, kAnimatorOrder);
-    Engine::AddSystem(EnginePhase::Shutdown, [] { S() = State{}; });
 }
 
 Transform* FindDescendant(Transform& t, const std::string& name)
@@ -71,9 +60,22 @@ Animator::Animator()
 
 void Animator::OnCreate() { Bind(); }
 
+void Animator::Install()
+{
+    if (S().installed) return;
+    S().installed = true;
+    Engine::AddSystem(EnginePhase::Update, [] { Animator::UpdateAll(Time::deltaTime); }, SystemOrder::Animation);
+    Engine::AddSystem(EnginePhase::Shutdown, [] { S() = State{}; });
+}
+
+bool Animator::Installed() { return S().installed; }
+
 void Animator::OnEnable()
 {
-    Install();
+    if (!Installed()) {
+        Log::BeforeInstall("Animator", "an animator on \"" + gameObject().name + "\" enabled", "it does not play");
+        return;
+    }
     FindParts();
     playback.SetEnabled(true);
     S().live.push_back(this);

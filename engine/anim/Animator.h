@@ -34,6 +34,8 @@ public:
     const std::string& CurrentState() const;     // empty before a controller is bound
     const AnimatorPlayback& Playback() const;    // times, the pose and the rest of the playback
 
+    static void Install();                       // the per-frame system of every animator; again: nothing
+    static bool Installed();                     // since Install, until Engine::Shutdown
     static void UpdateAll(float dt);             // what the per-frame system runs: every live animator
 
 protected:

@@ -10,9 +10,6 @@
 #include <algorithm>
 
 namespace {
-// After every LateUpdate system, so sound comes from where things ended the frame.
-constexpr int kAudioOrder = 1000;
-
 struct State {
     std::unique_ptr<AudioServer> server;
     std::vector<Ref<AudioSource>> sources;        // enabled, on active objects
@@ -34,12 +31,14 @@ void Forget(std::vector<Ref<T>>& list, T* item)
 void Audio::Install(std::unique_ptr<AudioBackend> backend)
 {
     if (Installed()) {
-        Log::Warning("Audio: already installed; keeping the " + std::string(S().server->Backend().Name()) + " device");
+        if (backend)
+            Log::Warning("Audio: already installed; keeping the " + std::string(S().server->Backend().Name()) +
+                         " device and dropping the " + std::string(backend->Name()) + " one");
         return;
     }
     if (!backend) backend = std::make_unique<NullAudio>();
     S().server = std::make_unique<AudioServer>(std::move(backend));
-    Engine::AddSystem(EnginePhase::LateUpdate, [] { Step(Time::unscaledDeltaTime); }, kAudioOrder);
+    Engine::AddSystem(EnginePhase::LateUpdate, [] { Step(Time::unscaledDeltaTime); }, SystemOrder::Audio);
     Engine::AddSystem(EnginePhase::Shutdown, [] { S() = State{}; });
 }
 
@@ -48,8 +47,9 @@ bool Audio::Installed() { return S().server != nullptr; }
 AudioServer& Audio::Server()
 {
     if (!Installed()) {
-        Log::Warning("Audio: used before Audio::Install; playing on the null device");
-        Install(nullptr);
+        Log::BeforeInstall("Audio", "a sound played", "it plays on a null device that belongs to no world");
+        static AudioServer detached(std::make_unique<NullAudio>());
+        return detached;
     }
     return *S().server;
 }

@@ -12,9 +12,10 @@ class AudioSource;
 
 class Audio {
 public:
-    static void Install(std::unique_ptr<AudioBackend> backend);  // null: the null device
+    // null: the null device. Again: nothing; the first device stays (a warning if another was given).
+    static void Install(std::unique_ptr<AudioBackend> backend);
     static bool Installed();                // since Install, until Engine::Shutdown
-    static AudioServer& Server();           // installs the null device, with a warning, if nobody did
+    static AudioServer& Server();           // the installed server; before Install an error and a detached null one
     static void Step(float unscaledDt);     // what the per-frame system runs
 
 private:

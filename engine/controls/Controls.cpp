@@ -5,6 +5,7 @@
 #include "engine/controls/MovementStick.h"
 #include "engine/controls/TouchPad.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 
 #include <algorithm>
 #include <map>
@@ -17,6 +18,7 @@ struct State {
     std::set<std::string, std::less<>> keys;  // upper-cased
     std::vector<AxisSource*> sources;         // enabled, in enabling order
     std::vector<ControlButton*> buttons;
+    bool installed = false;
 };
 State& S()
 {
@@ -35,10 +37,14 @@ std::string KeyName(std::string_view key)
 
 void Controls::Install()
 {
+    if (Installed()) return;
     S() = State{};
-    Engine::AddSystem(EnginePhase::FrameStart, [] { BeginFrame(); }, kFrameOrder);
+    S().installed = true;
+    Engine::AddSystem(EnginePhase::FrameStart, [] { BeginFrame(); }, SystemOrder::Controls);
     Engine::AddSystem(EnginePhase::Shutdown, [] { S() = State{}; });
 }
+
+bool Controls::Installed() { return S().installed; }
 
 void Controls::BeginFrame()
 {
@@ -90,6 +96,10 @@ void Controls::ReleaseAllKeys() { S().keys.clear(); }
 
 void Controls::AddSource(AxisSource* src)
 {
+    if (!Installed()) {
+        Log::BeforeInstall("Controls", "a control shown", "its axes read 0");
+        return;
+    }
     auto& v = S().sources;
     if (std::find(v.begin(), v.end(), src) == v.end()) v.push_back(src);
 }
@@ -97,6 +107,10 @@ void Controls::RemoveSource(AxisSource* src) { std::erase(S().sources, src); }
 
 void Controls::AddButton(ControlButton* b)
 {
+    if (!Installed()) {
+        Log::BeforeInstall("Controls", "a kit button shown", "it is never held");
+        return;
+    }
     auto& v = S().buttons;
     if (std::find(v.begin(), v.end(), b) == v.end()) v.push_back(b);
 }

@@ -14,9 +14,8 @@ class ControlButton;
 
 class Controls {
 public:
-    static constexpr int kFrameOrder = 20;  // FrameStart order: after the UI has delivered input
-
-    static void Install();
+    static void Install();                       // again: nothing
+    static bool Installed();                     // since Install, until Engine::Shutdown
     static void BeginFrame();                    // what each frame start runs: pads and key edges
 
     // reading

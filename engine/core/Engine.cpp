@@ -24,7 +24,7 @@ struct InvokeEntry {
 struct SystemEntry {
     int id;
     EnginePhase phase;
-    int order;
+    SystemOrder order;
     std::function<void()> fn;
 };
 
@@ -77,6 +77,7 @@ struct Engine::Impl {
 
     std::vector<SystemEntry> systems;
     int nextSystem = 1;
+    std::vector<std::function<void()>> worldEnd;
 
     std::vector<std::unique_ptr<Scene>> scenes;
     Scene* persistent = nullptr;
@@ -146,6 +147,11 @@ void Engine::Shutdown()
         if (e->handle) e->handle.destroy();
     im.routines.clear();
     RunSystems(im.systems, EnginePhase::Shutdown);
+    // By index: a call added by a world-end call runs too.
+    for (size_t i = 0; i < im.worldEnd.size(); ++i) {
+        auto fn = im.worldEnd[i];
+        fn();
+    }
     MainThread::Clear();
     for (GameObject* go : im.objects)
         if (go) {
@@ -157,7 +163,7 @@ void Engine::Shutdown()
     Time::Reset();
 }
 
-int Engine::AddSystem(EnginePhase phase, std::function<void()> fn, int order)
+int Engine::AddSystem(EnginePhase phase, std::function<void()> fn, SystemOrder order)
 {
     Impl& im = impl();
     int id = im.nextSystem++;
@@ -166,6 +172,10 @@ int Engine::AddSystem(EnginePhase phase, std::function<void()> fn, int order)
                      [](const SystemEntry& a, const SystemEntry& b) { return a.order < b.order; });
     return id;
 }
+
+size_t Engine::SystemCount() { return impl().systems.size(); }
+
+void Engine::OnWorldEnd(std::function<void()> fn) { impl().worldEnd.push_back(std::move(fn)); }
 
 void Engine::RemoveSystem(int id)
 {

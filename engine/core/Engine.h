@@ -27,16 +27,39 @@
 
 enum class EnginePhase { FrameStart, FixedStep, Update, LateUpdate, Render, FrameEnd, Shutdown };
 
+// Where an engine system runs within its phase, in running order. Every service's systems take
+// their place from here, so the order of a frame is decided in this one list.
+enum class SystemOrder {
+    Unordered,     // the only system of its phase, or one whose order does not matter (Shutdown)
+    SceneLoading,  // FrameStart: loading slices and activation
+    UiInput,       // FrameStart: pointer events to the UI, after the new scene's objects woke
+    Controls,      // FrameStart: axes and kit buttons from the input the UI just delivered
+    Physics,       // FixedStep: the simulation and its trigger and contact events
+    Tweens,        // Update
+    Navigation,    // Update: agents move the creatures
+    Animation,     // Update: poses follow where the agents put the creatures
+    Audio,         // LateUpdate: sound comes from where things ended the frame
+    UiDrawList,    // Render: the UI lays out and lists its quads
+    UiOverlay,     // Render: the UI's quads handed to the renderer's overlay
+    Drawing,       // Render: the frame is drawn, overlay last
+};
+
 class Engine {
 public:
     static void Init();                  // a fresh, empty world with the persistent scene
-    static void Shutdown();              // destroys every object and scene, runs Shutdown systems
+    static void Shutdown();              // destroys every object and scene, runs Shutdown systems, then world-end calls
     static bool Running();
     static void Frame(double realDt);    // one frame of realDt seconds of real time
 
-    // systems: engine services that run at a phase of every frame; lower order runs first
-    static int AddSystem(EnginePhase phase, std::function<void()> fn, int order = 0);
+    // systems: engine services that run at a phase of every frame, in SystemOrder within it (ties in
+    // the order they were added). Systems belong to the world: Shutdown drops them all.
+    static int AddSystem(EnginePhase phase, std::function<void()> fn, SystemOrder order = SystemOrder::Unordered);
     static void RemoveSystem(int id);
+    static size_t SystemCount();         // systems of this world, every phase
+    // Runs fn once when this world ends, after every object is gone and every Shutdown system has run:
+    // where statics that belong to the world (singletons, once-per-world flags, hooks) go back to
+    // their start-up values. Calls run in the order they were added; a new world starts with none.
+    static void OnWorldEnd(std::function<void()> fn);
 
     // objects
     static GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);

@@ -64,6 +64,13 @@ void Log::Info(std::string_view line) { Write(LogLevel::Info, line); }
 void Log::Warning(std::string_view line) { Write(LogLevel::Warning, line); }
 void Log::Error(std::string_view line) { Write(LogLevel::Error, line); }
 
+void Log::BeforeInstall(std::string_view service, std::string_view call, std::string_view outcome)
+{
+    std::string line(service);
+    line.append(": ").append(call).append(" before ").append(service).append("::Install; ").append(outcome);
+    Write(LogLevel::Error, line);
+}
+
 int Log::AddSink(Sink sink)
 {
     LogState& s = State();

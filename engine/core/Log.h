@@ -16,6 +16,9 @@ public:
     static void Info(std::string_view line);     // an ordinary line
     static void Warning(std::string_view line);  // something went wrong but play goes on
     static void Error(std::string_view line);    // a fault that a developer must fix
+    // The one error for a service used before its Install:
+    // "Physics: Raycast before Physics::Install; nothing is hit".
+    static void BeforeInstall(std::string_view service, std::string_view call, std::string_view outcome);
 
     static int AddSink(Sink sink);               // returns an id for RemoveSink
     static void RemoveSink(int id);

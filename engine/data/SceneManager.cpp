@@ -48,6 +48,7 @@ struct Budget {
 };
 
 std::vector<std::unique_ptr<Pending>> pending;
+int systemId = 0;
 std::vector<std::future<Parsed>> abandoned;  // parses of cancelled loads, dropped once finished
 
 void ParseTemplates(const std::vector<std::string>& names, std::set<std::string>& seen,
@@ -242,16 +243,20 @@ void DropFinishedParses()
 
 void SceneManager::Install()
 {
+    if (Installed()) return;
     pending.clear();
-    Engine::AddSystem(EnginePhase::FrameStart, [] { Step(); });
+    systemId = Engine::AddSystem(EnginePhase::FrameStart, [] { Step(); }, SystemOrder::SceneLoading);
     Engine::AddSystem(EnginePhase::Shutdown, [] {
         for (auto& p : pending)
             if (p->parsing.valid()) p->parsing.wait();
         pending.clear();
         abandoned.clear();  // waits for parses still running
         Resources::UnloadAll();
+        systemId = 0;
     });
 }
+
+bool SceneManager::Installed() { return systemId != 0; }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode)
 {

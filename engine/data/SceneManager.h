@@ -25,7 +25,8 @@ public:
 
 class SceneManager {
 public:
-    static void Install();  // registers the per-frame loading step with the engine (after Engine::Init)
+    static void Install();  // registers the per-frame loading step with the engine (after Engine::Init); again: nothing
+    static bool Installed();  // since Install, until Engine::Shutdown
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name,
                                                           LoadSceneMode mode = LoadSceneMode::Single);
     static bool LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);  // now, on this thread

@@ -28,6 +28,10 @@ void NavAgent::Describe(TypeInfo<NavAgent>& t)
 
 void NavAgent::OnEnable()
 {
+    if (!Navigation::Installed()) {
+        Log::BeforeInstall("Navigation", "an agent on \"" + gameObject().name + "\" enabled", "it does not move");
+        return;
+    }
     NavCrowd& crowd = Navigation::Crowd();
     const Vec3 p = transform().Position();
     if (!agent) {
@@ -80,7 +84,8 @@ bool NavAgent::SetDestination(const Vec3& target)
         pending = target;
         hasPending = true;
         Vec3 onMesh;
-        return Navigation::SamplePosition(target, Navigation::Crowd().destinationSnap, uint32_t(areaMask), onMesh);
+        return Navigation::Installed() &&
+               Navigation::SamplePosition(target, Navigation::Crowd().destinationSnap, uint32_t(areaMask), onMesh);
     }
     SyncParams();
     return Navigation::Crowd().SetDestination(agent, target);

@@ -18,6 +18,10 @@ void NavMeshData::OnEnable()
         Log::Error("NavMeshData: " + gameObject().name + ": no " + file + " in the asset folders");
         return;
     }
+    if (!Navigation::Installed()) {
+        Log::BeforeInstall("Navigation", "tiles of \"" + gameObject().name + "\" loaded", "agents cannot walk on them");
+        return;
+    }
     handle = Navigation::Mesh().AddTiles(path);   // 0 after the mesh's own error line
 }
 

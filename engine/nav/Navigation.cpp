@@ -1,6 +1,7 @@
 #include "engine/nav/Navigation.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavMeshData.h"
 
@@ -8,9 +9,6 @@
 #include <memory>
 
 namespace {
-// Before the animators, so a creature's pose follows the move it just made.
-constexpr int kNavigationOrder = 10;
-
 struct State {
     std::unique_ptr<NavMesh> mesh;
     std::unique_ptr<NavCrowd> crowd;     // made after the mesh, gone before it
@@ -29,7 +27,7 @@ void Navigation::Install(const NavMeshSettings& settings)
     State& s = S();
     s.mesh = std::make_unique<NavMesh>(settings);
     s.crowd = std::make_unique<NavCrowd>(*s.mesh);
-    Engine::AddSystem(EnginePhase::Update, [] { Step(Time::deltaTime); }, kNavigationOrder);
+    Engine::AddSystem(EnginePhase::Update, [] { Step(Time::deltaTime); }, SystemOrder::Navigation);
     Engine::AddSystem(EnginePhase::Shutdown, [] {
         State& st = S();
         st.agents.clear();
@@ -40,15 +38,28 @@ void Navigation::Install(const NavMeshSettings& settings)
 
 bool Navigation::Installed() { return S().mesh != nullptr; }
 
+namespace {
+struct Detached {
+    NavMesh mesh{NavMeshSettings{}};
+    NavCrowd crowd{mesh};
+};
+Detached& DetachedBeforeInstall(const char* call)
+{
+    Log::BeforeInstall("Navigation", call, "using an empty mesh that belongs to no world");
+    static Detached d;
+    return d;
+}
+} // namespace
+
 NavMesh& Navigation::Mesh()
 {
-    Install();
+    if (!Installed()) return DetachedBeforeInstall("the navigation mesh used").mesh;
     return *S().mesh;
 }
 
 NavCrowd& Navigation::Crowd()
 {
-    Install();
+    if (!Installed()) return DetachedBeforeInstall("the crowd used").crowd;
     return *S().crowd;
 }
 

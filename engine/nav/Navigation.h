@@ -12,9 +12,11 @@ class NavAgent;
 
 class Navigation {
 public:
-    static void Install(const NavMeshSettings& settings = {});
+    static void Install(const NavMeshSettings& settings = {});  // again: nothing, the first settings hold
     static bool Installed();                // since Install, until Engine::Shutdown
-    static NavMesh& Mesh();                 // installs with the default settings if nobody did
+    // The installed mesh and crowd. Before Install: a logged error and an empty mesh and crowd that
+    // belong to no world and never move anything.
+    static NavMesh& Mesh();
     static NavCrowd& Crowd();
     // The nearest navigable point within maxDistance whose area is in areaMask (-1: every area).
     static bool SamplePosition(Vec3 point, float maxDistance, uint32_t areaMask, Vec3& out);

@@ -51,7 +51,7 @@ void Physics::Install()
     s.world->SetGravity(gravity);
     s.appliedGravity = gravity;
     s.world->onControllerHit = [](const CharacterHit& hit) { PhysicsEvents::Hit(hit); };
-    Engine::AddSystem(EnginePhase::FixedStep, [] { Simulate(Time::fixedDeltaTime); });
+    Engine::AddSystem(EnginePhase::FixedStep, [] { Simulate(Time::fixedDeltaTime); }, SystemOrder::Physics);
     Engine::AddSystem(EnginePhase::Shutdown, [] {
         State& st = S();
         st.colliders.clear();
@@ -67,13 +67,22 @@ bool Physics::Installed() { return S().world != nullptr; }
 
 PhysicsWorld& Physics::World()
 {
-    Install();
+    if (!Installed()) {
+        // Reached only past the guards below; a world nobody steps keeps the caller from crashing.
+        Log::BeforeInstall("Physics", "the physics world used", "using an empty world that never steps");
+        static PhysicsWorld detached;
+        return detached;
+    }
     return *S().world;
 }
 
 void Physics::Add(Collider* c)
 {
-    Install();
+    if (!Installed()) {
+        Log::BeforeInstall("Physics", "a collider on \"" + c->gameObject().name + "\" enabled",
+                           "it collides with nothing");
+        return;
+    }
     c->pending = true;
     c->failed = false;
     S().colliders.push_back(c);
@@ -90,7 +99,10 @@ void Physics::Remove(Collider* c)
 
 void Physics::Add(Rigidbody* rb)
 {
-    Install();
+    if (!Installed()) {
+        Log::BeforeInstall("Physics", "a rigid body on \"" + rb->gameObject().name + "\" enabled", "it does not move");
+        return;
+    }
     S().bodies.push_back(rb);
     MarkRebind(rb->gameObject());
 }
@@ -263,6 +275,10 @@ bool Fill(const std::optional<CastHit>& found, RaycastHit& hit, Collider* c)
 bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, int layerMask,
                       QueryTriggerInteraction triggers)
 {
+    if (!Installed()) {
+        Log::BeforeInstall("Physics", "Raycast", "nothing is hit");
+        return false;
+    }
     Flush();
     auto found = World().Raycast(origin, direction, maxDistance, uint32_t(layerMask), !Hits(triggers));
     return Fill(found, hit, found ? Find(found->userId) : nullptr);
@@ -271,6 +287,10 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDis
 bool Physics::SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance, int layerMask,
                          QueryTriggerInteraction triggers)
 {
+    if (!Installed()) {
+        Log::BeforeInstall("Physics", "SphereCast", "nothing is hit");
+        return false;
+    }
     Flush();
     auto found = World().SphereCast(origin, radius, direction, maxDistance, uint32_t(layerMask), !Hits(triggers));
     return Fill(found, hit, found ? Find(found->userId) : nullptr);
@@ -278,8 +298,12 @@ bool Physics::SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& 
 
 std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, int layerMask, QueryTriggerInteraction triggers)
 {
-    Flush();
     std::vector<Collider*> out;
+    if (!Installed()) {
+        Log::BeforeInstall("Physics", "OverlapSphere", "nothing overlaps");
+        return out;
+    }
+    Flush();
     PhysicsWorld& world = World();
     for (ColliderId id : world.OverlapSphere(center, radius, uint32_t(layerMask), !Hits(triggers)))
         if (Collider* c = Find(world.UserId(id))) out.push_back(c);

@@ -43,9 +43,9 @@ public:
     static inline Vec3 gravity{0, -9.81f, 0};          // applies from the next step
     static inline bool queriesHitTriggers = true;      // what QueryTriggerInteraction::UseGlobal means
 
-    static void Install();                             // the world and its fixed-step system
-    static bool Installed();
-    static PhysicsWorld& World();                      // installs if nobody did
+    static void Install();                             // the world and its fixed-step system; again: nothing
+    static bool Installed();                           // since Install, until Engine::Shutdown
+    static PhysicsWorld& World();                      // the installed world (an error before Install)
     static void SyncTransforms();                      // pushes hand-moved objects now
     static void Simulate(float dt);                    // what the fixed-step system runs
 

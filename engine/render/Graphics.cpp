@@ -84,12 +84,14 @@ bool SamePost(const PostProcess& a, const PostProcess& b)
 void Graphics::Install(std::unique_ptr<Renderer> renderer)
 {
     if (Installed()) {
-        Log::Warning("Graphics: already installed; keeping the " + std::string(S().renderer->BackendName()) + " renderer");
+        if (renderer)
+            Log::Warning("Graphics: already installed; keeping the " + std::string(S().renderer->BackendName()) +
+                         " renderer and dropping the " + std::string(renderer->BackendName()) + " one");
         return;
     }
     if (!renderer) renderer = std::make_unique<NullRenderer>();
     S().renderer = std::move(renderer);
-    Engine::AddSystem(EnginePhase::Render, [] { Render(); }, kRenderOrder);
+    Engine::AddSystem(EnginePhase::Render, [] { Render(); }, SystemOrder::Drawing);
     // Objects are gone by now, so every entry they made has been handed back.
     Engine::AddSystem(EnginePhase::Shutdown, [] { S() = State{}; });
 }
@@ -99,8 +101,9 @@ bool Graphics::Installed() { return S().renderer != nullptr; }
 Renderer& Graphics::renderer()
 {
     if (!Installed()) {
-        Log::Warning("Graphics: used before Graphics::Install; drawing on the null renderer");
-        Install(nullptr);
+        Log::BeforeInstall("Graphics", "the renderer used", "using a null renderer that belongs to no world");
+        static NullRenderer detached;
+        return detached;
     }
     return *S().renderer;
 }

@@ -25,9 +25,10 @@ class RenderSettings;
 
 class Graphics {
 public:
-    static void Install(std::unique_ptr<Renderer> renderer);   // null: a NullRenderer
-    static bool Installed();
-    static Renderer& renderer();                  // installs the null renderer, with a warning, if nobody did
+    // null: a NullRenderer. Again: nothing; the first renderer stays (a warning if another was given).
+    static void Install(std::unique_ptr<Renderer> renderer);
+    static bool Installed();                      // since Install, until Engine::Shutdown
+    static Renderer& renderer();                  // the installed one; before Install an error and a detached null one
     static void SetScreenSize(int width, int height);   // drawable pixels, for the app on resize
     static int ScreenWidth();
     static int ScreenHeight();
@@ -36,8 +37,6 @@ public:
     static void Render();                         // Sync() then draws the frame; what the Render system runs
     static bool Screenshot(const std::string& path);   // the last frame as PNG
     static bool ReadPixels(Image& out);
-
-    static constexpr int kRenderOrder = 1000;     // after the UI has queued its overlay quads
 
 private:
     friend class CameraComponent;

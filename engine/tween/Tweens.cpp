@@ -1,6 +1,7 @@
 #include "engine/tween/Tweens.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/ui/CanvasGroup.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@ struct State {
     std::vector<std::unique_ptr<Tween>> added;  // made while stepping; join after the step
     TweenId nextId = 1;
     bool stepping = false;
+    bool installed = false;
 };
 State& S()
 {
@@ -31,15 +33,20 @@ Quat ToQuat(const Vec4& v) { return Quat(v.w, v.x, v.y, v.z); }
 
 void Tweens::Install()
 {
+    if (Installed()) return;
     CancelAll();
     S().live.clear();
     S().added.clear();
-    Engine::AddSystem(EnginePhase::Update, [] { Step(Time::deltaTime, Time::unscaledDeltaTime); });
+    S().installed = true;
+    Engine::AddSystem(EnginePhase::Update, [] { Step(Time::deltaTime, Time::unscaledDeltaTime); }, SystemOrder::Tweens);
     Engine::AddSystem(EnginePhase::Shutdown, [] {
         S().live.clear();
         S().added.clear();
+        S().installed = false;
     });
 }
+
+bool Tweens::Installed() { return S().installed; }
 
 void Tweens::Step(float scaledDt, float realDt)
 {
@@ -56,6 +63,7 @@ void Tweens::Step(float scaledDt, float realDt)
 Tween& Tweens::Add(GameObject* target, Tween::Kind kind, std::function<Vec4()> get,
                    std::function<void(const Vec4&)> set, const Vec4& to, float duration)
 {
+    if (!Installed()) Log::BeforeInstall("Tweens", "a tween started", "it never moves");
     auto t = std::make_unique<Tween>();
     t->id = S().nextId++;
     t->target = target;

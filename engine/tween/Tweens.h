@@ -14,7 +14,8 @@ enum class Space { Self, World };
 
 class Tweens {
 public:
-    static void Install();                   // adds the per-frame step to the engine
+    static void Install();                   // adds the per-frame step to the engine; again: nothing
+    static bool Installed();                 // since Install, until Engine::Shutdown
     static void Step(float scaledDt, float realDt);  // what the per-frame step runs
 
     // transforms (the target is the transform's object)

@@ -60,6 +60,7 @@ struct State {
     std::vector<Hit> hits;           // back to front
     std::vector<UiQuad> quads;
     bool layoutDirty = true;
+    bool installed = false;
 };
 State& S()
 {
@@ -312,13 +313,15 @@ UiRect UiRect::Intersect(const UiRect& o) const
 void UiSystem::Install()
 {
     State& s = S();
+    if (s.installed) return;
+    s.installed = true;
     s.queue.clear();
     s.captures.clear();
     s.hits.clear();
     s.quads.clear();
     s.layoutDirty = true;
-    Engine::AddSystem(EnginePhase::FrameStart, [] { DeliverInput(); }, 10);
-    Engine::AddSystem(EnginePhase::Render, [] { BuildDrawList(); }, kDrawListOrder);
+    Engine::AddSystem(EnginePhase::FrameStart, [] { DeliverInput(); }, SystemOrder::UiInput);
+    Engine::AddSystem(EnginePhase::Render, [] { BuildDrawList(); }, SystemOrder::UiDrawList);
     // Destruction at the end of the frame may leave the hit list pointing at freed objects.
     Engine::AddSystem(EnginePhase::FrameEnd, [] { S().layoutDirty = true; });
     Engine::AddSystem(EnginePhase::Shutdown, [] {
@@ -328,8 +331,12 @@ void UiSystem::Install()
         st.hits.clear();
         st.quads.clear();
         st.canvases.clear();
+        st.text = nullptr;   // the app's rasteriser is handed over again with the next world
+        st.installed = false;
     });
 }
+
+bool UiSystem::Installed() { return S().installed; }
 
 void UiSystem::SetScreenSize(int width, int height)
 {
@@ -423,6 +430,10 @@ bool UiSystem::ClickButtonByName(const std::string& name, std::string* why)
 
 void UiSystem::AddCanvas(Canvas* c)
 {
+    if (!S().installed) {
+        Log::BeforeInstall("UiSystem", "a canvas enabled", "it is neither laid out, drawn nor clicked");
+        return;
+    }
     auto& v = S().canvases;
     if (std::find(v.begin(), v.end(), c) == v.end()) v.push_back(c);
 }

@@ -15,9 +15,8 @@ class TextRasterizer;
 
 class UiSystem {
 public:
-    static constexpr int kDrawListOrder = -100;  // the Render order of the draw-list build
-
-    static void Install();
+    static void Install();                               // again: nothing
+    static bool Installed();                             // since Install, until Engine::Shutdown
     static void SetScreenSize(int width, int height);   // pixels; 1920 x 1080 until told
     static Vec2 ScreenSize();
     static void SetTextRasterizer(TextRasterizer* r);    // not owned; nullptr = a null twin of our own

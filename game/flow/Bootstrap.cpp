@@ -1,5 +1,5 @@
 #include "game/flow/Bootstrap.h"
 
-#include "game/flow/LevelLoader.h"
+#include "game/loading/LevelLoader.h"
 
 void Bootstrap::Start() { LevelLoader::LoadLevel("MainMenuScene"); }

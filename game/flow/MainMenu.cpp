@@ -2,8 +2,8 @@
 
 #include "engine/device/Device.h"
 #include "engine/ui/Button.h"
-#include "game/flow/GameSaver.h"
-#include "game/flow/LevelLoader.h"
+#include "game/saved/GameSaver.h"
+#include "game/loading/LevelLoader.h"
 #include "game/ui/PanelTransitions.h"
 
 void MainMenu::Describe(TypeInfo<MainMenu>& t)

@@ -3,7 +3,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/flow/GameSaver.h"
+#include "game/saved/GameSaver.h"
+#include "game/saved/SaveSources.h"
 #include "game/flow/SavePoint.h"
 
 namespace {
@@ -79,8 +80,9 @@ void PlayerLoader::SavePlayer()
     SavePoint* point = SavePoint::currentSavePoint.Get();
     if (!point) return;
     GameSaver::playerSPoint = point->savePointId;
-    if (mushroomCount) GameSaver::playerMushrooms = mushroomCount();
-    if (showSaving) showSaving();
+    // The world's mushroom counter and HUD, when it has them (see SaveSources.h).
+    if (MushroomCounter* counter = MushroomCounter::current.Get()) GameSaver::playerMushrooms = counter->CMushrooms();
+    if (SavingDisplay* display = SavingDisplay::current.Get()) display->ShowSaving();
     if (GameObject* car = playerCar.Get()) {
         Transform& spot = Spot(point->carSpawnPoint, *point, "car spawn point");
         car->transform().SetPositionAndRotation(spot.Position(), spot.Rotation());

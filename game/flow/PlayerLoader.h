@@ -4,8 +4,6 @@
 
 #include "engine/core/Behaviour.h"
 
-#include <functional>
-
 class PlayerLoader : public Behaviour {
 public:
     Ref<GameObject> playerTemplate;       // the first-person player, its collider tagged "Player"
@@ -15,11 +13,6 @@ public:
 
     int mushroomsGoodPerArea = 80;        // edible placements each mushroom spawner attempts
     int mushroomsBadPerArea = 20;         // poisonous placements each mushroom spawner attempts
-
-    // Stand-ins until the mushroom controller and the HUD exist: the count to save (cMushrooms)
-    // and the saving panel (ShowSaving). Without a count the saved one is kept.
-    static inline std::function<int()> mushroomCount;
-    static inline std::function<void()> showSaving;
 
     static void Describe(TypeInfo<PlayerLoader>& t);
 

@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 #include "engine/device/Device.h"
-#include "engine/prefs/Prefs.h"
+#include "game/saved/SavedLanguage.h"
 
 #include <map>
 
@@ -24,10 +24,16 @@ void GameLocalization::Describe(TypeInfo<GameLocalization>& t)
 }
 
 namespace {
-// Rows of a table file, read once per process.
-const std::vector<CLStruct>& TableRows(const std::string& file)
+// Rows of each table file, read once per world.
+std::map<std::string, std::vector<CLStruct>>& TableCache()
 {
     static std::map<std::string, std::vector<CLStruct>> cache;
+    return cache;
+}
+
+const std::vector<CLStruct>& TableRows(const std::string& file)
+{
+    auto& cache = TableCache();
     auto it = cache.find(file);
     if (it != cache.end()) return it->second;
     std::vector<CLStruct>& rows = cache[file];
@@ -65,7 +71,7 @@ void GameLocalization::OnCreate()
 
 void GameLocalization::SetDefault()
 {
-    if (Prefs::HasKey("CGL")) return;
+    if (SavedLanguage::Stored()) return;
     int pick = FirstStartLanguage(Device::SystemLanguage());
     cgl = pick;
     SavedCGL(pick);
@@ -80,8 +86,15 @@ int GameLocalization::FirstStartLanguage(const std::string& language)
     return 0;
 }
 
-int GameLocalization::LoadCGL() { return Prefs::GetInt("CGL", 0); }
-void GameLocalization::SavedCGL(int a) { Prefs::SetInt("CGL", a); }
+void GameLocalization::ResetStatics()
+{
+    cgl = -1;
+    cl = nullptr;
+    TableCache().clear();
+}
+
+int GameLocalization::LoadCGL() { return SavedLanguage::Load(); }
+void GameLocalization::SavedCGL(int a) { SavedLanguage::Save(a); }
 
 std::string GameLocalization::GetCL(int aa)
 {

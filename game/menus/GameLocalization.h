@@ -30,6 +30,7 @@ public:
     static int FirstStartLanguage(const std::string& language);  // the pick for a Device::SystemLanguage()
 
     static void Describe(TypeInfo<GameLocalization>& t);
+    static void ResetStatics();        // when the world ends: language undecided, no table object or rows
 
 protected:
     void OnCreate() override;

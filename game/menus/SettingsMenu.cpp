@@ -2,8 +2,8 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
-#include "game/flow/GameSaver.h"
-#include "game/flow/LevelLoader.h"
+#include "game/saved/GameSaver.h"
+#include "game/loading/LevelLoader.h"
 #include "game/menus/GameLocalization.h"
 
 #include <algorithm>

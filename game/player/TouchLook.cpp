@@ -3,7 +3,7 @@
 #include "engine/controls/Controls.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "game/flow/GameSaver.h"
+#include "game/saved/GameSaver.h"
 #include "game/player/NestedFields.h"
 
 #include <algorithm>

@@ -6,12 +6,18 @@
 
 void ClickSoundPlayer::Describe(TypeInfo<ClickSoundPlayer>& t) { t.Field("clickClip", &ClickSoundPlayer::clickClip); }
 
+void ClickSoundPlayer::ResetStatics()
+{
+    init = false;
+    aSource = nullptr;
+    clickSound = nullptr;
+}
+
 void ClickSoundPlayer::OnCreate() { DontDestroyOnLoad(gameObject()); }
 
 void ClickSoundPlayer::PlayClick()
 {
-    // A world torn down (tests start new ones) takes the object with it: make it again then.
-    if (!init || !clickSound) {
+    if (!init) {
         GameObject* t = Resources::LoadTemplate("ClickSound");
         if (!t) return;
         GameObject* copy = Instantiate(*t);

@@ -1,6 +1,6 @@
 #pragma once
 // The game's one click sound, played by every button that clicks. Its object is made on the first
-// click of the process and lives until the process ends.
+// click of the world and, persistent, lives until the world ends.
 
 #include "engine/core/Behaviour.h"
 
@@ -15,6 +15,7 @@ public:
 
     static void PlayClick();
     static void Describe(TypeInfo<ClickSoundPlayer>& t);
+    static void ResetStatics();     // when the world ends: the next click makes the object again
 
 protected:
     void OnCreate() override;

@@ -6,9 +6,10 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/flow/GameSaver.h"
+#include "game/saved/GameSaver.h"
 #include "game/flow/PlayerLoader.h"
 #include "game/flow/SavePoint.h"
+#include "game/saved/SaveSources.h"
 
 #include <sstream>
 
@@ -18,6 +19,25 @@ namespace {
 class Stand : public Behaviour {
 protected:
     void FixedUpdate() override { GetComponent<CharacterController>()->Move(Vec3(0, -0.01f, 0)); }
+};
+
+// The world's mushroom counter and HUD, counting into the test's fields.
+class TestCounter : public MushroomCounter {
+public:
+    const int* count = nullptr;
+    int CMushrooms() const override { return *count; }
+
+protected:
+    void OnCreate() override { current = this; }
+};
+
+class TestHud : public SavingDisplay {
+public:
+    int* shown = nullptr;
+    void ShowSaving() override { ++*shown; }
+
+protected:
+    void OnCreate() override { current = this; }
 };
 
 struct Point {
@@ -54,21 +74,17 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        RegisterPhysicsComponents();
-        Physics::Install();
         MF_REGISTER(Stand);
+        MF_REGISTER(TestCounter);
+        MF_REGISTER(TestHud);
         assets.Write("templates/Player.json", R"({"objects": [{"name": "Player", "tag": "Player", "components": [
             {"type": "CharacterController", "fields": {"center": [0, 1, 0]}}, {"type": "Stand"}]}]})");
         assets.Write("templates/Car.json", R"({"objects": [{"name": "Car", "components": [
             {"type": "BoxCollider", "fields": {"center": [0, 0.8, 0], "size": [1.8, 1.5, 4]}}, {"type": "Rigidbody", "fields": {"mass": 900}}]}]})");
-        PlayerLoader::mushroomCount = [this] { return mushrooms; };
-        PlayerLoader::showSaving = [this] { ++panels; };
-    }
-    void TearDown() override
-    {
-        PlayerLoader::mushroomCount = nullptr;
-        PlayerLoader::showSaving = nullptr;
-        GameTest::TearDown();
+        GameObject* hud = GameObject::Create("Hud");
+        DontDestroyOnLoad(*hud);
+        hud->AddComponent<TestCounter>()->count = &mushrooms;
+        hud->AddComponent<TestHud>()->shown = &panels;
     }
     void LoadWorld(const std::vector<Point>& points)
     {
@@ -200,4 +216,29 @@ TEST_F(SavePointTest, AColliderWithoutThePlayerTagSavesNothing)
     EXPECT_EQ(panels, 0);
     EXPECT_EQ(GameSaver::playerSPoint, 0);
     EXPECT_EQ(SavePoint::currentSavePoint.Get(), PointNamed("SavePoint 0"));
+}
+
+// The counter and the HUD belong to their world. In the next one, which has neither, a save keeps
+// the stored count and shows no panel: nothing reaches the objects that went with the old world.
+TEST_F(SavePointTest, InANewWorldWithoutCounterOrHudASaveKeepsTheStoredCount)
+{
+    LoadWorld({{0, Vec3(0, 0, 0)}, {1, Vec3(40, 0, 0)}});
+    mushrooms = 12;
+    WalkInto("SavePoint 1");
+    Frames(2);
+    ASSERT_EQ(GameSaver::playerMushrooms, 12);
+    ASSERT_EQ(panels, 1);
+
+    Engine::Init();   // ends the world; the preference store lives on
+    ServiceOptions options;
+    Services::Install(options, {GameServices()});
+    EXPECT_FALSE(MushroomCounter::current);
+    EXPECT_FALSE(SavingDisplay::current);
+    mushrooms = 30;
+    LoadWorld({{0, Vec3(0, 0, 0)}, {1, Vec3(40, 0, 0)}});
+    WalkInto("SavePoint 0");
+    Frames(2);
+    EXPECT_EQ(GameSaver::playerSPoint, 0);
+    EXPECT_EQ(GameSaver::playerMushrooms, 12);
+    EXPECT_EQ(panels, 1);
 }

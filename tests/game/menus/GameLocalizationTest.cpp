@@ -2,7 +2,8 @@
 #include "AssetDir.h"
 #include "GameFixture.h"
 
-#include "game/flow/GameSaver.h"
+#include "game/menus/GameLocalization.h"
+#include "game/saved/GameSaver.h"
 
 #include <filesystem>
 #include <fstream>
@@ -112,4 +113,17 @@ TEST_F(Localization, EveryTextIdUsedByScenesExists)
                 }
         }
     EXPECT_GT(checked, 30);
+}
+
+// The current language and the table object belong to the world: the next world reads the stored
+// language again instead of keeping the last world's.
+TEST_F(Localization, ANewWorldTakesTheStoredLanguageAgain)
+{
+    EXPECT_EQ(GameLocalization::GetCL(0), "Play");
+    GameSaver::CLanguage = 1;
+    Engine::Init();
+    ServiceOptions options;
+    Services::Install(options, {GameServices()});
+    EXPECT_EQ(GameLocalization::cgl, -1);
+    EXPECT_EQ(GameLocalization::GetCL(0), "Играть");
 }

@@ -2,7 +2,7 @@
 #include "PlayerFixture.h"
 
 #include "AssetDir.h"
-#include "game/flow/GameSaver.h"
+#include "game/saved/GameSaver.h"
 #include "game/player/AnimationCurve.h"
 #include "game/player/HeadBob.h"
 #include "game/player/JumpBob.h"

@@ -1,11 +1,12 @@
 #pragma once
-// A game world with physics and a null renderer, and a walking player built the way the player
+// A game world (physics and the null renderer come with it), and a walking player built the way the player
 // template builds it: capsule, sound emitter, first-person controller and a main camera child.
 
 #include "GameFixture.h"
 
 #include "engine/audio/AudioLibrary.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/controls/Controls.h"
 #include "engine/core/Random.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
@@ -26,10 +27,6 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        RegisterPhysicsComponents();
-        Physics::Install();
-        RegisterRenderComponents();
-        Graphics::Install(nullptr);
         Random::InitState(7);
     }
     void TearDown() override

@@ -2,6 +2,8 @@
 #include "GameFixture.h"
 
 #include "engine/ui/CanvasGroup.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioServer.h"
 #include "engine/audio/AudioSource.h"
 #include "game/ui/ClickSoundPlayer.h"
 #include "game/ui/PanelTransitions.h"
@@ -56,7 +58,7 @@ TEST_F(Panels, HidingAnInactivePanelLeavesItInactive)
     EXPECT_FALSE(panel->ActiveSelf());
 }
 
-TEST_F(Panels, OneClickSoundObjectPerProcessAndClicksOverlap)
+TEST_F(Panels, OneClickSoundObjectPerWorldAndClicksOverlap)
 {
     UseGameAssets();
     ClickSoundPlayer::PlayClick();
@@ -70,4 +72,21 @@ TEST_F(Panels, OneClickSoundObjectPerProcessAndClicksOverlap)
     ASSERT_TRUE(SceneManager::LoadScene("Empty"));
     ClickSoundPlayer::PlayClick();
     EXPECT_EQ(FindObjectsOfType<ClickSoundPlayer>().size(), 1u);
+}
+
+// The "made already" flag belongs to the world: the first click of the next world makes the object
+// again (otherwise that world would never click).
+TEST_F(Panels, TheFirstClickOfANewWorldMakesTheClickSoundAgain)
+{
+    UseGameAssets();
+    ClickSoundPlayer::PlayClick();
+    ASSERT_EQ(FindObjectsOfType<ClickSoundPlayer>().size(), 1u);
+    Engine::Init();
+    ServiceOptions options;
+    Services::Install(options, {GameServices()});
+    EXPECT_TRUE(FindObjectsOfType<ClickSoundPlayer>().empty());
+    ClickSoundPlayer::PlayClick();
+    auto players = FindObjectsOfType<ClickSoundPlayer>();
+    ASSERT_EQ(players.size(), 1u);
+    EXPECT_EQ(Audio::Server().OneShotsPlaying(players[0]->GetComponent<AudioSource>()->SourceId()), 1);
 }

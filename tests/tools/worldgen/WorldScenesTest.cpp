@@ -16,7 +16,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/TerrainRenderer.h"
-#include "game/flow/LevelLoader.h"
+#include "game/loading/LevelLoader.h"
 #include "game/player/FootstepZone.h"
 
 #include <chrono>

@@ -17,7 +17,7 @@ private:
     int absent;
 };
 
-// The stored language, reached through the localisation component's accessors.
+// The stored language ("CGL", see SavedLanguage).
 struct LanguagePref {
     operator int() const;
     LanguagePref& operator=(int value);

@@ -13,6 +13,7 @@ public:
 
     static void LoadLevel(const std::string& levelName);
     static void Describe(TypeInfo<LevelLoader>& t);
+    static void ResetStatics();    // when the world ends: no loader, no bar, no scene asked for
 
 protected:
     void OnEnable() override;

@@ -1,7 +1,7 @@
-#include "game/flow/GameSaver.h"
+#include "game/saved/GameSaver.h"
 
 #include "engine/prefs/Prefs.h"
-#include "game/menus/GameLocalization.h"
+#include "game/saved/SavedLanguage.h"
 
 IntPref::operator int() const { return Prefs::GetInt(key, absent); }
 
@@ -11,11 +11,11 @@ IntPref& IntPref::operator=(int value)
     return *this;
 }
 
-LanguagePref::operator int() const { return GameLocalization::LoadCGL(); }
+LanguagePref::operator int() const { return SavedLanguage::Load(); }
 
 LanguagePref& LanguagePref::operator=(int value)
 {
-    GameLocalization::SavedCGL(value);
+    SavedLanguage::Save(value);
     return *this;
 }
 

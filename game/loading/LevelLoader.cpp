@@ -1,4 +1,4 @@
-#include "game/flow/LevelLoader.h"
+#include "game/loading/LevelLoader.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -9,6 +9,13 @@
 void LevelLoader::Describe(TypeInfo<LevelLoader>&) {}
 
 void LevelLoader::OnEnable() { levelLoader = this; }
+
+void LevelLoader::ResetStatics()
+{
+    s.clear();
+    loadingBar = nullptr;
+    levelLoader = nullptr;
+}
 
 void LevelLoader::LoadLevel(const std::string& levelName)
 {

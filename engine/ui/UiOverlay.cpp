@@ -1,6 +1,7 @@
-#include "app/UiOverlay.h"
+#include "engine/ui/UiOverlay.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/render/Graphics.h"
 #include "engine/ui/UiSystem.h"
 
@@ -12,6 +13,7 @@ struct Cached {
     int64_t lastFrame;
 };
 std::unordered_map<uint64_t, Cached> textures;
+bool installed = false;
 
 // Pictures not drawn for this many frames give their texture back.
 constexpr int64_t kKeepFrames = 120;
@@ -51,8 +53,21 @@ void Draw()
 
 void UiOverlay::Install()
 {
+    if (installed) return;
+    if (!Graphics::Installed() || !UiSystem::Installed()) {
+        Log::Error(std::string("UiOverlay: Install before ") + (Graphics::Installed() ? "UiSystem" : "Graphics") +
+                   "::Install; the UI is not drawn");
+        return;
+    }
+    installed = true;
     textures.clear();
-    Engine::AddSystem(EnginePhase::Render, Draw, UiSystem::kDrawListOrder + 10);
+    Engine::AddSystem(EnginePhase::Render, Draw, SystemOrder::UiOverlay);
     // the renderer goes with the world and takes the textures with it
-    Engine::AddSystem(EnginePhase::Shutdown, [] { textures.clear(); });
+    Engine::AddSystem(EnginePhase::Shutdown, [] {
+        textures.clear();
+        installed = false;
+    });
 }
+
+bool UiOverlay::Installed() { return installed; }
+size_t UiOverlay::TextureCount() { return textures.size(); }

@@ -1,0 +1,105 @@
+#include "engine/services/Services.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioBackend.h"
+#include "engine/controls/Controls.h"
+#include "engine/data/SceneManager.h"
+#include "engine/device/Device.h"
+#include "engine/nav/Navigation.h"
+#include "engine/physics/Physics.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Renderer.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/UiOverlay.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/text/TextRasterizer.h"
+
+#include <set>
+
+ServiceOptions::ServiceOptions() = default;
+ServiceOptions::~ServiceOptions() = default;
+ServiceOptions::ServiceOptions(ServiceOptions&&) noexcept = default;
+ServiceOptions& ServiceOptions::operator=(ServiceOptions&&) noexcept = default;
+
+namespace {
+// Rows installed in the current world.
+std::set<std::string>& InstalledRows()
+{
+    static std::set<std::string> rows;
+    return rows;
+}
+
+void OpenPrefs(ServiceOptions& o)
+{
+    if (!o.prefsPath) return;
+    if (o.prefsPath->empty()) Prefs::Close();
+    else if (Prefs::Path() != *o.prefsPath) Prefs::Open(*o.prefsPath);
+}
+
+void UseDevice(ServiceOptions& o)
+{
+    if (o.device) Device::UseBackend(std::move(o.device));
+}
+
+void InstallGraphics(ServiceOptions& o)
+{
+    Graphics::Install(std::move(o.renderer));
+    if (o.screenWidth > 0 && o.screenHeight > 0) Graphics::SetScreenSize(o.screenWidth, o.screenHeight);
+}
+
+void InstallUi(ServiceOptions& o)
+{
+    UiSystem::Install();
+    if (o.screenWidth > 0 && o.screenHeight > 0) UiSystem::SetScreenSize(o.screenWidth, o.screenHeight);
+    else UiSystem::SetScreenSize(Graphics::ScreenWidth(), Graphics::ScreenHeight());
+    UiSystem::SetTextRasterizer(o.text);
+}
+
+void InstallScenes(ServiceOptions&) { SceneManager::Install(); }
+void InstallControls(ServiceOptions&) { Controls::Install(); }
+void InstallTweens(ServiceOptions&) { Tweens::Install(); }
+void InstallOverlay(ServiceOptions&) { UiOverlay::Install(); }
+void InstallAudio(ServiceOptions& o) { Audio::Install(std::move(o.audio)); }
+void InstallAnimation(ServiceOptions&) { Animator::Install(); }
+void InstallNavigation(ServiceOptions&) { Navigation::Install(); }
+void InstallPhysics(ServiceOptions&) { Physics::Install(); }
+} // namespace
+
+const std::vector<ServiceRow>& Services::EngineRows()
+{
+    using P = EnginePhase;
+    using O = SystemOrder;
+    // Prefs and Device outlive worlds: their rows only open what the options name.
+    static const std::vector<ServiceRow> rows = {
+        {"Prefs", nullptr, OpenPrefs, {}},
+        {"Device", nullptr, UseDevice, {}},
+        {"SceneManager", nullptr, InstallScenes, {{P::FrameStart, O::SceneLoading}}},
+        {"Graphics", RegisterRenderComponents, InstallGraphics, {{P::Render, O::Drawing}}},
+        {"UiSystem", RegisterUiTypes, InstallUi, {{P::FrameStart, O::UiInput}, {P::Render, O::UiDrawList}}},
+        {"Controls", RegisterControlTypes, InstallControls, {{P::FrameStart, O::Controls}}},
+        {"Tweens", nullptr, InstallTweens, {{P::Update, O::Tweens}}},
+        {"UiOverlay", nullptr, InstallOverlay, {{P::Render, O::UiOverlay}}},
+        {"Audio", RegisterAudioComponents, InstallAudio, {{P::LateUpdate, O::Audio}}},
+        {"Animation", RegisterAnimComponents, InstallAnimation, {{P::Update, O::Animation}}},
+        {"Navigation", RegisterNavComponents, InstallNavigation, {{P::Update, O::Navigation}}},
+        {"Physics", RegisterPhysicsComponents, InstallPhysics, {{P::FixedStep, O::Physics}}},
+    };
+    return rows;
+}
+
+void Services::Install(ServiceOptions& options, const std::vector<ServiceRow>& extraRows)
+{
+    auto& done = InstalledRows();
+    if (done.empty()) Engine::OnWorldEnd([] { InstalledRows().clear(); });
+    auto run = [&](const ServiceRow& row) {
+        if (!done.insert(row.name).second) return;
+        if (row.registerTypes) row.registerTypes();
+        if (row.install) row.install(options);
+    };
+    for (const ServiceRow& row : EngineRows()) run(row);
+    for (const ServiceRow& row : extraRows) run(row);
+}
+
+bool Services::Installed(const std::string& rowName) { return InstalledRows().count(rowName) > 0; }

@@ -1,0 +1,6 @@
+#include "game/loading/LoadingTypes.h"
+
+#include "game/loading/LevelLoader.h"
+
+void RegisterLoadingTypes() { MF_REGISTER(LevelLoader); }
+void ResetLoadingStatics() { LevelLoader::ResetStatics(); }

@@ -1,0 +1,16 @@
+#include "game/menus/MenusTypes.h"
+
+#include "game/menus/GameLocalization.h"
+#include "game/menus/LocalizationText.h"
+#include "game/menus/SettingsMenu.h"
+#include "game/menus/TipsLabel.h"
+
+void RegisterMenusTypes()
+{
+    MF_REGISTER(GameLocalization);
+    MF_REGISTER(LocalizationText);
+    MF_REGISTER(TipsLabel);
+    MF_REGISTER(SettingsMenu);
+}
+
+void ResetMenusStatics() { GameLocalization::ResetStatics(); }

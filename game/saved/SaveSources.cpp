@@ -1,0 +1,7 @@
+#include "game/saved/SaveSources.h"
+
+void ResetSavedStatics()
+{
+    MushroomCounter::current = nullptr;
+    SavingDisplay::current = nullptr;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The stored language, under the key "CGL": 0 en, 1 ru, 2 ua, 3 cn. The settings, the string table
+// and a new game all reach it here.
+
+class SavedLanguage {
+public:
+    static int Load();          // 0 when absent
+    static void Save(int a);
+    static bool Stored();       // a language has been stored (the first start has picked one)
+};
