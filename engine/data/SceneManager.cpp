@@ -260,6 +260,14 @@ bool SceneManager::Installed() { return systemId != 0; }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode)
 {
+    if (!Installed()) {
+        Log::BeforeInstall("SceneManager", "LoadSceneAsync(\"" + name + "\")", "the scene is not loaded");
+        auto op = std::make_shared<AsyncOperation>();
+        op->sceneName = name;
+        op->error = "SceneManager is not installed";
+        op->isDone = true;
+        return op;
+    }
     auto p = Request(name, mode);
     p->parsing = std::async(std::launch::async, ParseFile, name, Resources::ScenePath(name), KnownTemplates());
     auto op = p->op;
@@ -269,6 +277,10 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
 
 bool SceneManager::LoadScene(const std::string& name, LoadSceneMode mode)
 {
+    if (!Installed()) {
+        Log::BeforeInstall("SceneManager", "LoadScene(\"" + name + "\")", "the scene is not loaded");
+        return false;
+    }
     auto p = Request(name, mode);
     TakeParse(*p, ParseFile(name, Resources::ScenePath(name), KnownTemplates()));
     while (!p->op->isDone) {

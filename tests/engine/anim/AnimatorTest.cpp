@@ -28,6 +28,7 @@ protected:
         EngineTest::SetUp();
         RegisterAnimComponents();
         Animator::Install();
+        SceneManager::Install();
         MF_REGISTER(EventCounter);
     }
     // A creature: the animator and the counter on one object, with a body and a head under it.

@@ -50,6 +50,7 @@ protected:
         auto backend = std::make_unique<RecordingAudio>();
         device = backend.get();
         Audio::Install(std::move(backend));
+        SceneManager::Install();
         AudioLibrary::Add(std::make_shared<AudioClip>("test_half", std::vector<float>(22050, 0.5f), 44100));
         AudioLibrary::Add(std::make_shared<AudioClip>("test_long", std::vector<float>(441000, 0.5f), 44100));
         half = std::const_pointer_cast<AudioClip>(AudioLibrary::Get("test_half"));

@@ -31,6 +31,7 @@ protected:
         EngineTest::SetUp();
         RegisterNavComponents();
         Navigation::Install();
+        SceneManager::Install();
         std::string error;
         std::filesystem::create_directories(assets.root / "nav");
         ASSERT_TRUE(Piece(kWest).Save((assets.root / "nav/west.nav").string(), error)) << error;

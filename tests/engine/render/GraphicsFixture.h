@@ -3,6 +3,7 @@
 
 #include "EngineFixture.h"
 #include "engine/render/CameraComponent.h"
+#include "engine/data/SceneManager.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/GraphicsQuality.h"
 #include "engine/render/NullRenderer.h"
@@ -16,6 +17,7 @@ protected:
         GraphicsQuality::Reset();
         Graphics::Install(std::make_unique<NullRenderer>());
         Graphics::SetScreenSize(1280, 720);
+        SceneManager::Install();
     }
 
     static CameraComponent* MakeCamera(const std::string& tag = "MainCamera", Vec3 position = Vec3(0), Quat rotation = QuatIdentity())

@@ -138,6 +138,7 @@ protected:
         GraphicsQuality::antiAliasing = 2;
         GraphicsQuality::shadowResolution = 2048;
         Graphics::Install(std::move(gl));
+        SceneManager::Install();
     }
     void TearDown() override
     {

@@ -105,6 +105,8 @@ TEST_F(StartUp, UsingAServiceBeforeItsInstallIsAnErrorThatNamesIt)
          }},
         {"Animator", [] { GameObject::Create("Creature")->AddComponent<Animator>(); }},
         {"UiOverlay", [] { UiOverlay::Install(); }},
+        {"SceneManager", [] { EXPECT_FALSE(SceneManager::LoadSceneAsync("Demo")->error.empty()); }},
+        {"SceneManager", [] { EXPECT_FALSE(SceneManager::LoadScene("Demo")); }},
     };
     for (const Case& c : cases) {
         Engine::Init();
