@@ -247,11 +247,10 @@ void Engine::OnObjectDeactivated(GameObject& go)
 
 void Engine::CallHook(Behaviour& b, int which)
 {
-    switch (which) {
-    case kListFixed: b.RunHook("FixedUpdate", [&b] { b.FixedUpdate(); }); break;
-    case kListUpdate: b.RunHook("Update", [&b] { b.Update(); }); break;
-    default: b.RunHook("LateUpdate", [&b] { b.LateUpdate(); }); break;
-    }
+    static constexpr void (Behaviour::*kHooks[3])() = {&Behaviour::FixedUpdate, &Behaviour::Update, &Behaviour::LateUpdate};
+    static constexpr const char* kNames[3] = {"FixedUpdate", "Update", "LateUpdate"};
+    auto hook = kHooks[which];
+    b.RunHook(kNames[which], [&b, hook] { (b.*hook)(); });
 }
 
 void Engine::RunStarts()
