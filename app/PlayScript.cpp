@@ -33,6 +33,7 @@ bool Decimal(const std::string& s, bool sign, double& out)
 bool Whole(const std::string& s, double& out)
 {
     const char* begin = s.data() + (!s.empty() && s[0] == '+' ? 1 : 0);
+    if (begin != s.data() && begin < s.data() + s.size() && *begin == '-') return false;  // "+-5"
     int32_t v = 0;
     auto [end, ec] = std::from_chars(begin, s.data() + s.size(), v);
     if (begin == s.data() + s.size() || ec != std::errc() || end != s.data() + s.size()) return false;
@@ -51,7 +52,6 @@ struct Step {
     std::string& why;  // when it fails
     int& exitCode;
 };
-
 } // namespace
 
 // One command of the table below: parse reads its numbers, run does it between frames.

@@ -269,11 +269,10 @@ void Engine::OnObjectDeactivated(GameObject& go)
 
 void Engine::CallHook(Behaviour& b, int which)
 {
-    switch (which) {
-    case kListFixed: b.RunHook("FixedUpdate", [&b] { b.FixedUpdate(); }); break;
-    case kListUpdate: b.RunHook("Update", [&b] { b.Update(); }); break;
-    default: b.RunHook("LateUpdate", [&b] { b.LateUpdate(); }); break;
-    }
+    static constexpr void (Behaviour::*kHooks[3])() = {&Behaviour::FixedUpdate, &Behaviour::Update, &Behaviour::LateUpdate};
+    static constexpr const char* kNames[3] = {"FixedUpdate", "Update", "LateUpdate"};
+    auto hook = kHooks[which];
+    b.RunHook(kNames[which], [&b, hook] { (b.*hook)(); });
 }
 
 void Engine::RunStarts()
@@ -612,19 +611,19 @@ namespace {
 // steps never end) is replaced with a usable value, with one error naming what was set.
 void KeepTimeSettingsUsable()
 {
-    constexpr float kDefaultFixedStep = 0.02f, kShortestFixedStep = 0.0001f, kDefaultMaximumDelta = 0.3333333f;
     float& step = Time::fixedDeltaTime;
-    if (!std::isfinite(step) || step < kShortestFixedStep) {
-        float use = std::isfinite(step) && step > 0 ? kShortestFixedStep : kDefaultFixedStep;
-        Log::Error("Time::fixedDeltaTime must be a number of seconds of at least " + std::to_string(kShortestFixedStep) +
-                   ", not " + std::to_string(step) + "; using " + std::to_string(use));
+    if (!std::isfinite(step) || step < Time::shortestFixedDeltaTime) {
+        float use = std::isfinite(step) && step > 0 ? Time::shortestFixedDeltaTime : Time::defaultFixedDeltaTime;
+        Log::Error("Time::fixedDeltaTime must be a number of seconds of at least " +
+                   std::to_string(Time::shortestFixedDeltaTime) + ", not " + std::to_string(step) + "; using " +
+                   std::to_string(use));
         step = use;
     }
     float& cap = Time::maximumDeltaTime;
     if (!std::isfinite(cap) || cap <= 0) {
         Log::Error("Time::maximumDeltaTime must be a number of seconds above 0, not " + std::to_string(cap) + "; using " +
-                   std::to_string(kDefaultMaximumDelta));
-        cap = kDefaultMaximumDelta;
+                   std::to_string(Time::defaultMaximumDeltaTime));
+        cap = Time::defaultMaximumDeltaTime;
     }
 }
 } // namespace

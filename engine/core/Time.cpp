@@ -5,8 +5,8 @@ void Time::Reset()
     timeScale = 1.0f;
     deltaTime = 0;
     unscaledDeltaTime = 0;
-    fixedDeltaTime = 0.02f;
-    maximumDeltaTime = 0.3333333f;
+    fixedDeltaTime = defaultFixedDeltaTime;
+    maximumDeltaTime = defaultMaximumDeltaTime;
     time = 0;
     unscaledTime = 0;
     realtimeSinceStartup = 0;

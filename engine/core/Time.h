@@ -4,12 +4,16 @@
 #include <cstdint>
 
 struct Time {
+    static constexpr float defaultFixedDeltaTime = 0.02f;
+    static constexpr float shortestFixedDeltaTime = 0.0001f;  // shorter steps are raised to this
+    static constexpr float defaultMaximumDeltaTime = 0.3333333f;
+
     static inline float timeScale = 1.0f;
     static inline float deltaTime = 0;              // scaled; the fixed step length inside FixedUpdate
     static inline float unscaledDeltaTime = 0;
-    static inline float fixedDeltaTime = 0.02f;         // at least 0.0001; bad values are replaced
-    static inline float maximumDeltaTime = 0.3333333f;  // cap on one frame's time before scaling, and
-                                                        // on the game time its fixed steps cover
+    static inline float fixedDeltaTime = defaultFixedDeltaTime;      // unusable values are replaced
+    static inline float maximumDeltaTime = defaultMaximumDeltaTime;  // cap on one frame's time before
+                                                                     // scaling and on its fixed steps' game time
     static inline double time = 0;                  // game time: the sum of scaled frame times
     static inline double unscaledTime = 0;
     static inline double realtimeSinceStartup = 0;  // follows the wall clock, or the fixed frame time

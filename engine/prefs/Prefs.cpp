@@ -266,13 +266,13 @@ struct Bound {
 
 void Report(const char* what, const std::string& key)
 {
-    Current().transactionFailed = Current().transactionDepth > 0;
     Log::Error(std::string("Prefs: ") + what + " \"" + key + "\" failed: " + sqlite3_errmsg(Current().db));
 }
 
 // After a failed write SQLite may have ended the transaction itself; later writes must not land
 // on their own, so they are skipped until the transaction is over.
 bool WritesSkipped(const Store& s) { return s.transactionDepth > 0 && s.transactionFailed; }
+void WriteFailed(Store& s) { s.transactionFailed = s.transactionFailed || s.transactionDepth > 0; }
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
@@ -377,7 +377,10 @@ void Prefs::SetInt(const std::string& key, int value)
     if (!s.set || WritesSkipped(s)) return;
     Bound b(s.set, key);
     sqlite3_bind_int(s.set, 2, value);
-    if (sqlite3_step(s.set) != SQLITE_DONE) Report("writing", key);
+    if (sqlite3_step(s.set) != SQLITE_DONE) {
+        WriteFailed(s);
+        Report("writing", key);
+    }
 }
 
 bool Prefs::HasKey(const std::string& key)
@@ -397,7 +400,10 @@ void Prefs::DeleteKey(const std::string& key)
     Store& s = Ready();
     if (!s.del || WritesSkipped(s)) return;
     Bound b(s.del, key);
-    if (sqlite3_step(s.del) != SQLITE_DONE) Report("deleting", key);
+    if (sqlite3_step(s.del) != SQLITE_DONE) {
+        WriteFailed(s);
+        Report("deleting", key);
+    }
 }
 
 void Prefs::DeleteAll()
@@ -408,7 +414,7 @@ void Prefs::DeleteAll()
     int rc = sqlite3_step(s.delAll);
     sqlite3_reset(s.delAll);
     if (rc != SQLITE_DONE) {
-        s.transactionFailed = s.transactionDepth > 0;
+        WriteFailed(s);
         Log::Error(std::string("Prefs: deleting every key failed: ") + sqlite3_errmsg(s.db));
     }
 }

@@ -95,6 +95,7 @@ TEST(PlayScriptParse, FaultsNameTheLine)
         {"expect-pref CMusic 0x10\n", "play:1: expect-pref takes a key and a whole number"},
         {"expect-pref CMusic 2147483648\n", "play:1: expect-pref takes a key and a whole number"},
         {"expect-pref CMusic 5.0\n", "play:1: expect-pref takes a key and a whole number"},
+        {"expect-pref CMusic +-5\n", "play:1: expect-pref takes a key and a whole number"},
     };
     for (auto& c : cases) {
         PlayScript s;
