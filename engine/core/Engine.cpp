@@ -95,9 +95,7 @@ Engine::Impl& Engine::impl()
 namespace {
 // Never reset, so a scene handle kept from an earlier world never names a scene of a later one.
 int nextSceneHandle = 1;
-} // namespace
 
-namespace {
 void RunSystems(std::vector<SystemEntry>& systems, EnginePhase phase)
 {
     // Systems may add or remove systems while they run; walk a copy of the ids.

@@ -64,6 +64,7 @@ bool CheckFields(const TypeDesc& type, const Json& fields, const std::string& wh
     }
     return true;
 }
+
 // Parents name objects of the document, and following parents from any object ends at a root.
 bool CheckParents(const Document& doc, const std::map<std::string, size_t>& objectIds, std::string& error)
 {

@@ -107,6 +107,10 @@ void Resources::RefuseTemplate(const std::string& name, const std::string& error
 
 GameObject* Resources::AdoptTemplate(const std::string& name, DocumentBuilder& built)
 {
+    if (auto it = templates.find(name); it != templates.end() && it->second) {
+        built.Rollback();  // loaded meanwhile: the first copy stays the one everybody uses
+        return it->second.Get();
+    }
     if (built.Failed()) {
         RefuseTemplate(name, built.Error());
         return nullptr;

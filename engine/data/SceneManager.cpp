@@ -49,6 +49,7 @@ struct Budget {
 
 std::vector<std::unique_ptr<Pending>> pending;
 int systemId = 0;
+std::set<std::string> templatesBeingBuilt;  // by some load, so that no other load builds them twice
 std::vector<std::future<Parsed>> abandoned;  // parses of cancelled loads, dropped once finished
 
 void ParseTemplates(const std::vector<std::string>& names, std::set<std::string>& seen,
@@ -114,6 +115,7 @@ std::unique_ptr<Pending> Request(const std::string& name, LoadSceneMode mode)
 void Cancel(Pending& p, std::string why)  // a copy: it may be the error of a builder this drops
 {
     if (p.parsing.valid()) abandoned.push_back(std::move(p.parsing));
+    if (p.templateBuilder) templatesBeingBuilt.erase(p.templates[p.nextTemplate].first);
     p.templateBuilder.reset();
     p.builder.reset();
     if (Scene* s = p.scene.Get()) Engine::UnloadScene(s);
@@ -180,11 +182,14 @@ void Advance(Pending& p, Budget& budget)
                     p.stage = Stage::Building;
                     break;
                 }
-                p.templateBuilder =
-                    std::make_unique<DocumentBuilder>(std::move(p.templates[p.nextTemplate].second), nullptr, true);
+                auto& [name, doc] = p.templates[p.nextTemplate];
+                if (!templatesBeingBuilt.insert(name).second) return;  // another load builds it: wait
+                p.templateBuilder = std::make_unique<DocumentBuilder>(std::move(doc), nullptr, true);
             }
             if (StepBuilder(*p.templateBuilder, budget)) {
-                Resources::AdoptTemplate(p.templates[p.nextTemplate].first, *p.templateBuilder);
+                const std::string& name = p.templates[p.nextTemplate].first;
+                Resources::AdoptTemplate(name, *p.templateBuilder);
+                templatesBeingBuilt.erase(name);
                 p.templateBuilder.reset();
                 ++p.nextTemplate;
             }
@@ -245,11 +250,13 @@ void SceneManager::Install()
 {
     if (Installed()) return;
     pending.clear();
+    templatesBeingBuilt.clear();
     systemId = Engine::AddSystem(EnginePhase::FrameStart, [] { Step(); }, SystemOrder::SceneLoading);
     Engine::AddSystem(EnginePhase::Shutdown, [] {
         for (auto& p : pending)
             if (p->parsing.valid()) p->parsing.wait();
         pending.clear();
+        templatesBeingBuilt.clear();
         abandoned.clear();  // waits for parses still running
         Resources::UnloadAll();
         systemId = 0;

@@ -244,25 +244,32 @@ TEST_F(Scenes, UnloadingAPendingSceneCancelsItAtEveryStage)
     EXPECT_NE(GameObject::Find("g9.9"), nullptr);
 }
 
+// Two loads that need the same template, interleaved with an unload of one of them: the template
+// is built once, the cancelled load leaves nothing, the other and a later one load whole.
 TEST_F(Scenes, TwoLoadsAndAnUnloadInterleaved)
 {
     ASSERT_TRUE(SceneManager::LoadScene("Menu"));
-    assets.Write("scenes/Grove.json", TreesOf(10, 10, "g"));
+    assets.Write("templates/Rock.json", TreesOf(1, 40, "rock"));
+    assets.Write("scenes/Grove.json", TreesOf(10, 10, "g", "Rock"));
+    assets.Write("scenes/Glade.json", TreesOf(2, 10, "d", "Rock"));
     SceneManager::objectsPerSlice = 50;
-    auto piece = SceneManager::LoadSceneAsync("Piece", LoadSceneMode::Additive);
     auto grove = SceneManager::LoadSceneAsync("Grove", LoadSceneMode::Additive);
+    auto glade = SceneManager::LoadSceneAsync("Glade", LoadSceneMode::Additive);
     Frames(2);
     ASSERT_FALSE(grove->isDone);
     EXPECT_TRUE(SceneManager::UnloadScene(grove->scene));
     auto again = SceneManager::LoadSceneAsync("Grove", LoadSceneMode::Additive);
-    RunUntilDone(piece);
+    RunUntilDone(glade);
     RunUntilDone(again);
-    EXPECT_EQ(piece->error, "");
+    EXPECT_EQ(glade->error, "");
     EXPECT_EQ(again->error, "");
     EXPECT_FALSE(grove->error.empty());
-    EXPECT_EQ(SceneManager::LoadedSceneNames(), (std::vector<std::string>{"Menu", "Piece", "Grove"}));
+    EXPECT_EQ(SceneManager::LoadedSceneNames(), (std::vector<std::string>{"Menu", "Glade", "Grove"}));
     EXPECT_EQ(GameObject::FindAll("g3.3").size(), 1u) << "one copy: the cancelled load left nothing";
-    EXPECT_EQ(Waker::woken, 3 + 10 + 100);
+    EXPECT_EQ(LiveObjects(true), 40u) << "the template was built once";
+    EXPECT_EQ(GameObject::FindAll("gcopy").size(), 1u);
+    EXPECT_EQ(GameObject::FindAll("dcopy").size(), 1u);
+    EXPECT_EQ(Waker::woken, 3 + (20 + 40) + (100 + 40));
 }
 
 // A 40k-object world: unloading an 8k-object piece takes exactly the piece's objects.
