@@ -9,6 +9,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,6 +4,7 @@
 #include "engine/data/Resources.h"
 #include "engine/data/SceneManager.h"
 #include "engine/pool/ObjectPool.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <algorithm>
 #include <map>

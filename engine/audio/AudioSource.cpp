@@ -2,6 +2,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/FieldCodecs.h"
 
 void AudioSource::Describe(TypeInfo<AudioSource>& t)
 {

@@ -2,6 +2,7 @@
 
 #include "engine/controls/Controls.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <algorithm>
 

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/nav/Navigation.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <cmath>
 

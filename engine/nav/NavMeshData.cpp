@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 #include "engine/nav/Navigation.h"
+#include "engine/core/FieldCodecs.h"
 
 void NavMeshData::Describe(TypeInfo<NavMeshData>& t) { t.Field("file", &NavMeshData::file); }
 

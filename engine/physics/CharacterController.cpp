@@ -6,6 +6,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <cmath>
 

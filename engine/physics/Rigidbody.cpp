@@ -4,6 +4,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/core/FieldCodecs.h"
 
 void Rigidbody::Describe(TypeInfo<Rigidbody>& t)
 {

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSpace.h"
+#include "engine/core/FieldCodecs.h"
 
 void MeshRenderer::Describe(TypeInfo<MeshRenderer>& t)
 {

@@ -1,6 +1,7 @@
 #include "engine/render/PostProcessVolume.h"
 
 #include "engine/render/Graphics.h"
+#include "engine/core/FieldCodecs.h"
 
 void PostProcessVolume::Describe(TypeInfo<PostProcessVolume>& t)
 {

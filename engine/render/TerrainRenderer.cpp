@@ -1,6 +1,7 @@
 #include "engine/render/TerrainRenderer.h"
 
 #include "engine/render/MeshBuilder.h"
+#include "engine/core/FieldCodecs.h"
 
 void TerrainRenderer::Describe(TypeInfo<TerrainRenderer>& t)
 {

@@ -5,6 +5,7 @@
 #include "engine/data/Resources.h"
 #include "engine/data/SceneManager.h"
 #include "engine/ui/Slider.h"
+#include "engine/core/FieldCodecs.h"
 
 void LevelLoader::Describe(TypeInfo<LevelLoader>&) {}
 

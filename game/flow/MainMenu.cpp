@@ -5,6 +5,7 @@
 #include "game/flow/GameSaver.h"
 #include "game/flow/LevelLoader.h"
 #include "game/ui/PanelTransitions.h"
+#include "engine/core/FieldCodecs.h"
 
 void MainMenu::Describe(TypeInfo<MainMenu>& t)
 {

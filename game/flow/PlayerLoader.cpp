@@ -5,6 +5,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/flow/GameSaver.h"
 #include "game/flow/SavePoint.h"
+#include "engine/core/FieldCodecs.h"
 
 namespace {
 // A save point missing a marker places and brings back at the save point itself.

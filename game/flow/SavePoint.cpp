@@ -2,6 +2,7 @@
 
 #include "engine/physics/Collider.h"
 #include "game/flow/PlayerLoader.h"
+#include "engine/core/FieldCodecs.h"
 
 void SavePoint::Describe(TypeInfo<SavePoint>& t)
 {

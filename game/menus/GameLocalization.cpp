@@ -5,6 +5,7 @@
 #include "engine/data/Resources.h"
 #include "engine/device/Device.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <map>
 

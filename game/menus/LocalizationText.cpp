@@ -3,6 +3,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/text/TextCase.h"
 #include "game/menus/GameLocalization.h"
+#include "engine/core/FieldCodecs.h"
 
 void LocalizationText::Describe(TypeInfo<LocalizationText>& t)
 {

@@ -5,6 +5,7 @@
 #include "game/flow/GameSaver.h"
 #include "game/flow/LevelLoader.h"
 #include "game/menus/GameLocalization.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <algorithm>
 

@@ -3,6 +3,7 @@
 #include "engine/core/Random.h"
 #include "engine/ui/Label.h"
 #include "game/menus/GameLocalization.h"
+#include "engine/core/FieldCodecs.h"
 
 void TipsLabel::Describe(TypeInfo<TipsLabel>& t)
 {

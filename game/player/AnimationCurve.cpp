@@ -1,4 +1,5 @@
 #include "game/player/AnimationCurve.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <algorithm>
 #include <cmath>

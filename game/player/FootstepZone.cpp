@@ -3,6 +3,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider.h"
 #include "game/player/FpsController.h"
+#include "engine/core/FieldCodecs.h"
 
 namespace {
 // Slots 0 and 1 of the controller's clips; a shorter list on either side writes what there is.

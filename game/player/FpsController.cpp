@@ -10,6 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/CameraComponent.h"
 #include "game/player/FpsHealth.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <cmath>
 #include <limits>

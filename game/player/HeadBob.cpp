@@ -2,7 +2,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "game/player/NestedFields.h"
+#include "engine/core/FieldCodecs.h"
 
 void HeadBob::Setup(Transform& camera, float bobBaseInterval)
 {

@@ -4,7 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "game/flow/GameSaver.h"
-#include "game/player/NestedFields.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/data/Resources.h"
+#include "engine/core/FieldCodecs.h"
 
 void ClickSoundPlayer::Describe(TypeInfo<ClickSoundPlayer>& t) { t.Field("clickClip", &ClickSoundPlayer::clickClip); }
 

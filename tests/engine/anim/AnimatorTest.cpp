@@ -5,6 +5,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/data/SceneManager.h"
+#include "engine/core/FieldCodecs.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "engine/audio/OpenAlAudio.h"
 #include "engine/core/Log.h"
 #include "engine/data/SceneManager.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <map>
 

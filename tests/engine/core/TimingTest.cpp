@@ -2,6 +2,7 @@
 #include "EngineFixture.h"
 
 #include "engine/core/MainThread.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <thread>
 

@@ -134,6 +134,7 @@ TEST_F(Documents, TemplatesNeverWakeAndCopiesDo)
 }
 
 #include "engine/data/TerrainData.h"
+#include "engine/core/FieldCodecs.h"
 
 TEST(Terrain, SavesLoadsAndRefusesDamagedFiles)
 {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Registry.h"
 #include "engine/ui/RectMask.h"
+#include "engine/core/FieldCodecs.h"
 
 TEST_F(UiTest, CanvasScaleFollowsTheMatchedSide)
 {

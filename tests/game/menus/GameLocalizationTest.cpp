@@ -3,6 +3,7 @@
 #include "GameFixture.h"
 
 #include "game/flow/GameSaver.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <filesystem>
 #include <fstream>

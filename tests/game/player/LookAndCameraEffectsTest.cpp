@@ -7,6 +7,7 @@
 #include "game/player/HeadBob.h"
 #include "game/player/JumpBob.h"
 #include "game/player/TouchLook.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <cmath>
 

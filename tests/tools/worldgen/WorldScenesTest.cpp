@@ -20,6 +20,7 @@
 #include "engine/render/TerrainRenderer.h"
 #include "game/flow/LevelLoader.h"
 #include "game/player/FootstepZone.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <chrono>
 #include <set>

@@ -1,0 +1,236 @@
+#pragma once
+// How the engine's value types read from JSON: numbers, text, vectors, colours, rotations, enums
+// by name, references, named assets and lists of any of these. Include this in the .cpp files that
+// define Describe or read data; headers stay on engine/core/Registry.h.
+//
+// Every Load refuses with a reason and leaves the value as it was: an integer outside the field's
+// range, a float that is not finite or too large for a float, a zero quaternion, an enum value
+// that is neither a declared name nor a declared number.
+
+#include "engine/core/DataReader.h"
+#include "engine/core/Registry.h"
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace codec {
+bool Fail(std::string& err, const std::string& what);
+// A JSON integer within [min, max]; refuses fractions, text and numbers out of range.
+bool Integer(const Json& j, long long min, long long max, long long& out, std::string& err);
+// A JSON number that is finite and fits a float.
+bool Float(const Json& j, float& out, std::string& err);
+// An enum's value by name or by number, from its declared names.
+bool Enum(const Json& j, const EnumName<long long>* names, size_t count, long long& out, std::string& err);
+template <int N>
+bool Floats(const Json& j, float* out, std::string& err)
+{
+    if (!j.is_array() || j.size() != N) return Fail(err, "expected an array of " + std::to_string(N) + " numbers");
+    float v[N];
+    for (int i = 0; i < N; ++i)
+        if (!Float(j[size_t(i)], v[i], err)) return Fail(err, "[" + std::to_string(i) + "]: " + err);
+    std::copy(v, v + N, out);
+    return true;
+}
+} // namespace codec
+
+template <class I>
+struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
+    static bool Load(I& v, const Json& j, LoadContext*, std::string& err)
+    {
+        using L = std::numeric_limits<I>;
+        constexpr long long max = L::max() > (unsigned long long)std::numeric_limits<long long>::max()
+                                      ? std::numeric_limits<long long>::max()
+                                      : (long long)L::max();
+        long long n = 0;
+        if (!codec::Integer(j, (long long)L::min(), max, n, err)) return false;
+        v = I(n);
+        return true;
+    }
+};
+template <>
+struct FieldCodec<float> {
+    static bool Load(float& v, const Json& j, LoadContext*, std::string& err) { return codec::Float(j, v, err); }
+};
+template <>
+struct FieldCodec<bool> {
+    static bool Load(bool& v, const Json& j, LoadContext*, std::string& err)
+    {
+        if (!j.is_boolean()) return codec::Fail(err, "expected true or false");
+        v = j.get<bool>();
+        return true;
+    }
+};
+template <>
+struct FieldCodec<std::string> {
+    static bool Load(std::string& v, const Json& j, LoadContext*, std::string& err)
+    {
+        if (!j.is_string()) return codec::Fail(err, "expected a string");
+        v = j.get<std::string>();
+        return true;
+    }
+};
+template <>
+struct FieldCodec<Vec2> {
+    static bool Load(Vec2& v, const Json& j, LoadContext*, std::string& err) { return codec::Floats<2>(j, &v.x, err); }
+};
+template <>
+struct FieldCodec<Vec3> {
+    static bool Load(Vec3& v, const Json& j, LoadContext*, std::string& err) { return codec::Floats<3>(j, &v.x, err); }
+};
+template <>
+struct FieldCodec<Vec4> {
+    static bool Load(Vec4& v, const Json& j, LoadContext*, std::string& err) { return codec::Floats<4>(j, &v.x, err); }
+};
+template <>
+struct FieldCodec<Color> {
+    static bool Load(Color& v, const Json& j, LoadContext*, std::string& err)
+    {
+        if (j.is_array() && j.size() == 3) {
+            Color c{0, 0, 0, 1};
+            if (!codec::Floats<3>(j, &c.r, err)) return false;
+            v = c;
+            return true;
+        }
+        return codec::Floats<4>(j, &v.r, err);
+    }
+};
+template <>
+struct FieldCodec<Quat> {
+    // Euler angles in degrees [x, y, z], or a quaternion [x, y, z, w] of any length but zero.
+    static bool Load(Quat& v, const Json& j, LoadContext*, std::string& err);
+};
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static_assert(requires { EnumNames<E>::values; }, "declare the value names of this enum: template <> struct EnumNames<E>");
+    static bool Load(E& v, const Json& j, LoadContext*, std::string& err)
+    {
+        static const std::vector<EnumName<long long>> names = [] {
+            std::vector<EnumName<long long>> out;
+            for (const auto& n : EnumNames<E>::values) out.push_back({(long long)n.value, n.name});
+            return out;
+        }();
+        long long n = 0;
+        if (!codec::Enum(j, names.data(), names.size(), n, err)) return false;
+        v = E(n);
+        return true;
+    }
+};
+
+// References: "@id" names an object or component of the same document, "template:Name" a template.
+Object* ResolveReference(const Json& j, LoadContext* ctx, std::string& err, bool& isNull);
+GameObject* ObjectOf(Object* o);  // the object itself, or a component's object
+Component* FirstComponent(GameObject* go, bool (*match)(Component*));
+
+template <class T>
+struct FieldCodec<Ref<T>> {
+    static bool Load(Ref<T>& v, const Json& j, LoadContext* ctx, std::string& err)
+    {
+        bool isNull = false;
+        Object* o = ResolveReference(j, ctx, err, isNull);
+        if (isNull) {
+            v = nullptr;
+            return true;
+        }
+        if (!o) return false;
+        T* t = nullptr;
+        if constexpr (std::is_same_v<T, GameObject>) {
+            t = ObjectOf(o);
+        } else {
+            t = dynamic_cast<T*>(o);
+            if (!t)
+                if (GameObject* go = ObjectOf(o))
+                    t = static_cast<T*>(FirstComponent(go, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }));
+        }
+        if (!t) return codec::Fail(err, "reference " + j.dump() + " does not name the right kind of component");
+        v = t;
+        return true;
+    }
+    static void Remap(Ref<T>& v, const RemapFn& remap)
+    {
+        if (T* t = v.Get())
+            if (Object* o = remap(t)) v = static_cast<T*>(o);
+    }
+};
+
+template <class T>
+struct FieldCodec<std::shared_ptr<T>> {
+    static bool Load(std::shared_ptr<T>& v, const Json& j, LoadContext*, std::string& err)
+    {
+        if (j.is_null()) {
+            v = nullptr;
+            return true;
+        }
+        if (!j.is_string()) return codec::Fail(err, "expected an asset name");
+        auto loaded = Assets::Load<T>(j.get<std::string>());
+        if (!loaded) return codec::Fail(err, "no asset named \"" + j.get<std::string>() + "\"");
+        v = std::move(loaded);
+        return true;
+    }
+};
+
+template <class V>
+struct FieldCodec<std::vector<V>> {
+    static bool Load(std::vector<V>& v, const Json& j, LoadContext* ctx, std::string& err)
+    {
+        if (!j.is_array()) return codec::Fail(err, "expected an array");
+        std::vector<V> out(j.size());
+        for (size_t i = 0; i < j.size(); ++i)
+            if (!FieldCodec<V>::Load(out[i], j[i], ctx, err)) {
+                err = "[" + std::to_string(i) + "]: " + err;
+                return false;
+            }
+        v = std::move(out);
+        return true;
+    }
+    static void Remap(std::vector<V>& v, const RemapFn& remap)
+    {
+        if constexpr (requires(V& x) { FieldCodec<V>::Remap(x, remap); })
+            for (auto& x : v) FieldCodec<V>::Remap(x, remap);
+    }
+};
+
+// Reads a plain value object (the look, the head bob...) from a JSON object, member by member, so
+// that data overrides only the members it names; an unknown name is refused with the known ones.
+template <class S>
+class NestedFields {
+public:
+    template <class V>
+    NestedFields& Field(const char* name, V S::*member)
+    {
+        members.push_back({name, [member](S& s, const Json& j, LoadContext* ctx, std::string& err) {
+                               return FieldCodec<V>::Load(s.*member, j, ctx, err);
+                           }});
+        return *this;
+    }
+
+    bool Load(S& v, const Json& j, LoadContext* ctx, std::string& err) const
+    {
+        if (!j.is_object()) return codec::Fail(err, "expected an object of fields");
+        for (auto& [name, value] : j.items()) {
+            const Member* m = nullptr;
+            for (const Member& x : members)
+                if (x.name == name) m = &x;
+            if (!m) {
+                std::string known;
+                for (const Member& x : members) known += (known.empty() ? "" : ", ") + x.name;
+                return codec::Fail(err, "unknown field \"" + name + "\" (known: " + known + ")");
+            }
+            if (!m->load(v, value, ctx, err)) {
+                err = name + ": " + err;
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Member {
+        std::string name;
+        std::function<bool(S&, const Json&, LoadContext*, std::string&)> load;
+    };
+    std::vector<Member> members;
+};
