@@ -4,6 +4,7 @@
 #include "app/Platform.h"
 #include "app/PlayScript.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/controls/Controls.h"
@@ -11,8 +12,6 @@
 #include "engine/data/SceneManager.h"
 #include "engine/device/Device.h"
 #include "engine/prefs/Prefs.h"
-
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -32,14 +31,17 @@ bool StartScene(std::string& name, std::string& error)
 {
     std::string text;
     if (!Resources::ReadText("build.json", text, error)) return false;
-    try {
-        auto j = nlohmann::json::parse(text);
-        name = j.at("scenes").at(0).get<std::string>();
-        return true;
-    } catch (const std::exception& e) {
-        error = Resources::Find("build.json") + ": expected {\"scenes\": [\"FirstScene\", ...]} (" + e.what() + ")";
+    Json doc;
+    std::string why;
+    std::vector<std::string> scenes;
+    if (ParseData(text, doc, why) && DataReader(doc, why).Need("scenes", scenes) && scenes.empty())
+        why = "scenes: expected at least one scene name";
+    if (!why.empty()) {
+        error = DataError(Resources::Find("build.json"), "", why);
         return false;
     }
+    name = scenes.front();
+    return true;
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -56,6 +57,31 @@ bool Parse(const std::string& text, J& out, std::string& why)
         why = std::string("not valid JSON (") + e.what() + ")";
     }
     return false;
+}
+
+template <class J>
+bool IntegerOf(const J& j, long long min, long long max, long long& out, std::string& err)
+{
+    if (!j.is_number_integer()) return codec::Fail(err, "expected an integer");
+    // Non-negative integers come as unsigned, so that 2^64 - 1 does not wrap to -1.
+    const bool huge = j.is_number_unsigned() &&
+                      j.template get<unsigned long long>() > (unsigned long long)std::numeric_limits<long long>::max();
+    const long long n = huge ? 0 : j.template get<long long>();
+    if (huge || n < min || n > max)
+        return codec::Fail(err, j.dump() + " is outside " + std::to_string(min) + ".." + std::to_string(max));
+    out = n;
+    return true;
+}
+
+template <class J>
+bool FloatOf(const J& j, float& out, std::string& err)
+{
+    if (!j.is_number()) return codec::Fail(err, "expected a number");
+    const double d = j.template get<double>();
+    if (!std::isfinite(d)) return codec::Fail(err, "expected a finite number");
+    if (std::abs(d) > double(std::numeric_limits<float>::max())) return codec::Fail(err, j.dump() + " is too large for a float");
+    out = float(d);
+    return true;
 }
 
 } // namespace
@@ -118,3 +144,43 @@ bool DataReader::Fail(const std::string& why)
 }
 
 bool DataReader::Fail(const char* key, const std::string& why) { return Fail(std::string(key) + ": " + why); }
+
+bool codec::Fail(std::string& err, const std::string& what)
+{
+    err = what;
+    return false;
+}
+
+bool codec::Integer(const Json& j, long long min, long long max, long long& out, std::string& err)
+{
+    return IntegerOf(j, min, max, out, err);
+}
+bool codec::Integer(const nlohmann::ordered_json& j, long long min, long long max, long long& out, std::string& err)
+{
+    return IntegerOf(j, min, max, out, err);
+}
+bool codec::Float(const Json& j, float& out, std::string& err) { return FloatOf(j, out, err); }
+bool codec::Float(const nlohmann::ordered_json& j, float& out, std::string& err) { return FloatOf(j, out, err); }
+
+bool codec::Enum(const Json& j, const EnumName<long long>* names, size_t count, long long& out, std::string& err)
+{
+    if (j.is_string()) {
+        for (size_t i = 0; i < count; ++i)
+            if (j.get_ref<const std::string&>() == names[i].name) {
+                out = names[i].value;
+                return true;
+            }
+    } else if (j.is_number_integer()) {
+        for (size_t i = 0; i < count; ++i)
+            if (j.is_number_unsigned() ? names[i].value >= 0 && j.get<unsigned long long>() == (unsigned long long)names[i].value
+                                       : j.get<long long>() == names[i].value) {
+                out = names[i].value;
+                return true;
+            }
+    }
+    std::string known;
+    for (size_t i = 0; i < count; ++i)
+        known += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + "\"" + names[i].name + "\"";
+    return codec::Fail(err, "expected " + known + " (or its number), got " + j.dump());
+}
+

@@ -4,56 +4,6 @@
 
 #include <cmath>
 
-bool codec::Fail(std::string& err, const std::string& what)
-{
-    err = what;
-    return false;
-}
-
-bool codec::Integer(const Json& j, long long min, long long max, long long& out, std::string& err)
-{
-    const auto range = [&] { return " (from " + std::to_string(min) + " to " + std::to_string(max) + ")"; };
-    if (!j.is_number_integer()) return Fail(err, "expected an integer" + range());
-    if (j.is_number_unsigned() && j.get<unsigned long long>() > (unsigned long long)max)
-        return Fail(err, j.dump() + " is out of range" + range());
-    if (!j.is_number_unsigned() && (j.get<long long>() < min || j.get<long long>() > max))
-        return Fail(err, j.dump() + " is out of range" + range());
-    out = j.is_number_unsigned() ? (long long)j.get<unsigned long long>() : j.get<long long>();
-    return true;
-}
-
-bool codec::Float(const Json& j, float& out, std::string& err)
-{
-    if (!j.is_number()) return Fail(err, "expected a number");
-    const double d = j.get<double>();
-    if (!std::isfinite(d)) return Fail(err, "expected a finite number");
-    if (std::abs(d) > double(std::numeric_limits<float>::max())) return Fail(err, j.dump() + " is too large for a float");
-    out = float(d);
-    return true;
-}
-
-bool codec::Enum(const Json& j, const EnumName<long long>* names, size_t count, long long& out, std::string& err)
-{
-    if (j.is_string()) {
-        for (size_t i = 0; i < count; ++i)
-            if (j.get_ref<const std::string&>() == names[i].name) {
-                out = names[i].value;
-                return true;
-            }
-    } else if (j.is_number_integer()) {
-        for (size_t i = 0; i < count; ++i)
-            if (j.is_number_unsigned() ? names[i].value >= 0 && j.get<unsigned long long>() == (unsigned long long)names[i].value
-                                       : j.get<long long>() == names[i].value) {
-                out = names[i].value;
-                return true;
-            }
-    }
-    std::string known;
-    for (size_t i = 0; i < count; ++i)
-        known += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + "\"" + names[i].name + "\"";
-    return Fail(err, "expected " + known + " (or its number), got " + j.dump());
-}
-
 bool FieldCodec<Quat>::Load(Quat& v, const Json& j, LoadContext*, std::string& err)
 {
     float f[4];

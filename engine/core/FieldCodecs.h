@@ -21,8 +21,10 @@ namespace codec {
 bool Fail(std::string& err, const std::string& what);
 // A JSON integer within [min, max]; refuses fractions, text and numbers out of range.
 bool Integer(const Json& j, long long min, long long max, long long& out, std::string& err);
+bool Integer(const nlohmann::ordered_json& j, long long min, long long max, long long& out, std::string& err);
 // A JSON number that is finite and fits a float.
 bool Float(const Json& j, float& out, std::string& err);
+bool Float(const nlohmann::ordered_json& j, float& out, std::string& err);
 // An enum's value by name or by number, from its declared names.
 bool Enum(const Json& j, const EnumName<long long>* names, size_t count, long long& out, std::string& err);
 template <int N>
