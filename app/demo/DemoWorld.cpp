@@ -1,6 +1,7 @@
 #include "app/demo/DemoWorld.h"
 
 #include "engine/controls/Controls.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/data/TerrainData.h"
@@ -9,7 +10,6 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/core/FieldCodecs.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "engine/anim/Animator.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
-#include "engine/core/FieldCodecs.h"
 
 #include <algorithm>
 #include <map>

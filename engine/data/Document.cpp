@@ -2,9 +2,9 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/data/Resources.h"
-#include "engine/core/FieldCodecs.h"
 
 #include <set>
 

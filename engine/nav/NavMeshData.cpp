@@ -1,10 +1,10 @@
 #include "engine/nav/NavMeshData.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 #include "engine/nav/Navigation.h"
-#include "engine/core/FieldCodecs.h"
 
 void NavMeshData::Describe(TypeInfo<NavMeshData>& t) { t.Field("file", &NavMeshData::file); }
 

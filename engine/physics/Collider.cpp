@@ -1,11 +1,11 @@
 #include "engine/physics/Collider.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/core/FieldCodecs.h"
 
 void Collider::Describe(TypeInfo<Collider>& t)
 {

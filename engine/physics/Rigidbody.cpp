@@ -1,10 +1,10 @@
 #include "engine/physics/Rigidbody.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/core/FieldCodecs.h"
 
 void Rigidbody::Describe(TypeInfo<Rigidbody>& t)
 {

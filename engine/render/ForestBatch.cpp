@@ -1,9 +1,9 @@
 #include "engine/render/ForestBatch.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSpace.h"
-#include "engine/core/FieldCodecs.h"
 
 bool FieldCodec<ForestInstance>::Load(ForestInstance& v, const Json& j, LoadContext*, std::string& err)
 {

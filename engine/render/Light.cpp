@@ -1,9 +1,9 @@
 #include "engine/render/Light.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSpace.h"
-#include "engine/core/FieldCodecs.h"
 
 void Light::Describe(TypeInfo<Light>& t)
 {

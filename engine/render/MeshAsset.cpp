@@ -1,7 +1,7 @@
 #include "engine/render/MeshAsset.h"
 
-#include "engine/render/MeshBuilder.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/render/MeshBuilder.h"
 
 #include <map>
 #include <mutex>

@@ -1,7 +1,7 @@
 #include "engine/render/PostProcessVolume.h"
 
-#include "engine/render/Graphics.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/render/Graphics.h"
 
 void PostProcessVolume::Describe(TypeInfo<PostProcessVolume>& t)
 {

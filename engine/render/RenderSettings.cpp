@@ -1,7 +1,7 @@
 #include "engine/render/RenderSettings.h"
 
-#include "engine/render/Graphics.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/render/Graphics.h"
 
 void RenderSettings::Describe(TypeInfo<RenderSettings>& t)
 {

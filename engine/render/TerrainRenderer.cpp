@@ -1,7 +1,7 @@
 #include "engine/render/TerrainRenderer.h"
 
-#include "engine/render/MeshBuilder.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/render/MeshBuilder.h"
 
 void TerrainRenderer::Describe(TypeInfo<TerrainRenderer>& t)
 {

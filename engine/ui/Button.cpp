@@ -1,7 +1,7 @@
 #include "engine/ui/Button.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/GameObject.h"
 
 void Button::Describe(TypeInfo<Button>& t)
 {

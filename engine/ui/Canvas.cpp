@@ -1,7 +1,7 @@
 #include "engine/ui/Canvas.h"
 
-#include "engine/ui/UiSystem.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/ui/UiSystem.h"
 
 #include <algorithm>
 #include <cmath>

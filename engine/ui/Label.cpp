@@ -1,7 +1,7 @@
 #include "engine/ui/Label.h"
 
-#include "engine/ui/UiTexture.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/ui/UiTexture.h"
 
 #include <algorithm>
 #include <cmath>

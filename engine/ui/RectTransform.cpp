@@ -1,7 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/GameObject.h"
 
 void RectTransform::Describe(TypeInfo<RectTransform>& t)
 {

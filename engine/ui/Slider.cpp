@@ -1,7 +1,7 @@
 #include "engine/ui/Slider.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/GameObject.h"
 
 #include <algorithm>
 #include <cmath>

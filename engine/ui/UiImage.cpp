@@ -1,7 +1,7 @@
 #include "engine/ui/UiImage.h"
 
-#include "engine/core/Log.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/Log.h"
 
 #include <atomic>
 

@@ -1,11 +1,11 @@
 #include "game/flow/LevelLoader.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneManager.h"
 #include "engine/ui/Slider.h"
-#include "engine/core/FieldCodecs.h"
 
 void LevelLoader::Describe(TypeInfo<LevelLoader>&) {}
 

@@ -1,11 +1,11 @@
 #include "game/flow/MainMenu.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/device/Device.h"
 #include "engine/ui/Button.h"
 #include "game/flow/GameSaver.h"
 #include "game/flow/LevelLoader.h"
 #include "game/ui/PanelTransitions.h"
-#include "engine/core/FieldCodecs.h"
 
 void MainMenu::Describe(TypeInfo<MainMenu>& t)
 {

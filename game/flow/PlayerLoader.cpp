@@ -1,11 +1,11 @@
 #include "game/flow/PlayerLoader.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/flow/GameSaver.h"
 #include "game/flow/SavePoint.h"
-#include "engine/core/FieldCodecs.h"
 
 namespace {
 // A save point missing a marker places and brings back at the save point itself.

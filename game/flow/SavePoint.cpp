@@ -1,8 +1,8 @@
 #include "game/flow/SavePoint.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/physics/Collider.h"
 #include "game/flow/PlayerLoader.h"
-#include "engine/core/FieldCodecs.h"
 
 void SavePoint::Describe(TypeInfo<SavePoint>& t)
 {

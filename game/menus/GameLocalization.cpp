@@ -1,11 +1,11 @@
 #include "game/menus/GameLocalization.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 #include "engine/device/Device.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/core/FieldCodecs.h"
 
 #include <map>
 

@@ -1,9 +1,9 @@
 #include "game/menus/LocalizationText.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/text/TextCase.h"
 #include "game/menus/GameLocalization.h"
-#include "engine/core/FieldCodecs.h"
 
 void LocalizationText::Describe(TypeInfo<LocalizationText>& t)
 {

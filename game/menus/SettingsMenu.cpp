@@ -1,11 +1,11 @@
 #include "game/menus/SettingsMenu.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "game/flow/GameSaver.h"
 #include "game/flow/LevelLoader.h"
 #include "game/menus/GameLocalization.h"
-#include "engine/core/FieldCodecs.h"
 
 #include <algorithm>
 

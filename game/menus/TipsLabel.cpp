@@ -1,9 +1,9 @@
 #include "game/menus/TipsLabel.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Random.h"
 #include "engine/ui/Label.h"
 #include "game/menus/GameLocalization.h"
-#include "engine/core/FieldCodecs.h"
 
 void TipsLabel::Describe(TypeInfo<TipsLabel>& t)
 {

@@ -1,9 +1,9 @@
 #include "game/player/FootstepZone.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/physics/Collider.h"
 #include "game/player/FpsController.h"
-#include "engine/core/FieldCodecs.h"
 
 namespace {
 // Slots 0 and 1 of the controller's clips; a shorter list on either side writes what there is.

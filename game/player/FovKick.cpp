@@ -1,7 +1,7 @@
 #include "game/player/FovKick.h"
 
-#include "engine/core/Log.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/Log.h"
 
 bool FovKick::Setup(CameraComponent* camera)
 {

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/controls/Controls.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/physics/CharacterController.h"
@@ -10,7 +11,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/CameraComponent.h"
 #include "game/player/FpsHealth.h"
-#include "engine/core/FieldCodecs.h"
 
 #include <cmath>
 #include <limits>

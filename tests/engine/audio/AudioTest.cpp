@@ -8,9 +8,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudio.h"
 #include "engine/audio/OpenAlAudio.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/data/SceneManager.h"
-#include "engine/core/FieldCodecs.h"
 
 #include <map>
 

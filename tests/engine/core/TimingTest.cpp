@@ -1,8 +1,8 @@
 // Delayed calls, repeating invocations, routines and the time scale.
 #include "EngineFixture.h"
 
-#include "engine/core/MainThread.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/MainThread.h"
 
 #include <thread>
 

@@ -1,6 +1,6 @@
 #include "GraphicsFixture.h"
-#include "engine/render/ForestBatch.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/render/ForestBatch.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "GraphicsFixture.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSpace.h"
-#include "engine/core/FieldCodecs.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "UiWorld.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Registry.h"
 #include "engine/ui/RectMask.h"
-#include "engine/core/FieldCodecs.h"
 
 TEST_F(UiTest, CanvasScaleFollowsTheMatchedSide)
 {

@@ -2,8 +2,8 @@
 #include "AssetDir.h"
 #include "GameFixture.h"
 
-#include "game/flow/GameSaver.h"
 #include "engine/core/FieldCodecs.h"
+#include "game/flow/GameSaver.h"
 
 #include <filesystem>
 #include <fstream>

@@ -2,12 +2,12 @@
 #include "PlayerFixture.h"
 
 #include "AssetDir.h"
+#include "engine/core/FieldCodecs.h"
 #include "game/flow/GameSaver.h"
 #include "game/player/AnimationCurve.h"
 #include "game/player/HeadBob.h"
 #include "game/player/JumpBob.h"
 #include "game/player/TouchLook.h"
-#include "engine/core/FieldCodecs.h"
 
 #include <cmath>
 

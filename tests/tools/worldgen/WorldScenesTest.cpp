@@ -4,6 +4,7 @@
 #include "WorldFixture.h"
 
 #include "AssetDir.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Registry.h"
 #include "engine/nav/NavArea.h"
 #include "engine/nav/NavMeshData.h"
@@ -20,7 +21,6 @@
 #include "engine/render/TerrainRenderer.h"
 #include "game/flow/LevelLoader.h"
 #include "game/player/FootstepZone.h"
-#include "engine/core/FieldCodecs.h"
 
 #include <chrono>
 #include <set>
