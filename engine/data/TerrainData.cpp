@@ -1,6 +1,6 @@
 #include "engine/data/TerrainData.h"
 
-#include "engine/core/Checksum.h"
+#include "engine/core/BinaryData.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/data/Resources.h"
@@ -35,29 +35,15 @@ constexpr size_t kFixedSize = 4 + 4 * 7;            // magic, version, rows, col
 constexpr size_t kHeaderSize = kFixedSize + 8;      // then the checksum
 
 // The checksum covers every byte of the file but its own eight.
-uint64_t FileChecksum(const char* bytes, size_t size)
+uint64_t FileChecksum(const uint8_t* bytes, size_t size)
 {
     return Checksum(bytes + kHeaderSize, size - kHeaderSize, Checksum(bytes, kFixedSize));
-}
-
-template <class T>
-void Put(std::string& out, T v)
-{
-    out.append(reinterpret_cast<const char*>(&v), sizeof(T));
-}
-
-template <class T>
-T Get(const char* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof(T));
-    return v;
 }
 } // namespace
 
 bool TerrainData::Save(const std::string& path, std::string& error) const
 {
-    std::string bytes(kMagic, 4);
+    std::vector<uint8_t> bytes(kMagic, kMagic + 4);
     Put<uint32_t>(bytes, kVersion);
     Put<uint32_t>(bytes, uint32_t(rows));
     Put<uint32_t>(bytes, uint32_t(cols));
@@ -66,11 +52,12 @@ bool TerrainData::Save(const std::string& path, std::string& error) const
     Put<float>(bytes, origin.y);
     Put<float>(bytes, origin.z);
     Put<uint64_t>(bytes, 0);
-    bytes.append(reinterpret_cast<const char*>(heights.data()), heights.size() * 4);
+    const auto* h = reinterpret_cast<const uint8_t*>(heights.data());
+    bytes.insert(bytes.end(), h, h + heights.size() * 4);
     const uint64_t sum = FileChecksum(bytes.data(), bytes.size());
     std::memcpy(bytes.data() + kFixedSize, &sum, 8);
     std::ofstream out(path, std::ios::binary);
-    if (!out || !out.write(bytes.data(), std::streamsize(bytes.size()))) {
+    if (!out || !out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()))) {
         error = path + ": cannot be written";
         return false;
     }
@@ -84,12 +71,12 @@ std::shared_ptr<TerrainData> TerrainData::Load(const std::string& path, std::str
         error = path + ": cannot be read";
         return nullptr;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto refuse = [&](const std::string& why) {
         error = path + ": " + why;
         return nullptr;
     };
-    const char* p = bytes.data();
+    const uint8_t* p = bytes.data();
     if (bytes.size() < 4 || std::memcmp(p, kMagic, 4) != 0) return refuse("not a terrain file");
     if (bytes.size() < 8) return refuse("truncated header");
     const uint32_t version = Get<uint32_t>(p + 4);

@@ -1,6 +1,6 @@
 #include "engine/nav/NavTileSet.h"
 
-#include "engine/core/Checksum.h"
+#include "engine/core/BinaryData.h"
 
 #include "DetourCommon.h"
 #include "DetourNavMesh.h"
@@ -21,22 +21,6 @@ namespace {
 constexpr char kMagic[4] = {'M', 'F', 'N', 'V'};
 constexpr size_t kHeaderSize = 4 + 4 + 4 + 4 + 8;
 constexpr size_t kRecordHeaderSize = 4 + 4 + 4;
-
-template <class T>
-void Put(std::vector<uint8_t>& out, T v)
-{
-    const size_t at = out.size();
-    out.resize(at + sizeof(T));
-    std::memcpy(out.data() + at, &v, sizeof(T));
-}
-
-template <class T>
-T Get(const uint8_t* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof(T));
-    return v;
-}
 
 }  // namespace
 
