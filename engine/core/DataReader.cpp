@@ -2,6 +2,8 @@
 
 #include "engine/core/FieldCodecs.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -120,19 +122,21 @@ std::string Show(float f)
 bool DataReader::Read(const char* key, float& v, float min, float max)
 {
     float x = 0;
-    if (!Has(key)) return true;
-    if (!Value(key, x, nullptr)) return false;
-    if (!(x >= min && x <= max)) return Fail(key, j[key].dump() + " is outside " + Show(min) + ".." + Show(max));
+    const Json* m = codec::Member(j, key);
+    if (!m) return true;
+    if (!Value(key, *m, x, nullptr)) return false;
+    if (!(x >= min && x <= max)) return Fail(key, m->dump() + " is outside " + Show(min) + ".." + Show(max));
     v = x;
     return true;
 }
 
 bool DataReader::Read(const char* key, int& v, int min, int max)
 {
-    if (!Has(key)) return true;
+    const Json* m = codec::Member(j, key);
+    if (!m) return true;
     long long n = 0;
     std::string why;
-    if (!codec::Integer(j[key], min, max, n, why)) return Fail(key, why);
+    if (!codec::Integer(*m, min, max, n, why)) return Fail(key, why);
     v = int(n);
     return true;
 }

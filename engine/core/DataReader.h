@@ -9,14 +9,15 @@
 //       !r.Read("segments", segments, 3, 256))
 //       return Refuse(DataError(path, "mesh", why));                          // "path: mesh.radius: ..."
 //
+// This header and FieldCodecs.h need only <nlohmann/json_fwd.hpp>; a .cpp that walks JSON values
+// itself includes <nlohmann/json.hpp>.
+//
 // Parsing refuses what nlohmann-json would throw on or what would hurt later: bad syntax, numbers
 // that overflow a double, arrays and objects nested deeper than kMaxDataDepth. Typed reads go
 // through FieldCodec<V> (engine/core/FieldCodecs.h), so a value reads the same in a component
 // field, a nested object or a table: integers range-checked, floats finite, enums by name.
 
 #include "engine/core/Registry.h"
-
-#include <nlohmann/json.hpp>
 
 #include <initializer_list>
 #include <string>
@@ -30,6 +31,10 @@ bool ParseData(const std::string& text, nlohmann::ordered_json& out, std::string
 // "path: place: reason" (place may be empty), the one line a refused data file gives.
 std::string DataError(const std::string& path, const std::string& place, const std::string& why);
 
+namespace codec {
+const Json* Member(const Json& object, const char* key);  // nullptr when absent or not an object
+} // namespace codec
+
 // Reads the keys of one JSON object; the first refusal goes to err as "key: reason" (or "reason"
 // for the object itself), ready to be prefixed with the object's own place.
 class DataReader {
@@ -38,17 +43,19 @@ public:
 
     bool IsObject(const char* expected);                    // refuses anything but an object
     bool Only(std::initializer_list<const char*> keys);      // refuses any other key
-    bool Has(const char* key) const { return j.is_object() && j.contains(key); }
+    bool Has(const char* key) const { return codec::Member(j, key) != nullptr; }
 
     template <class V>
     bool Read(const char* key, V& v, LoadContext* ctx = nullptr)   // an optional key
     {
-        return !Has(key) || Value(key, v, ctx);
+        const Json* m = codec::Member(j, key);
+        return !m || Value(key, *m, v, ctx);
     }
     template <class V>
     bool Need(const char* key, V& v, LoadContext* ctx = nullptr)   // a key that must be there
     {
-        return Has(key) ? Value(key, v, ctx) : Fail(std::string("missing \"") + key + "\"");
+        const Json* m = codec::Member(j, key);
+        return m ? Value(key, *m, v, ctx) : Fail(std::string("missing \"") + key + "\"");
     }
     bool Read(const char* key, float& v, float min, float max);     // optional, within [min, max]
     bool Read(const char* key, int& v, int min, int max);
@@ -58,10 +65,10 @@ public:
 
 private:
     template <class V>
-    bool Value(const char* key, V& v, LoadContext* ctx)
+    bool Value(const char* key, const Json& m, V& v, LoadContext* ctx)
     {
         std::string why;
-        return FieldCodec<V>::Load(v, j[key], ctx, why) || Fail(key, why);
+        return FieldCodec<V>::Load(v, m, ctx, why) || Fail(key, why);
     }
     const Json& j;
     std::string& err;

@@ -1,7 +1,9 @@
 #pragma once
 // How the engine's value types read from JSON: numbers, text, vectors, colours, rotations, enums
 // by name, references, named assets and lists of any of these. Include this in the .cpp files that
-// define Describe or read data; headers stay on engine/core/Registry.h.
+// define Describe or read data; headers stay on engine/core/Registry.h. Like Registry.h it needs
+// only <nlohmann/json_fwd.hpp>: everything that looks inside a JSON value is compiled once, in
+// engine/core/FieldCodecs.cpp.
 //
 // Every Load refuses with a reason and leaves the value as it was: an integer outside the field's
 // range, a float that is not finite or too large for a float, a zero quaternion, an enum value
@@ -25,18 +27,17 @@ bool Integer(const nlohmann::ordered_json& j, long long min, long long max, long
 // A JSON number that is finite and fits a float.
 bool Float(const Json& j, float& out, std::string& err);
 bool Float(const nlohmann::ordered_json& j, float& out, std::string& err);
+// An array of exactly n such numbers; out is written only when all of them are good.
+bool Floats(const Json& j, int n, float* out, std::string& err);
 // An enum's value by name or by number, from its declared names.
 bool Enum(const Json& j, const EnumName<long long>* names, size_t count, long long& out, std::string& err);
-template <int N>
-bool Floats(const Json& j, float* out, std::string& err)
-{
-    if (!j.is_array() || j.size() != N) return Fail(err, "expected an array of " + std::to_string(N) + " numbers");
-    float v[N];
-    for (int i = 0; i < N; ++i)
-        if (!Float(j[size_t(i)], v[i], err)) return Fail(err, "[" + std::to_string(i) + "]: " + err);
-    std::copy(v, v + N, out);
-    return true;
-}
+bool Array(const Json& j, size_t& size, std::string& err);  // refuses anything but an array
+const Json& Element(const Json& array, size_t i);
+bool IsNull(const Json& j);
+bool String(const Json& j, std::string& out, std::string& err, const char* expected = "a string");
+std::string Show(const Json& j);                             // the value as data would write it
+// Calls each(name, value) for the members of a JSON object, stopping at the first false.
+bool Members(const Json& j, std::string& err, const std::function<bool(const std::string&, const Json&)>& each);
 } // namespace codec
 
 template <class I>
@@ -59,46 +60,28 @@ struct FieldCodec<float> {
 };
 template <>
 struct FieldCodec<bool> {
-    static bool Load(bool& v, const Json& j, LoadContext*, std::string& err)
-    {
-        if (!j.is_boolean()) return codec::Fail(err, "expected true or false");
-        v = j.get<bool>();
-        return true;
-    }
+    static bool Load(bool& v, const Json& j, LoadContext*, std::string& err);
 };
 template <>
 struct FieldCodec<std::string> {
-    static bool Load(std::string& v, const Json& j, LoadContext*, std::string& err)
-    {
-        if (!j.is_string()) return codec::Fail(err, "expected a string");
-        v = j.get<std::string>();
-        return true;
-    }
+    static bool Load(std::string& v, const Json& j, LoadContext*, std::string& err) { return codec::String(j, v, err); }
 };
 template <>
 struct FieldCodec<Vec2> {
-    static bool Load(Vec2& v, const Json& j, LoadContext*, std::string& err) { return codec::Floats<2>(j, &v.x, err); }
+    static bool Load(Vec2& v, const Json& j, LoadContext*, std::string& err) { return codec::Floats(j, 2, &v.x, err); }
 };
 template <>
 struct FieldCodec<Vec3> {
-    static bool Load(Vec3& v, const Json& j, LoadContext*, std::string& err) { return codec::Floats<3>(j, &v.x, err); }
+    static bool Load(Vec3& v, const Json& j, LoadContext*, std::string& err) { return codec::Floats(j, 3, &v.x, err); }
 };
 template <>
 struct FieldCodec<Vec4> {
-    static bool Load(Vec4& v, const Json& j, LoadContext*, std::string& err) { return codec::Floats<4>(j, &v.x, err); }
+    static bool Load(Vec4& v, const Json& j, LoadContext*, std::string& err) { return codec::Floats(j, 4, &v.x, err); }
 };
 template <>
 struct FieldCodec<Color> {
-    static bool Load(Color& v, const Json& j, LoadContext*, std::string& err)
-    {
-        if (j.is_array() && j.size() == 3) {
-            Color c{0, 0, 0, 1};
-            if (!codec::Floats<3>(j, &c.r, err)) return false;
-            v = c;
-            return true;
-        }
-        return codec::Floats<4>(j, &v.r, err);
-    }
+    // [r, g, b] (opaque) or [r, g, b, a]
+    static bool Load(Color& v, const Json& j, LoadContext*, std::string& err);
 };
 template <>
 struct FieldCodec<Quat> {
@@ -147,7 +130,7 @@ struct FieldCodec<Ref<T>> {
                 if (GameObject* go = ObjectOf(o))
                     t = static_cast<T*>(FirstComponent(go, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }));
         }
-        if (!t) return codec::Fail(err, "reference " + j.dump() + " does not name the right kind of component");
+        if (!t) return codec::Fail(err, "reference " + codec::Show(j) + " does not name the right kind of component");
         v = t;
         return true;
     }
@@ -162,13 +145,14 @@ template <class T>
 struct FieldCodec<std::shared_ptr<T>> {
     static bool Load(std::shared_ptr<T>& v, const Json& j, LoadContext*, std::string& err)
     {
-        if (j.is_null()) {
+        if (codec::IsNull(j)) {
             v = nullptr;
             return true;
         }
-        if (!j.is_string()) return codec::Fail(err, "expected an asset name");
-        auto loaded = Assets::Load<T>(j.get<std::string>());
-        if (!loaded) return codec::Fail(err, "no asset named \"" + j.get<std::string>() + "\"");
+        std::string name;
+        if (!codec::String(j, name, err, "an asset name")) return false;
+        auto loaded = Assets::Load<T>(name);
+        if (!loaded) return codec::Fail(err, "no asset named \"" + name + "\"");
         v = std::move(loaded);
         return true;
     }
@@ -178,10 +162,11 @@ template <class V>
 struct FieldCodec<std::vector<V>> {
     static bool Load(std::vector<V>& v, const Json& j, LoadContext* ctx, std::string& err)
     {
-        if (!j.is_array()) return codec::Fail(err, "expected an array");
-        std::vector<V> out(j.size());
-        for (size_t i = 0; i < j.size(); ++i)
-            if (!FieldCodec<V>::Load(out[i], j[i], ctx, err)) {
+        size_t size = 0;
+        if (!codec::Array(j, size, err)) return false;
+        std::vector<V> out(size);
+        for (size_t i = 0; i < size; ++i)
+            if (!FieldCodec<V>::Load(out[i], codec::Element(j, i), ctx, err)) {
                 err = "[" + std::to_string(i) + "]: " + err;
                 return false;
             }
@@ -211,8 +196,7 @@ public:
 
     bool Load(S& v, const Json& j, LoadContext* ctx, std::string& err) const
     {
-        if (!j.is_object()) return codec::Fail(err, "expected an object of fields");
-        for (auto& [name, value] : j.items()) {
+        return codec::Members(j, err, [&](const std::string& name, const Json& value) {
             const Member* m = nullptr;
             for (const Member& x : members)
                 if (x.name == name) m = &x;
@@ -221,12 +205,10 @@ public:
                 for (const Member& x : members) known += (known.empty() ? "" : ", ") + x.name;
                 return codec::Fail(err, "unknown field \"" + name + "\" (known: " + known + ")");
             }
-            if (!m->load(v, value, ctx, err)) {
-                err = name + ": " + err;
-                return false;
-            }
-        }
-        return true;
+            if (m->load(v, value, ctx, err)) return true;
+            err = name + ": " + err;
+            return false;
+        });
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "engine/core/Registry.h"
 
+#include "engine/core/FieldCodecs.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
@@ -21,6 +23,46 @@ void WrongArgument(const Component& c, const std::string& op, const char* expect
 {
     const std::string type = c.Type() ? c.Type()->name : std::string("a component");
     Log::Error(type + "." + op + " takes " + expected + ", called with " + ArgKind(got) + "; not run");
+}
+
+Object* ResolveReference(const Json& j, LoadContext* ctx, std::string& err, bool& isNull)
+{
+    isNull = false;
+    if (codec::IsNull(j)) {
+        isNull = true;
+        return nullptr;
+    }
+    std::string s;
+    if (!codec::String(j, s, err, "a reference (\"@id\" or \"template:Name\")")) return nullptr;
+    if (!ctx) {
+        codec::Fail(err, "references cannot be resolved here");
+        return nullptr;
+    }
+    Object* o = nullptr;
+    if (s.rfind("@", 0) == 0) {
+        o = ctx->ResolveId(s.substr(1));
+        if (!o) codec::Fail(err, "dangling reference \"" + s + "\"");
+    } else if (s.rfind("template:", 0) == 0) {
+        o = ctx->ResolveTemplate(s.substr(9));
+        if (!o) codec::Fail(err, "no template named \"" + s.substr(9) + "\"");
+    } else {
+        codec::Fail(err, "expected a reference (\"@id\" or \"template:Name\"), got \"" + s + "\"");
+    }
+    return o;
+}
+
+GameObject* ObjectOf(Object* o)
+{
+    if (auto* go = dynamic_cast<GameObject*>(o)) return go;
+    if (auto* c = dynamic_cast<Component*>(o)) return &c->gameObject();
+    return nullptr;
+}
+
+Component* FirstComponent(GameObject* go, bool (*match)(Component*))
+{
+    for (auto& c : go->Components())
+        if (match(c.get())) return c.get();
+    return nullptr;
 }
 
 const FieldDesc* TypeDesc::Field(const std::string& n) const

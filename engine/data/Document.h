@@ -21,6 +21,8 @@
 #include "engine/core/Math.h"
 #include "engine/core/Registry.h"
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 #include <string>
 #include <unordered_map>

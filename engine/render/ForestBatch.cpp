@@ -5,6 +5,8 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSpace.h"
 
+#include <nlohmann/json.hpp>
+
 bool FieldCodec<ForestInstance>::Load(ForestInstance& v, const Json& j, LoadContext*, std::string& err)
 {
     if (!j.is_array() || j.size() < 3 || j.size() > 5) return codec::Fail(err, "expected [x, y, z], [x, y, z, yaw] or [x, y, z, yaw, scale]");

@@ -8,6 +8,7 @@
 #include "engine/prefs/Prefs.h"
 
 #include <map>
+#include <nlohmann/json.hpp>
 
 bool FieldCodec<CLStruct>::Load(CLStruct& v, const Json& j, LoadContext* ctx, std::string& err)
 {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 AnimationCurve::AnimationCurve(std::initializer_list<Keyframe> k) { SetKeys(std::vector<Keyframe>(k)); }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 
 namespace {
 enum class Weather { Clear = 0, Rain = 1, Storm = 5 };

@@ -2,6 +2,8 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/render/ForestBatch.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 using ForestBatchTest = GraphicsTest;

@@ -3,6 +3,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSpace.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 using MeshRendererTest = GraphicsTest;

@@ -4,6 +4,8 @@
 #include "engine/core/Registry.h"
 #include "engine/ui/RectMask.h"
 
+#include <nlohmann/json.hpp>
+
 TEST_F(UiTest, CanvasScaleFollowsTheMatchedSide)
 {
     struct Case {

@@ -10,6 +10,7 @@
 #include "game/player/TouchLook.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace {
 // Body and camera as the look sees them: a character root with the camera under it.
