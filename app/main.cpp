@@ -3,22 +3,22 @@
 #include "app/Options.h"
 #include "app/Platform.h"
 #include "app/PlayScript.h"
+#include "engine/controls/Controls.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/controls/Controls.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneManager.h"
 #include "engine/device/Device.h"
 #include "engine/prefs/Prefs.h"
 #include "game/menus/GameLocalization.h"
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 namespace {
@@ -42,14 +42,17 @@ bool StartScene(std::string& name, std::string& error)
 {
     std::string text;
     if (!Resources::ReadText("build.json", text, error)) return false;
-    try {
-        auto j = nlohmann::json::parse(text);
-        name = j.at("scenes").at(0).get<std::string>();
-        return true;
-    } catch (const std::exception& e) {
-        error = Resources::Find("build.json") + ": expected {\"scenes\": [\"FirstScene\", ...]} (" + e.what() + ")";
+    Json doc;
+    std::string why;
+    std::vector<std::string> scenes;
+    if (ParseData(text, doc, why) && DataReader(doc, why).Need("scenes", scenes) && scenes.empty())
+        why = "scenes: expected at least one scene name";
+    if (!why.empty()) {
+        error = DataError(Resources::Find("build.json"), "", why);
         return false;
     }
+    name = scenes.front();
+    return true;
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "app/demo/DemoWorld.h"
 
 #include "engine/controls/Controls.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/data/TerrainData.h"

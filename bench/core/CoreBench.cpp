@@ -1,5 +1,6 @@
 // The object model's hot paths: per-frame dispatch, instantiate, pooled spawn and scene loading.
 #include "engine/core/Engine.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneManager.h"

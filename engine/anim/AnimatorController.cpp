@@ -1,16 +1,19 @@
 #include "engine/anim/AnimatorController.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
-using Json = nlohmann::ordered_json;
+// Key order matters here: the first state is the default and parameters keep their order.
+using OrderedJson = nlohmann::ordered_json;
 
 namespace {
 
@@ -22,26 +25,28 @@ struct Refusal {
 
 [[noreturn]] void Refuse(const std::string& place, const std::string& reason) { throw Refusal{place, reason}; }
 
-void OnlyKeys(const Json& j, const std::string& place, std::initializer_list<const char*> keys)
+void OnlyKeys(const OrderedJson& j, const std::string& place, std::initializer_list<const char*> keys)
 {
     for (auto it = j.begin(); it != j.end(); ++it)
         if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; }))
             Refuse(place, "unknown key '" + it.key() + "'");
 }
 
-const Json& Need(const Json& j, const char* key, const std::string& place)
+const OrderedJson& Need(const OrderedJson& j, const char* key, const std::string& place)
 {
     if (!j.contains(key)) Refuse(place, std::string("missing \"") + key + "\"");
     return j[key];
 }
 
-float Number(const Json& j, const std::string& place)
+float Number(const OrderedJson& j, const std::string& place)
 {
-    if (!j.is_number()) Refuse(place, "expected a number, found " + std::string(j.type_name()));
-    return j.get<float>();
+    float v = 0;
+    std::string why;
+    if (!codec::Float(j, v, why)) Refuse(place, why);
+    return v;
 }
 
-std::string Text(const Json& j, const std::string& place)
+std::string Text(const OrderedJson& j, const std::string& place)
 {
     if (!j.is_string() || j.get<std::string>().empty()) Refuse(place, "expected a non-empty string");
     return j.get<std::string>();
@@ -94,12 +99,12 @@ AnimatorController::Condition ParseCondition(const AnimatorController& c, const 
     Refuse(place, "'" + text + "' has no comparison (== != < <= > >=)");
 }
 
-void ParseClips(AnimatorController& c, const Json& clips)
+void ParseClips(AnimatorController& c, const OrderedJson& clips)
 {
     if (!clips.is_object() || clips.empty()) Refuse("clips", "expected an object of one or more clips");
     for (auto it = clips.begin(); it != clips.end(); ++it) {
         std::string place = "clips." + it.key();
-        const Json& j = it.value();
+        const OrderedJson& j = it.value();
         if (!j.is_object()) Refuse(place, "expected an object");
         OnlyKeys(j, place, {"length", "loop", "events"});
         AnimatorController::Clip clip;
@@ -111,7 +116,7 @@ void ParseClips(AnimatorController& c, const Json& clips)
             clip.loop = j["loop"].get<bool>();
         }
         if (j.contains("events")) {
-            const Json& events = j["events"];
+            const OrderedJson& events = j["events"];
             if (!events.is_array()) Refuse(place + ".events", "expected an array");
             for (std::size_t e = 0; e < events.size(); ++e) {
                 std::string at = place + ".events[" + std::to_string(e) + "]";
@@ -130,12 +135,12 @@ void ParseClips(AnimatorController& c, const Json& clips)
     }
 }
 
-void ParseStates(AnimatorController& c, const Json& states)
+void ParseStates(AnimatorController& c, const OrderedJson& states)
 {
     if (!states.is_object() || states.empty()) Refuse("states", "expected an object of one or more states");
     for (auto it = states.begin(); it != states.end(); ++it) {
         std::string place = "states." + it.key();
-        const Json& j = it.value();
+        const OrderedJson& j = it.value();
         if (it.key() == "any") Refuse(place, "'any' is kept for any-state transitions");
         if (!j.is_object()) Refuse(place, "expected an object");
         OnlyKeys(j, place, {"clip", "pose", "speed"});
@@ -160,13 +165,13 @@ void ParseStates(AnimatorController& c, const Json& states)
     }
 }
 
-void ParseTransitions(AnimatorController& c, const Json& transitions)
+void ParseTransitions(AnimatorController& c, const OrderedJson& transitions)
 {
     if (!transitions.is_array()) Refuse("transitions", "expected an array");
     std::vector<AnimatorController::Transition> any, own;
     for (std::size_t i = 0; i < transitions.size(); ++i) {
         std::string place = "transitions[" + std::to_string(i) + "]";
-        const Json& j = transitions[i];
+        const OrderedJson& j = transitions[i];
         if (!j.is_object()) Refuse(place, "expected an object");
         OnlyKeys(j, place, {"from", "to", "when", "exitTime", "blend"});
         AnimatorController::Transition t;
@@ -174,7 +179,7 @@ void ParseTransitions(AnimatorController& c, const Json& transitions)
         t.to = c.StateIndex(to);
         if (t.to < 0) Refuse(place + ".to", "unknown state '" + to + "'");
         if (j.contains("when")) {
-            const Json& when = j["when"];
+            const OrderedJson& when = j["when"];
             if (!when.is_array()) Refuse(place + ".when", "expected an array of conditions");
             for (std::size_t k = 0; k < when.size(); ++k) {
                 std::string at = place + ".when[" + std::to_string(k) + "]";
@@ -189,7 +194,7 @@ void ParseTransitions(AnimatorController& c, const Json& transitions)
             t.blend = Number(j["blend"], place + ".blend");
             if (t.blend < 0) Refuse(place + ".blend", "must be 0 or more");
         }
-        const Json& from = Need(j, "from", place);
+        const OrderedJson& from = Need(j, "from", place);
         std::vector<std::string> names;
         if (from.is_array()) {
             if (from.empty()) Refuse(place + ".from", "an empty list of states");
@@ -221,29 +226,25 @@ std::shared_ptr<const AnimatorController> AnimatorController::TryParse(const std
     auto c = std::make_shared<AnimatorController>();
     c->name = name;
     try {
-        Json doc;
-        try {
-            doc = Json::parse(text);
-        } catch (const Json::parse_error& e) {
-            std::string what = e.what();
-            std::size_t at = what.find("parse error");
-            Refuse("document", at == std::string::npos ? what : what.substr(at));
-        }
+        OrderedJson doc;
+        std::string why;
+        if (!ParseData(text, doc, why)) Refuse("document", why);
         if (!doc.is_object()) Refuse("document", "expected an object");
         OnlyKeys(doc, "document", {"parameters", "triggers", "clips", "states", "defaultState", "transitions"});
         std::set<std::string> names;
         if (doc.contains("parameters")) {
-            const Json& p = doc["parameters"];
+            const OrderedJson& p = doc["parameters"];
             if (!p.is_object()) Refuse("parameters", "expected an object of name: default value");
             for (auto it = p.begin(); it != p.end(); ++it) {
                 if (!IsName(it.key())) Refuse("parameters", "'" + it.key() + "' is not a name");
-                if (!it.value().is_number_integer()) Refuse("parameters." + it.key(), "expected a whole number");
+                long long value = 0;
+                if (!codec::Integer(it.value(), INT_MIN, INT_MAX, value, why)) Refuse("parameters." + it.key(), why);
                 names.insert(it.key());
-                c->parameters.push_back({it.key(), it.value().get<int>()});
+                c->parameters.push_back({it.key(), int(value)});
             }
         }
         if (doc.contains("triggers")) {
-            const Json& t = doc["triggers"];
+            const OrderedJson& t = doc["triggers"];
             if (!t.is_array()) Refuse("triggers", "expected an array of names");
             for (std::size_t i = 0; i < t.size(); ++i) {
                 std::string place = "triggers[" + std::to_string(i) + "]";
@@ -262,7 +263,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::TryParse(const std
         }
         if (doc.contains("transitions")) ParseTransitions(*c, doc["transitions"]);
     } catch (const Refusal& r) {
-        if (error) *error = name + ": " + r.place + ": " + r.reason;
+        if (error) *error = DataError(name, r.place, r.reason);
         return nullptr;
     }
     return c;

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioSource.h"
 
 #include "engine/audio/Audio.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 
 void AudioSource::Describe(TypeInfo<AudioSource>& t)

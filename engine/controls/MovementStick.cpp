@@ -1,6 +1,7 @@
 #include "engine/controls/MovementStick.h"
 
 #include "engine/controls/Controls.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 
 #include <algorithm>

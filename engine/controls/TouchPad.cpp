@@ -1,6 +1,7 @@
 #include "engine/controls/TouchPad.h"
 
 #include "engine/controls/Controls.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <algorithm>
 

@@ -1,6 +1,9 @@
 #include "engine/core/Registry.h"
 
+#include "engine/core/FieldCodecs.h"
+
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 
 #include <memory>
 #include <mutex>
@@ -12,37 +15,27 @@ std::unordered_map<std::type_index, Assets::AnyLoader>& Assets::Loaders()
     return loaders;
 }
 
-bool codec::Fail(std::string& err, const std::string& what)
+const char* ArgKind(const Arg& a)
 {
-    err = what;
-    return false;
+    static const char* const kinds[] = {"no argument", "an int", "a float", "a bool", "a string"};
+    return kinds[a.index()];
 }
 
-bool FieldCodec<Quat>::Load(Quat& v, const Json& j, LoadContext*, std::string& err)
+void WrongArgument(const Component& c, const std::string& op, const char* expected, const Arg& got)
 {
-    float f[4];
-    if (j.is_array() && j.size() == 3) {
-        if (!codec::Floats<3>(j, f, err)) return false;
-        v = QuatEuler(f[0], f[1], f[2]);
-        return true;
-    }
-    if (!codec::Floats<4>(j, f, err)) return codec::Fail(err, "expected Euler angles [x, y, z] or a quaternion [x, y, z, w]");
-    v = glm::normalize(Quat(f[3], f[0], f[1], f[2]));
-    return true;
+    const std::string type = c.Type() ? c.Type()->name : std::string("a component");
+    Log::Error(type + "." + op + " takes " + expected + ", called with " + ArgKind(got) + "; not run");
 }
 
 Object* ResolveReference(const Json& j, LoadContext* ctx, std::string& err, bool& isNull)
 {
     isNull = false;
-    if (j.is_null()) {
+    if (codec::IsNull(j)) {
         isNull = true;
         return nullptr;
     }
-    if (!j.is_string()) {
-        codec::Fail(err, "expected a reference (\"@id\" or \"template:Name\")");
-        return nullptr;
-    }
-    std::string s = j.get<std::string>();
+    std::string s;
+    if (!codec::String(j, s, err, "a reference (\"@id\" or \"template:Name\")")) return nullptr;
     if (!ctx) {
         codec::Fail(err, "references cannot be resolved here");
         return nullptr;

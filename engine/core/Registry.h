@@ -9,7 +9,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <map>
@@ -66,170 +66,24 @@ private:
     static std::unordered_map<std::type_index, AnyLoader>& Loaders();
 };
 
-// How a field type reads from JSON and copies. Specialise for new value types.
+// How a field type reads from JSON and copies: a static Load(V&, const Json&, LoadContext*, std::string&
+// reason) and, for types that hold references, a static Remap(V&, const RemapFn&). The engine's own
+// codecs live in engine/core/FieldCodecs.h, which the .cpp files defining Describe include; a type
+// of another library declares its specialisation in its header and defines it in its .cpp.
 template <class V, class = void>
 struct FieldCodec;
 
-namespace codec {
-bool Fail(std::string& err, const std::string& what);
-template <int N>
-bool Floats(const Json& j, float* out, std::string& err)
-{
-    if (!j.is_array() || j.size() != N) return Fail(err, "expected an array of " + std::to_string(N) + " numbers");
-    for (int i = 0; i < N; ++i) {
-        if (!j[i].is_number()) return Fail(err, "expected numbers");
-        out[i] = j[i].get<float>();
-    }
-    return true;
-}
-} // namespace codec
-
-template <>
-struct FieldCodec<int> {
-    static bool Load(int& v, const Json& j, LoadContext*, std::string& err)
-    {
-        if (!j.is_number_integer()) return codec::Fail(err, "expected an integer");
-        v = j.get<int>();
-        return true;
-    }
-};
-template <>
-struct FieldCodec<float> {
-    static bool Load(float& v, const Json& j, LoadContext*, std::string& err)
-    {
-        if (!j.is_number()) return codec::Fail(err, "expected a number");
-        v = j.get<float>();
-        return true;
-    }
-};
-template <>
-struct FieldCodec<bool> {
-    static bool Load(bool& v, const Json& j, LoadContext*, std::string& err)
-    {
-        if (!j.is_boolean()) return codec::Fail(err, "expected true or false");
-        v = j.get<bool>();
-        return true;
-    }
-};
-template <>
-struct FieldCodec<std::string> {
-    static bool Load(std::string& v, const Json& j, LoadContext*, std::string& err)
-    {
-        if (!j.is_string()) return codec::Fail(err, "expected a string");
-        v = j.get<std::string>();
-        return true;
-    }
-};
-template <>
-struct FieldCodec<Vec2> {
-    static bool Load(Vec2& v, const Json& j, LoadContext*, std::string& err) { return codec::Floats<2>(j, &v.x, err); }
-};
-template <>
-struct FieldCodec<Vec3> {
-    static bool Load(Vec3& v, const Json& j, LoadContext*, std::string& err) { return codec::Floats<3>(j, &v.x, err); }
-};
-template <>
-struct FieldCodec<Vec4> {
-    static bool Load(Vec4& v, const Json& j, LoadContext*, std::string& err) { return codec::Floats<4>(j, &v.x, err); }
-};
-template <>
-struct FieldCodec<Color> {
-    static bool Load(Color& v, const Json& j, LoadContext*, std::string& err)
-    {
-        if (j.is_array() && j.size() == 3) {
-            v.a = 1;
-            return codec::Floats<3>(j, &v.r, err);
-        }
-        return codec::Floats<4>(j, &v.r, err);
-    }
-};
-template <>
-struct FieldCodec<Quat> {
-    // Euler angles in degrees [x, y, z], or a quaternion [x, y, z, w].
-    static bool Load(Quat& v, const Json& j, LoadContext*, std::string& err);
+// The names data files give an enum's values. Every enum a field holds declares them, next to the
+// enum:  template <> struct EnumNames<ShadowMode> {
+//            static constexpr EnumName<ShadowMode> values[] = {{ShadowMode::None, "none"}, ...}; };
+// Data may give the name or the number of a declared value; anything else is refused.
+template <class E>
+struct EnumName {
+    E value;
+    const char* name;
 };
 template <class E>
-struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
-    static bool Load(E& v, const Json& j, LoadContext*, std::string& err)
-    {
-        if (!j.is_number_integer()) return codec::Fail(err, "expected an integer");
-        v = static_cast<E>(j.get<int>());
-        return true;
-    }
-};
-
-// References: "@id" names an object or component of the same document, "template:Name" a template.
-Object* ResolveReference(const Json& j, LoadContext* ctx, std::string& err, bool& isNull);
-GameObject* ObjectOf(Object* o);  // the object itself, or a component's object
-Component* FirstComponent(GameObject* go, bool (*match)(Component*));
-
-template <class T>
-struct FieldCodec<Ref<T>> {
-    static constexpr bool isReference = true;
-    static bool Load(Ref<T>& v, const Json& j, LoadContext* ctx, std::string& err)
-    {
-        bool isNull = false;
-        Object* o = ResolveReference(j, ctx, err, isNull);
-        if (isNull) {
-            v = nullptr;
-            return true;
-        }
-        if (!o) return false;
-        T* t = nullptr;
-        if constexpr (std::is_same_v<T, GameObject>) {
-            t = ObjectOf(o);
-        } else {
-            t = dynamic_cast<T*>(o);
-            if (!t)
-                if (GameObject* go = ObjectOf(o))
-                    t = static_cast<T*>(FirstComponent(go, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }));
-        }
-        if (!t) return codec::Fail(err, "reference " + j.dump() + " does not name the right kind of component");
-        v = t;
-        return true;
-    }
-    static void Remap(Ref<T>& v, const RemapFn& remap)
-    {
-        if (T* t = v.Get())
-            if (Object* o = remap(t)) v = static_cast<T*>(o);
-    }
-};
-
-template <class T>
-struct FieldCodec<std::shared_ptr<T>> {
-    static bool Load(std::shared_ptr<T>& v, const Json& j, LoadContext*, std::string& err)
-    {
-        if (j.is_null()) {
-            v = nullptr;
-            return true;
-        }
-        if (!j.is_string()) return codec::Fail(err, "expected an asset name");
-        v = Assets::Load<T>(j.get<std::string>());
-        if (!v) return codec::Fail(err, "no asset named \"" + j.get<std::string>() + "\"");
-        return true;
-    }
-};
-
-template <class V>
-struct FieldCodec<std::vector<V>> {
-    static bool Load(std::vector<V>& v, const Json& j, LoadContext* ctx, std::string& err)
-    {
-        if (!j.is_array()) return codec::Fail(err, "expected an array");
-        std::vector<V> out(j.size());
-        for (size_t i = 0; i < j.size(); ++i)
-            if (!FieldCodec<V>::Load(out[i], j[i], ctx, err)) {
-                err = "[" + std::to_string(i) + "]: " + err;
-                return false;
-            }
-        v = std::move(out);
-        return true;
-    }
-    static void Remap(std::vector<V>& v, const RemapFn& remap)
-    {
-        if constexpr (requires(V& x) { FieldCodec<V>::Remap(x, remap); })
-            for (auto& x : v) FieldCodec<V>::Remap(x, remap);
-    }
-};
+struct EnumNames;
 
 struct FieldDesc {
     std::string name;
@@ -244,6 +98,11 @@ struct OpDesc {
     std::function<void(Component&, const Arg&)> call;    // plain operations
     std::function<Routine(Component&)> routine;           // operations that are routines
 };
+
+// The kind of an argument as error messages name it: "no argument", "an int", "a float"...
+const char* ArgKind(const Arg& a);
+// Logs that operation `op` of c's type, which takes `expected`, was called with `got`.
+void WrongArgument(const Component& c, const std::string& op, const char* expected, const Arg& got);
 
 // Everything the engine knows of one component type.
 struct TypeDesc {
@@ -291,9 +150,16 @@ public:
     TypeInfo& Op(const std::string& name, void (T::*fn)(A))
     {
         using V = std::remove_cvref_t<A>;
+        static_assert(std::is_same_v<V, int> || std::is_same_v<V, float> || std::is_same_v<V, bool> ||
+                          std::is_same_v<V, std::string>,
+                      "an operation takes no argument or one int, float, bool or std::string");
+        // An int converts to a float argument (data writes 2 for 2.0); any other mismatch, a
+        // missing argument included, is logged and the operation does not run.
         return AddOp(name, [fn, name](Component& c, const Arg& a) {
-            if (const V* v = std::get_if<V>(&a)) (static_cast<T&>(c).*fn)(*v);
-            else (static_cast<T&>(c).*fn)(V{});
+            if (const V* v = std::get_if<V>(&a)) return (static_cast<T&>(c).*fn)(*v);
+            if constexpr (std::is_same_v<V, float>)
+                if (const int* i = std::get_if<int>(&a)) return (static_cast<T&>(c).*fn)(float(*i));
+            WrongArgument(c, name, ArgKind(V{}), a);
         });
     }
     TypeInfo& Op(const std::string& name, Routine (T::*fn)())

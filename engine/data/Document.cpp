@@ -2,6 +2,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/data/Resources.h"
 
@@ -11,7 +12,7 @@
 namespace {
 bool Fail(std::string& error, const std::string& path, const std::string& where, const std::string& why)
 {
-    error = path + ": " + where + ": " + why;
+    error = DataError(path, where, why);
     return false;
 }
 
@@ -106,10 +107,10 @@ bool ParseDocument(const std::string& path, const std::string& text, Document& o
     out = Document{};
     out.path = path;
     Json root;
-    try {
-        root = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        return Fail(error, path, "byte " + std::to_string(e.byte), std::string("not valid JSON (") + e.what() + ")");
+    std::string why;
+    if (!ParseData(text, root, why)) {
+        error = DataError(path, "", why);
+        return false;
     }
     if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array())
         return Fail(error, path, "top level", "expected an object with an \"objects\" array");
@@ -128,7 +129,6 @@ bool ParseDocument(const std::string& path, const std::string& text, Document& o
         if (!o.is_object()) return Fail(error, path, d.where, "expected an object");
         for (auto& [k, v] : o.items())
             if (!kObjectKeys.count(k)) return Fail(error, path, d.where, "unknown key \"" + k + "\"");
-        std::string why;
         auto str = [&](const char* key, std::string& dst, bool* has = nullptr) {
             if (!o.contains(key)) return true;
             if (!o[key].is_string()) return Fail(error, path, d.where + "." + key, "expected a string");
@@ -141,9 +141,9 @@ bool ParseDocument(const std::string& path, const std::string& text, Document& o
             return false;
         if (d.hasName) d.where += " (\"" + d.name + "\")";
         if (o.contains("layer")) {
-            if (!o["layer"].is_number_integer() || o["layer"].get<int>() < 0 || o["layer"].get<int>() > 31)
-                return Fail(error, path, d.where + ".layer", "expected an integer from 0 to 31");
-            d.layer = o["layer"].get<int>();
+            long long layer = 0;
+            if (!codec::Integer(o["layer"], 0, 31, layer, why)) return Fail(error, path, d.where + ".layer", why);
+            d.layer = int(layer);
         }
         if (o.contains("active")) {
             if (!o["active"].is_boolean()) return Fail(error, path, d.where + ".active", "expected true or false");

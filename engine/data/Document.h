@@ -13,10 +13,16 @@
 // parents and parent cycles, template names) and may run on any thread; building turns the document into objects on
 // the main thread, a slice at a time, and checks the value of every field. A fault anywhere refuses
 // the whole document with one message naming the file, the place and the reason.
+//
+// This header holds JSON values and so includes nlohmann-json; only the data library's own .cpp
+// files include it.
 
+#include "engine/core/DataReader.h"
 #include "engine/core/Math.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
+
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <string>

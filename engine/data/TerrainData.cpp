@@ -1,5 +1,6 @@
 #include "engine/data/TerrainData.h"
 
+#include "engine/core/BinaryData.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/data/Resources.h"
@@ -8,11 +9,12 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 
 namespace {
 constexpr char kMagic[4] = {'M', 'F', 'T', 'R'};
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 } // namespace
 
 float TerrainData::HeightAt(float x, float z) const
@@ -28,25 +30,38 @@ float TerrainData::HeightAt(float x, float z) const
     return origin.y + h0 * (1 - tr) + h1 * tr;
 }
 
+namespace {
+constexpr size_t kFixedSize = 4 + 4 * 7;            // magic, version, rows, cols, cell size, origin
+constexpr size_t kHeaderSize = kFixedSize + 8;      // then the checksum
+
+// The checksum covers every byte of the file but its own eight.
+uint64_t FileChecksum(const uint8_t* bytes, size_t size)
+{
+    return Checksum(bytes + kHeaderSize, size - kHeaderSize, Checksum(bytes, kFixedSize));
+}
+} // namespace
+
 bool TerrainData::Save(const std::string& path, std::string& error) const
 {
+    std::vector<uint8_t> bytes(kMagic, kMagic + 4);
+    Put<uint32_t>(bytes, kVersion);
+    Put<uint32_t>(bytes, uint32_t(rows));
+    Put<uint32_t>(bytes, uint32_t(cols));
+    Put<float>(bytes, cellSize);
+    Put<float>(bytes, origin.x);
+    Put<float>(bytes, origin.y);
+    Put<float>(bytes, origin.z);
+    Put<uint64_t>(bytes, 0);
+    const auto* h = reinterpret_cast<const uint8_t*>(heights.data());
+    bytes.insert(bytes.end(), h, h + heights.size() * 4);
+    const uint64_t sum = FileChecksum(bytes.data(), bytes.size());
+    std::memcpy(bytes.data() + kFixedSize, &sum, 8);
     std::ofstream out(path, std::ios::binary);
-    if (!out) {
+    if (!out || !out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()))) {
         error = path + ": cannot be written";
         return false;
     }
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto f32 = [&](float v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    out.write(kMagic, 4);
-    u32(kVersion);
-    u32(uint32_t(rows));
-    u32(uint32_t(cols));
-    f32(cellSize);
-    f32(origin.x);
-    f32(origin.y);
-    f32(origin.z);
-    out.write(reinterpret_cast<const char*>(heights.data()), std::streamsize(heights.size() * 4));
-    return bool(out);
+    return true;
 }
 
 std::shared_ptr<TerrainData> TerrainData::Load(const std::string& path, std::string& error)
@@ -56,43 +71,38 @@ std::shared_ptr<TerrainData> TerrainData::Load(const std::string& path, std::str
         error = path + ": cannot be read";
         return nullptr;
     }
-    char magic[4] = {};
-    uint32_t version = 0, rows = 0, cols = 0;
-    float cell = 0, o[3] = {};
-    in.read(magic, 4);
-    in.read(reinterpret_cast<char*>(&version), 4);
-    in.read(reinterpret_cast<char*>(&rows), 4);
-    in.read(reinterpret_cast<char*>(&cols), 4);
-    in.read(reinterpret_cast<char*>(&cell), 4);
-    in.read(reinterpret_cast<char*>(o), 12);
-    if (!in || std::memcmp(magic, kMagic, 4) != 0) {
-        error = path + ": not a terrain file";
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto refuse = [&](const std::string& why) {
+        error = path + ": " + why;
         return nullptr;
-    }
-    if (version != kVersion) {
-        error = path + ": terrain version " + std::to_string(version) + ", expected " + std::to_string(kVersion);
-        return nullptr;
-    }
-    if (rows < 2 || cols < 2 || rows > 8192 || cols > 8192 || !(cell > 0) || !std::isfinite(cell)) {
-        error = path + ": bad grid " + std::to_string(rows) + " x " + std::to_string(cols);
-        return nullptr;
-    }
+    };
+    const uint8_t* p = bytes.data();
+    if (bytes.size() < 4 || std::memcmp(p, kMagic, 4) != 0) return refuse("not a terrain file");
+    if (bytes.size() < 8) return refuse("truncated header");
+    const uint32_t version = Get<uint32_t>(p + 4);
+    if (version != kVersion)
+        return refuse("terrain version " + std::to_string(version) + ", expected " + std::to_string(kVersion));
+    if (bytes.size() < kHeaderSize) return refuse("truncated header");
+    const uint32_t rows = Get<uint32_t>(p + 8), cols = Get<uint32_t>(p + 12);
+    const float cell = Get<float>(p + 16);
+    if (rows < 2 || cols < 2 || rows > 8192 || cols > 8192 || !(cell > 0) || !std::isfinite(cell))
+        return refuse("bad grid " + std::to_string(rows) + " x " + std::to_string(cols));
+    const size_t expected = kHeaderSize + size_t(rows) * cols * 4;
+    if (bytes.size() != expected)
+        return refuse(std::to_string(bytes.size()) + " bytes, expected " + std::to_string(expected) + " for a " +
+                      std::to_string(rows) + " x " + std::to_string(cols) + " grid (truncated or damaged)");
+    if (Get<uint64_t>(p + kFixedSize) != FileChecksum(p, bytes.size())) return refuse("checksum mismatch (damaged)");
     auto t = std::make_shared<TerrainData>();
     t->rows = int(rows);
     t->cols = int(cols);
     t->cellSize = cell;
-    t->origin = Vec3(o[0], o[1], o[2]);
+    t->origin = Vec3(Get<float>(p + 20), Get<float>(p + 24), Get<float>(p + 28));
     t->heights.resize(size_t(rows) * cols);
-    in.read(reinterpret_cast<char*>(t->heights.data()), std::streamsize(t->heights.size() * 4));
-    if (!in) {
-        error = path + ": truncated";
-        return nullptr;
-    }
+    std::memcpy(t->heights.data(), p + kHeaderSize, t->heights.size() * 4);
     for (float h : t->heights)
-        if (!std::isfinite(h)) {
-            error = path + ": a height is not a number";
-            return nullptr;
-        }
+        if (!std::isfinite(h)) return refuse("a height is not a number");
+    if (!std::isfinite(t->origin.x) || !std::isfinite(t->origin.y) || !std::isfinite(t->origin.z))
+        return refuse("the origin is not a point");
     return t;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // A terrain's heights on a regular grid, shared by its drawing and its collider.
 //
-// File (little-endian): "MFTR", u32 version 1, u32 rows, u32 cols, f32 cellSize, f32 origin x, y, z,
-// then rows * cols f32 heights, row-major with rows along +Z. Sample (r, c) stands at
+// File (little-endian): "MFTR", u32 version 2, u32 rows, u32 cols, f32 cellSize, f32 origin x, y, z,
+// u64 checksum of every other byte of the file, then rows * cols f32 heights, row-major with rows
+// along +Z. A file of the wrong size or with a checksum that does not match is refused. Sample (r, c) stands at
 // origin + (c * cellSize, height, r * cellSize).
 
 #include "engine/core/Math.h"

@@ -1,5 +1,6 @@
 #include "engine/nav/NavAgent.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/nav/Navigation.h"

@@ -1,5 +1,6 @@
 #include "engine/nav/NavMeshData.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"

@@ -1,5 +1,7 @@
 #include "engine/nav/NavTileSet.h"
 
+#include "engine/core/BinaryData.h"
+
 #include "DetourCommon.h"
 #include "DetourNavMesh.h"
 
@@ -20,32 +22,6 @@ constexpr char kMagic[4] = {'M', 'F', 'N', 'V'};
 constexpr size_t kHeaderSize = 4 + 4 + 4 + 4 + 8;
 constexpr size_t kRecordHeaderSize = 4 + 4 + 4;
 
-uint64_t Fnv1a(const uint8_t* p, size_t n)
-{
-    uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < n; ++i) {
-        h ^= p[i];
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
-template <class T>
-void Put(std::vector<uint8_t>& out, T v)
-{
-    const size_t at = out.size();
-    out.resize(at + sizeof(T));
-    std::memcpy(out.data() + at, &v, sizeof(T));
-}
-
-template <class T>
-T Get(const uint8_t* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof(T));
-    return v;
-}
-
 }  // namespace
 
 std::vector<uint8_t> NavTileSet::Serialize() const
@@ -61,7 +37,7 @@ std::vector<uint8_t> NavTileSet::Serialize() const
         Put<uint32_t>(out, uint32_t(t.data.size()));
         out.insert(out.end(), t.data.begin(), t.data.end());
     }
-    const uint64_t sum = Fnv1a(out.data() + kHeaderSize, out.size() - kHeaderSize);
+    const uint64_t sum = Checksum(out.data() + kHeaderSize, out.size() - kHeaderSize);
     std::memcpy(out.data() + 16, &sum, 8);
     return out;
 }
@@ -124,7 +100,7 @@ bool NavTileSet::Parse(const std::vector<uint8_t>& bytes, NavTileSet& out, std::
         error = "bad tile size";
         return false;
     }
-    if (Get<uint64_t>(p + 16) != Fnv1a(p + kHeaderSize, n - kHeaderSize)) {
+    if (Get<uint64_t>(p + 16) != Checksum(p + kHeaderSize, n - kHeaderSize)) {
         error = "checksum mismatch (truncated or damaged)";
         return false;
     }

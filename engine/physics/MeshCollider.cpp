@@ -1,4 +1,5 @@
 #include "engine/physics/MeshCollider.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <cmath>
 

@@ -1,5 +1,6 @@
 #include "engine/physics/Rigidbody.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"

@@ -1,4 +1,5 @@
 #include "engine/physics/TerrainCollider.h"
+#include "engine/core/FieldCodecs.h"
 
 void TerrainCollider::Describe(TypeInfo<TerrainCollider>& t)
 {

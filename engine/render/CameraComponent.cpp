@@ -1,22 +1,9 @@
 #include "engine/render/CameraComponent.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSpace.h"
-
-
-bool FieldCodec<ClearMode>::Load(ClearMode& v, const Json& j, LoadContext*, std::string& err)
-{
-    static const std::pair<const char*, ClearMode> names[] = {
-        {"sky", ClearMode::Sky}, {"colour", ClearMode::Colour}, {"depth", ClearMode::DepthOnly}, {"nothing", ClearMode::Nothing}};
-    if (j.is_string())
-        for (auto& [name, mode] : names)
-            if (j.get<std::string>() == name) {
-                v = mode;
-                return true;
-            }
-    return codec::Fail(err, "expected \"sky\", \"colour\", \"depth\" or \"nothing\"");
-}
 
 void CameraComponent::Describe(TypeInfo<CameraComponent>& t)
 {

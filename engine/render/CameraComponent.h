@@ -5,10 +5,10 @@
 #include "engine/core/Behaviour.h"
 #include "engine/render/RenderTypes.h"
 
-// Clear modes in data: "sky", "colour", "depth" or "nothing".
 template <>
-struct FieldCodec<ClearMode> {
-    static bool Load(ClearMode& v, const Json& j, LoadContext*, std::string& err);
+struct EnumNames<ClearMode> {
+    static constexpr EnumName<ClearMode> values[] = {
+        {ClearMode::Sky, "sky"}, {ClearMode::Colour, "colour"}, {ClearMode::DepthOnly, "depth"}, {ClearMode::Nothing, "nothing"}};
 };
 
 class CameraComponent : public Behaviour {

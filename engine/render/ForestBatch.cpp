@@ -1,17 +1,18 @@
 #include "engine/render/ForestBatch.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSpace.h"
+
+#include <nlohmann/json.hpp>
 
 bool FieldCodec<ForestInstance>::Load(ForestInstance& v, const Json& j, LoadContext*, std::string& err)
 {
     if (!j.is_array() || j.size() < 3 || j.size() > 5) return codec::Fail(err, "expected [x, y, z], [x, y, z, yaw] or [x, y, z, yaw, scale]");
     float f[5] = {0, 0, 0, 0, 1};
-    for (std::size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return codec::Fail(err, "expected numbers");
-        f[i] = j[i].get<float>();
-    }
+    for (std::size_t i = 0; i < j.size(); ++i)
+        if (!codec::Float(j[i], f[i], err)) return codec::Fail(err, "[" + std::to_string(i) + "]: " + err);
     if (!(f[4] > 0)) return codec::Fail(err, "scale must be positive");
     v = {{f[0], f[1], f[2]}, f[3], f[4]};
     return true;
@@ -19,19 +20,13 @@ bool FieldCodec<ForestInstance>::Load(ForestInstance& v, const Json& j, LoadCont
 
 bool FieldCodec<ForestKind>::Load(ForestKind& v, const Json& j, LoadContext* ctx, std::string& err)
 {
-    if (!j.is_object()) return codec::Fail(err, "expected {\"mesh\": ..., \"instances\": [...]}");
-    for (auto& [k, x] : j.items())
-        if (k != "mesh" && k != "material" && k != "castShadows" && k != "instances") return codec::Fail(err, "unknown key \"" + k + "\"");
-    if (!j.contains("mesh")) return codec::Fail(err, "a forest kind needs a \"mesh\"");
-    ForestKind out;
-    const auto part = [&](const char* key, auto& value) {
-        if (!j.contains(key)) return true;
-        if (FieldCodec<std::remove_reference_t<decltype(value)>>::Load(value, j[key], ctx, err)) return true;
-        err = std::string(key) + ": " + err;
+    DataReader r(j, err);
+    if (!r.IsObject("{\"mesh\": ..., \"instances\": [...]}") || !r.Only({"mesh", "material", "castShadows", "instances"}))
         return false;
-    };
-    if (!part("mesh", out.mesh) || !part("material", out.material) || !part("castShadows", out.castShadows) ||
-        !part("instances", out.instances))
+    if (!r.Has("mesh")) return r.Fail("a forest kind needs a \"mesh\"");
+    ForestKind out;
+    if (!r.Read("mesh", out.mesh, ctx) || !r.Read("material", out.material, ctx) || !r.Read("castShadows", out.castShadows) ||
+        !r.Read("instances", out.instances))
         return false;
     v = std::move(out);
     return true;

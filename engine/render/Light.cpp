@@ -1,16 +1,9 @@
 #include "engine/render/Light.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSpace.h"
-
-bool FieldCodec<ShadowMode>::Load(ShadowMode& v, const Json& j, LoadContext*, std::string& err)
-{
-    if (j == "none") v = ShadowMode::None;
-    else if (j == "hard") v = ShadowMode::Hard;
-    else return codec::Fail(err, "expected \"none\" or \"hard\"");
-    return true;
-}
 
 void Light::Describe(TypeInfo<Light>& t)
 {

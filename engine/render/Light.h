@@ -5,10 +5,9 @@
 #include "engine/core/Behaviour.h"
 #include "engine/render/RenderTypes.h"
 
-// Shadow modes in data: "none" or "hard".
 template <>
-struct FieldCodec<ShadowMode> {
-    static bool Load(ShadowMode& v, const Json& j, LoadContext*, std::string& err);
+struct EnumNames<ShadowMode> {
+    static constexpr EnumName<ShadowMode> values[] = {{ShadowMode::None, "none"}, {ShadowMode::Hard, "hard"}};
 };
 
 class Light : public Behaviour {

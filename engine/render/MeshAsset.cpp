@@ -1,75 +1,13 @@
 #include "engine/render/MeshAsset.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/render/MeshBuilder.h"
 
-#include <initializer_list>
 #include <map>
 #include <mutex>
-#include <set>
+#include <nlohmann/json.hpp>
 
 namespace {
-
-// Reads the keys of one description, refusing any it does not know.
-class Keys {
-public:
-    Keys(const Json& j, std::string& err) : j(j), err(err) {}
-
-    bool Only(std::initializer_list<const char*> allowed)
-    {
-        std::set<std::string> ok(allowed.begin(), allowed.end());
-        for (auto& [k, v] : j.items())
-            if (!ok.count(k)) return Fail("unknown key \"" + k + "\"");
-        return true;
-    }
-    bool Number(const char* key, float& v, float min, float max)
-    {
-        if (!j.contains(key)) return true;
-        if (!j[key].is_number()) return Fail(std::string(key) + ": expected a number");
-        v = j[key].get<float>();
-        if (!(v >= min && v <= max)) return Fail(std::string(key) + ": " + j[key].dump() + " is outside " + Show(min) + ".." + Show(max));
-        return true;
-    }
-    bool Integer(const char* key, int& v, int min, int max)
-    {
-        if (!j.contains(key)) return true;
-        if (!j[key].is_number_integer()) return Fail(std::string(key) + ": expected an integer");
-        const auto n = j[key].get<long long>();
-        if (n < min || n > max) return Fail(std::string(key) + ": " + j[key].dump() + " is outside " + std::to_string(min) + ".." + std::to_string(max));
-        v = int(n);
-        return true;
-    }
-    bool Flag(const char* key, bool& v)
-    {
-        if (!j.contains(key)) return true;
-        if (!j[key].is_boolean()) return Fail(std::string(key) + ": expected true or false");
-        v = j[key].get<bool>();
-        return true;
-    }
-    template <class V>
-    bool Value(const char* key, V& v)
-    {
-        if (!j.contains(key)) return true;
-        std::string why;
-        if (!FieldCodec<V>::Load(v, j[key], nullptr, why)) return Fail(std::string(key) + ": " + why);
-        return true;
-    }
-    bool Fail(const std::string& why)
-    {
-        err = why;
-        return false;
-    }
-
-private:
-    static std::string Show(float f)
-    {
-        std::string s = std::to_string(f);
-        s.erase(s.find_last_not_of('0') + 1);
-        if (s.back() == '.') s.pop_back();
-        return s;
-    }
-    const Json& j;
-    std::string& err;
-};
 
 constexpr float kMaxSize = 10000;
 const char* const kKinds = "box, quad, sphere, cylinder, cone, capsule, lathe, conifer, broadleaf, rock or group";
@@ -79,18 +17,18 @@ bool Build(const Json& j, MeshData& out, std::string& err, int depth)
     if (!j.is_object()) return codec::Fail(err, "expected a mesh description {\"kind\": ...}");
     if (!j.contains("kind") || !j["kind"].is_string()) return codec::Fail(err, "a mesh needs a \"kind\" (" + std::string(kKinds) + ")");
     const std::string kind = j["kind"].get<std::string>();
-    Keys k(j, err);
+    DataReader k(j, err);
     Color colour;
-    if (!k.Value("colour", colour)) return false;
+    if (!k.Read("colour", colour)) return false;
 
     if (kind == "box" || kind == "quad") {
         Vec3 size(1);
         if (!k.Only({"kind", "size", "colour"})) return false;
         if (kind == "box") {
-            if (!k.Value("size", size)) return false;
+            if (!k.Read("size", size)) return false;
         } else {
             Vec2 s(1);
-            if (!k.Value("size", s)) return false;
+            if (!k.Read("size", s)) return false;
             size = Vec3(s, 1);
         }
         if (!(size.x > 0 && size.y > 0 && size.z > 0 && size.x < kMaxSize && size.y < kMaxSize && size.z < kMaxSize))
@@ -104,8 +42,8 @@ bool Build(const Json& j, MeshData& out, std::string& err, int depth)
         const bool ok = kind == "sphere"    ? k.Only({"kind", "radius", "segments", "rings", "colour"})
                         : kind == "capsule" ? k.Only({"kind", "radius", "height", "segments", "rings", "colour"})
                                             : k.Only({"kind", "radius", "height", "segments", "colour"});
-        if (!ok || !k.Number("radius", radius, 1e-4f, kMaxSize) || !k.Number("height", height, 1e-4f, kMaxSize) ||
-            !k.Integer("segments", segments, 3, 256) || !k.Integer("rings", rings, 2, 256))
+        if (!ok || !k.Read("radius", radius, 1e-4f, kMaxSize) || !k.Read("height", height, 1e-4f, kMaxSize) ||
+            !k.Read("segments", segments, 3, 256) || !k.Read("rings", rings, 2, 256))
             return false;
         if (kind == "sphere") out = MeshBuilder::Sphere(radius, segments, rings, colour);
         else if (kind == "cylinder") out = MeshBuilder::Cylinder(radius, height, segments, colour);
@@ -120,11 +58,11 @@ bool Build(const Json& j, MeshData& out, std::string& err, int depth)
         std::vector<Vec2> profile;
         int segments = 12;
         bool smooth = true;
-        if (!k.Only({"kind", "profile", "segments", "smooth", "colour"}) || !k.Integer("segments", segments, 3, 256) ||
-            !k.Flag("smooth", smooth))
+        if (!k.Only({"kind", "profile", "segments", "smooth", "colour"}) || !k.Read("segments", segments, 3, 256) ||
+            !k.Read("smooth", smooth))
             return false;
         if (!j.contains("profile")) return k.Fail("a lathe needs a \"profile\" of [radius, height] points");
-        if (!k.Value("profile", profile)) return false;
+        if (!k.Read("profile", profile)) return false;
         std::string why;
         out = MeshBuilder::Lathe(profile, segments, colour, smooth, &why);
         if (out.indices.empty()) return k.Fail("profile: " + (why.empty() ? std::string("unusable") : why));
@@ -134,10 +72,10 @@ bool Build(const Json& j, MeshData& out, std::string& err, int depth)
         TreeStyle style;
         int seed = 1;
         if (!k.Only({"kind", "height", "radius", "tiers", "segments", "seed", "trunk", "foliage", "foliageTip"}) ||
-            !k.Number("height", style.height, 0.1f, 500) || !k.Number("radius", style.radius, 0.05f, 200) ||
-            !k.Integer("tiers", style.tiers, 2, 3) || !k.Integer("segments", style.segments, 3, 64) ||
-            !k.Integer("seed", seed, 0, 1 << 30) || !k.Value("trunk", style.trunk) || !k.Value("foliage", style.foliage) ||
-            !k.Value("foliageTip", style.foliageTip))
+            !k.Read("height", style.height, 0.1f, 500) || !k.Read("radius", style.radius, 0.05f, 200) ||
+            !k.Read("tiers", style.tiers, 2, 3) || !k.Read("segments", style.segments, 3, 64) ||
+            !k.Read("seed", seed, 0, 1 << 30) || !k.Read("trunk", style.trunk) || !k.Read("foliage", style.foliage) ||
+            !k.Read("foliageTip", style.foliageTip))
             return false;
         if (kind == "conifer" && j.contains("seed")) return k.Fail("unknown key \"seed\" (conifers are regular)");
         out = kind == "conifer" ? MeshBuilder::ConiferTree(style) : MeshBuilder::DeciduousTree(style, std::uint32_t(seed));
@@ -147,8 +85,8 @@ bool Build(const Json& j, MeshData& out, std::string& err, int depth)
         float radius = 1;
         int seed = 1;
         Color stone{0.50f, 0.49f, 0.46f, 1};
-        if (!k.Only({"kind", "radius", "seed", "colour"}) || !k.Number("radius", radius, 1e-3f, kMaxSize) ||
-            !k.Integer("seed", seed, 0, 1 << 30))
+        if (!k.Only({"kind", "radius", "seed", "colour"}) || !k.Read("radius", radius, 1e-3f, kMaxSize) ||
+            !k.Read("seed", seed, 0, 1 << 30))
             return false;
         if (j.contains("colour")) stone = colour;
         out = MeshBuilder::Rock(radius, std::uint32_t(seed), stone);
@@ -165,8 +103,8 @@ bool Build(const Json& j, MeshData& out, std::string& err, int depth)
             Vec3 position(0), scale(1);
             Quat rotation = QuatIdentity();
             if (part.is_object()) {
-                Keys pk(part, err);
-                if (!pk.Value("position", position) || !pk.Value("rotation", rotation) || !pk.Value("scale", scale))
+                DataReader pk(part, err);
+                if (!pk.Read("position", position) || !pk.Read("rotation", rotation) || !pk.Read("scale", scale))
                     return codec::Fail(err, where + "." + err);
                 part.erase("position");
                 part.erase("rotation");
@@ -214,11 +152,11 @@ bool MeshAsset::FromJson(MeshAsset& out, const Json& j, std::string& error)
 bool FieldCodec<Material>::Load(Material& v, const Json& j, LoadContext*, std::string& err)
 {
     if (!j.is_object()) return codec::Fail(err, "expected a material {\"colour\": ..., \"lit\": ...}");
-    Keys k(j, err);
+    DataReader k(j, err);
     Material m;
-    if (!k.Only({"colour", "lit", "vertexColour", "alphaBlend", "doubleSided", "receiveShadows"}) || !k.Value("colour", m.colour) ||
-        !k.Flag("lit", m.lit) || !k.Flag("vertexColour", m.vertexColour) || !k.Flag("alphaBlend", m.alphaBlend) ||
-        !k.Flag("doubleSided", m.doubleSided) || !k.Flag("receiveShadows", m.receiveShadows))
+    if (!k.Only({"colour", "lit", "vertexColour", "alphaBlend", "doubleSided", "receiveShadows"}) || !k.Read("colour", m.colour) ||
+        !k.Read("lit", m.lit) || !k.Read("vertexColour", m.vertexColour) || !k.Read("alphaBlend", m.alphaBlend) ||
+        !k.Read("doubleSided", m.doubleSided) || !k.Read("receiveShadows", m.receiveShadows))
         return false;
     v = m;
     return true;

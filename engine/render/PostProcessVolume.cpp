@@ -1,5 +1,6 @@
 #include "engine/render/PostProcessVolume.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/render/Graphics.h"
 
 void PostProcessVolume::Describe(TypeInfo<PostProcessVolume>& t)

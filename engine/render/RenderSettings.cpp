@@ -1,5 +1,6 @@
 #include "engine/render/RenderSettings.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/render/Graphics.h"
 
 void RenderSettings::Describe(TypeInfo<RenderSettings>& t)

@@ -1,5 +1,6 @@
 #include "engine/render/TerrainRenderer.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/render/MeshBuilder.h"
 
 void TerrainRenderer::Describe(TypeInfo<TerrainRenderer>& t)

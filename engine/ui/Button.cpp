@@ -1,5 +1,6 @@
 #include "engine/ui/Button.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 
 void Button::Describe(TypeInfo<Button>& t)

@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>

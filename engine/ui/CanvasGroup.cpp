@@ -1,4 +1,5 @@
 #include "engine/ui/CanvasGroup.h"
+#include "engine/core/FieldCodecs.h"
 
 void CanvasGroup::Describe(TypeInfo<CanvasGroup>& t)
 {

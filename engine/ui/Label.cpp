@@ -1,5 +1,6 @@
 #include "engine/ui/Label.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/ui/UiTexture.h"
 
 #include <algorithm>

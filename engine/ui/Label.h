@@ -11,6 +11,16 @@
 
 enum class VerticalAlign { Top, Middle, Bottom };
 
+template <>
+struct EnumNames<VerticalAlign> {
+    static constexpr EnumName<VerticalAlign> values[] = {
+        {VerticalAlign::Top, "top"}, {VerticalAlign::Middle, "middle"}, {VerticalAlign::Bottom, "bottom"}};
+};
+template <>
+struct EnumNames<TextAlign> {
+    static constexpr EnumName<TextAlign> values[] = {{TextAlign::Left, "left"}, {TextAlign::Center, "center"}, {TextAlign::Right, "right"}};
+};
+
 class Label : public UiBehaviour {
 public:
     Label() : UiBehaviour(Kind::Label) {}

@@ -1,5 +1,6 @@
 #include "engine/ui/RectTransform.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 
 void RectTransform::Describe(TypeInfo<RectTransform>& t)

@@ -1,5 +1,6 @@
 #include "engine/ui/UiImage.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 
 #include <atomic>

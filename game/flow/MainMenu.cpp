@@ -1,5 +1,6 @@
 #include "game/flow/MainMenu.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/device/Device.h"
 #include "engine/ui/Button.h"
 #include "game/saved/GameSaver.h"

@@ -1,6 +1,7 @@
 #include "game/flow/PlayerLoader.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/saved/GameSaver.h"

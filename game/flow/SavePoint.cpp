@@ -1,5 +1,6 @@
 #include "game/flow/SavePoint.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/physics/Collider.h"
 #include "game/flow/PlayerLoader.h"
 

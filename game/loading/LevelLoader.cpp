@@ -1,6 +1,7 @@
 #include "game/loading/LevelLoader.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneManager.h"

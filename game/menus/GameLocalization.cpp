@@ -1,12 +1,14 @@
 #include "game/menus/GameLocalization.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 #include "engine/device/Device.h"
 #include "game/saved/SavedLanguage.h"
 
 #include <map>
+#include <nlohmann/json.hpp>
 
 bool FieldCodec<CLStruct>::Load(CLStruct& v, const Json& j, LoadContext* ctx, std::string& err)
 {
@@ -42,21 +44,23 @@ const std::vector<CLStruct>& TableRows(const std::string& file)
         Log::Error("GameLocalization: " + error);
         return rows;
     }
-    try {
-        Json doc = Json::parse(text);
-        const Json& list = doc.at("rows");
-        for (size_t i = 0; i < list.size(); ++i) {
-            CLStruct row;
-            if (!list[i].contains("id") || list[i]["id"] != int(i))
-                throw std::runtime_error("rows[" + std::to_string(i) + "]: \"id\" must be " + std::to_string(i));
-            if (!FieldCodec<CLStruct>::Load(row, list[i], nullptr, error))
-                throw std::runtime_error("rows[" + std::to_string(i) + "]: " + error);
-            rows.push_back(std::move(row));
+    Json doc;
+    std::string why;
+    std::vector<CLStruct> read;
+    bool ok = ParseData(text, doc, why) && DataReader(doc, why).Need("rows", read);
+    for (size_t i = 0; ok && i < read.size(); ++i) {
+        long long id = -1;
+        const Json& row = doc["rows"][i];
+        if (!row.contains("id") || !codec::Integer(row["id"], (long long)i, (long long)i, id, why)) {
+            why = "rows[" + std::to_string(i) + "].id: must be " + std::to_string(i);
+            ok = false;
         }
-    } catch (const std::exception& e) {
-        rows.clear();
-        Log::Error("GameLocalization: " + Resources::Find(file) + ": " + e.what());
     }
+    if (!ok) {
+        Log::Error("GameLocalization: " + DataError(Resources::Find(file), "", why));
+        return rows;
+    }
+    rows = std::move(read);
     return rows;
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "game/menus/LocalizationText.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/text/TextCase.h"
 #include "game/menus/GameLocalization.h"

@@ -1,5 +1,6 @@
 #include "game/menus/SettingsMenu.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "game/saved/GameSaver.h"

@@ -1,5 +1,6 @@
 #include "game/menus/TipsLabel.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Random.h"
 #include "engine/ui/Label.h"
 #include "game/menus/GameLocalization.h"

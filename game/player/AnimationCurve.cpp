@@ -1,7 +1,9 @@
 #include "game/player/AnimationCurve.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 AnimationCurve::AnimationCurve(std::initializer_list<Keyframe> k) { SetKeys(std::vector<Keyframe>(k)); }
 

@@ -1,6 +1,7 @@
 #include "game/player/FootstepZone.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/physics/Collider.h"
 #include "game/player/FpsController.h"
 

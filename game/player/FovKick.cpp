@@ -1,7 +1,7 @@
 #include "game/player/FovKick.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
-#include "game/player/NestedFields.h"
 
 bool FovKick::Setup(CameraComponent* camera)
 {
@@ -25,6 +25,8 @@ bool FovKick::CheckStatus(CameraComponent* camera) const
 }
 
 void FovKick::ChangeCamera(CameraComponent* camera) { Camera = camera; }
+
+void FieldCodec<FovKick>::Remap(FovKick& v, const RemapFn& remap) { FieldCodec<Ref<CameraComponent>>::Remap(v.Camera, remap); }
 
 bool FieldCodec<FovKick>::Load(FovKick& v, const Json& j, LoadContext* ctx, std::string& err)
 {

@@ -28,5 +28,5 @@ public:
 template <>
 struct FieldCodec<FovKick> {
     static bool Load(FovKick& v, const Json& j, LoadContext* ctx, std::string& err);
-    static void Remap(FovKick& v, const RemapFn& remap) { FieldCodec<Ref<CameraComponent>>::Remap(v.Camera, remap); }
+    static void Remap(FovKick& v, const RemapFn& remap);
 };

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/controls/Controls.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/physics/CharacterController.h"

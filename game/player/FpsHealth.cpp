@@ -1,4 +1,5 @@
 #include "game/player/FpsHealth.h"
+#include "engine/core/FieldCodecs.h"
 
 void FpsHealth::Describe(TypeInfo<FpsHealth>& t)
 {

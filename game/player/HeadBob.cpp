@@ -1,8 +1,8 @@
 #include "game/player/HeadBob.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "game/player/NestedFields.h"
 
 void HeadBob::Setup(Transform& camera, float bobBaseInterval)
 {

@@ -1,7 +1,7 @@
 #include "game/player/JumpBob.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
-#include "game/player/NestedFields.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #include "game/player/TouchLook.h"
 
 #include "engine/controls/Controls.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "game/saved/GameSaver.h"
-#include "game/player/NestedFields.h"
 
 #include <algorithm>
 #include <cmath>

@@ -36,6 +36,17 @@ GameRun Game(const std::string& args, const std::string& script = "")
     std::filesystem::remove_all(dir);
     return r;
 }
+std::filesystem::path DamagedRoot() { return std::filesystem::temp_directory_path() / ("mf-damaged-" + std::to_string(::getpid())); }
+
+// An asset folder holding one damaged file, searched before the game's own folders.
+std::string Damaged(const std::string& relative, const std::string& text)
+{
+    static int n = 0;
+    auto dir = DamagedRoot() / std::to_string(++n);
+    std::filesystem::create_directories((dir / relative).parent_path());
+    std::ofstream(dir / relative) << text;
+    return dir.string();
+}
 } // namespace
 
 TEST(Options, BadOptionsAreRefusedWithAMessage)
@@ -171,10 +182,19 @@ TEST(Executable, ExitCodes)
          "play.txt:2: screenshot: cannot write /dev/full"},
         {"log file", "--frames 3 --log /dev/full --prefs /tmp", "", 4,  // a folder as the store logs an error
          "log: cannot write to /dev/full (No space left on device)"},
+        {"damaged build.json", "--assets " + Damaged("build.json", R"({"scenes": [1e400]})"), "", 2,
+         "build.json: byte 13: the number 1e400 is too large"},
+        {"build.json without scenes", "--assets " + Damaged("build.json", R"({"scenes": []})"), "", 2,
+         "build.json: scenes: expected at least one scene name"},
+        {"damaged start scene", "--assets " + Damaged("scenes/Boot.json", "{\"objects\": " + std::string(100000, '[')), "", 2,
+         "Boot.json: byte 76: nested deeper than 64 levels"},
+        {"start scene with a huge layer", "--assets " + Damaged("scenes/Boot.json", R"({"objects": [{"layer": 2147483648}]})"), "",
+         2, "Boot.json: objects[0].layer: 2147483648 is outside 0..31"},
     };
     for (auto& c : cases) {
         GameRun r = Game(c.args, c.script);
         EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.output;
         EXPECT_NE(r.output.find(c.output), std::string::npos) << c.what << "\n" << r.output;
     }
+    std::filesystem::remove_all(DamagedRoot());
 }

@@ -1,11 +1,12 @@
 #include "tools/navbake/NavBakeInput.h"
 
-#include <nlohmann/json.hpp>
+#include "engine/core/FieldCodecs.h"
 
 #include <cmath>
 #include <initializer_list>
+#include <nlohmann/json.hpp>
 
-using nlohmann::json;
+using json = Json;
 
 namespace {
 
@@ -47,12 +48,13 @@ std::string Path(const std::string& where, const char* key)
 
 float Number(const json& j, const std::string& where)
 {
-    if (!j.is_number())
-        Fail(where, "expected a number");
-    const double v = j.get<double>();
-    if (!std::isfinite(v) || std::abs(v) > 1e7)
+    float v = 0;
+    std::string why;
+    if (!codec::Float(j, v, why))
+        Fail(where, why);
+    if (std::abs(v) > 1e7)
         Fail(where, "number out of range");
-    return float(v);
+    return v;
 }
 
 float Positive(const json& j, const std::string& where)
@@ -65,9 +67,11 @@ float Positive(const json& j, const std::string& where)
 
 int Integer(const json& j, const std::string& where, int lo, int hi)
 {
-    if (!j.is_number_integer() || j.get<int64_t>() < lo || j.get<int64_t>() > hi)
-        Fail(where, "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
-    return int(j.get<int64_t>());
+    long long v = 0;
+    std::string why;
+    if (!codec::Integer(j, lo, hi, v, why))
+        Fail(where, why);
+    return int(v);
 }
 
 std::vector<float> Numbers(const json& j, const std::string& where, size_t count = 0)
@@ -167,7 +171,10 @@ void ReadSettings(const json& j, NavBakeSettings& s)
 bool NavBakeInput::Parse(const std::string& text, std::string& error)
 {
     try {
-        const json doc = json::parse(text);
+        json doc;
+        std::string why;
+        if (!ParseData(text, doc, why))
+            Fail("document", why);
         OnlyKeys(doc, "document", {"bounds", "heightfield", "meshes", "obstacles", "settings"});
         const std::vector<float> b = Numbers(Need(doc, "bounds", "document"), "bounds", 4);
         bounds = {b[0], b[1], b[2], b[3]};
@@ -193,7 +200,7 @@ bool NavBakeInput::Parse(const std::string& text, std::string& error)
     } catch (const BadInput& e) {
         error = e.message;
     } catch (const json::exception& e) {
-        error = std::string("not valid JSON: ") + e.what();
+        error = std::string("document: ") + e.what();
     }
     return false;
 }

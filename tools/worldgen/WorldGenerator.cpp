@@ -1,15 +1,16 @@
 #include "tools/worldgen/WorldGenerator.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "tools/worldgen/PieceWriter.h"
 #include "tools/worldgen/SeedRandom.h"
 
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace {
@@ -45,8 +46,13 @@ bool WorldGenerator::ReadHouse(const std::string& path, std::string& error)
     }
     std::stringstream text;
     text << in.rdbuf();
-    const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.contains("objects") || !doc["objects"].is_array() || doc["objects"].empty()) {
+    Json doc;
+    std::string why;
+    if (!ParseData(text.str(), doc, why)) {
+        error = DataError(path, "", why);
+        return false;
+    }
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array() || doc["objects"].empty()) {
         error = path + ": not a template document";
         return false;
     }
@@ -55,13 +61,15 @@ bool WorldGenerator::ReadHouse(const std::string& path, std::string& error)
     const auto& root = doc["objects"][0];
     if (root.contains("components"))
         for (const auto& c : root["components"]) {
-            if (c.value("type", "") != "BoxCollider" || !c.contains("fields")) continue;
-            const auto& f = c["fields"];
-            if (f.value("isTrigger", false)) continue;
+            if (!c.is_object() || c.value("type", Json()) != "BoxCollider" || !c.contains("fields")) continue;
+            DataReader f(c["fields"], why);
+            bool trigger = false;
             WorldBox b;
-            if (f.contains("center")) b.center = Vec3(f["center"][0].get<float>(), f["center"][1].get<float>(), f["center"][2].get<float>());
-            if (f.contains("size")) b.size = Vec3(f["size"][0].get<float>(), f["size"][1].get<float>(), f["size"][2].get<float>());
-            local.push_back(b);
+            if (!f.Read("isTrigger", trigger) || !f.Read("center", b.center) || !f.Read("size", b.size)) {
+                error = DataError(path, "objects[0].components: BoxCollider.fields", why);
+                return false;
+            }
+            if (!trigger) local.push_back(b);
         }
     for (const LayoutSpot& h : layout.houses) {
         const Quat turn = QuatEuler(0, h.yaw, 0);

@@ -1,26 +1,11 @@
 #include "tools/worldgen/WorldLayout.h"
 
-#include <nlohmann/json.hpp>
+#include "engine/core/FieldCodecs.h"
 
 #include <algorithm>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
-
-namespace {
-
-bool ReadVec3(const nlohmann::json& o, const char* key, Vec3& out, std::string& why)
-{
-    if (!o.contains(key)) return true;
-    const auto& v = o[key];
-    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
-        why = std::string(key) + ": expected [x, y, z]";
-        return false;
-    }
-    out = Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
-    return true;
-}
-
-} // namespace
 
 bool WorldLayout::Load(const std::string& path, std::string& error)
 {
@@ -37,8 +22,13 @@ bool WorldLayout::Load(const std::string& path, std::string& error)
 bool WorldLayout::Parse(const std::string& text, const std::string& where, std::string& error)
 {
     *this = WorldLayout{};
-    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+    Json doc;
+    std::string why;
+    if (!ParseData(text, doc, why)) {
+        error = DataError(where, "", why);
+        return false;
+    }
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
         error = where + ": not a scene document ({\"objects\": [...]})";
         return false;
     }
@@ -50,19 +40,18 @@ bool WorldLayout::Parse(const std::string& text, const std::string& where, std::
         const std::string name = o["template"].get<std::string>();
         LayoutSpot spot;
         Vec3 rotation(0);
-        std::string why;
-        if (!ReadVec3(o, "position", spot.position, why) || !ReadVec3(o, "rotation", rotation, why)) {
+        DataReader r(o, why);
+        if (!r.Read("position", spot.position) || !r.Read("rotation", rotation)) {
             error = place + "." + why;
             return false;
         }
         spot.yaw = rotation.y;
         if (name == "SavePoint") {
             const auto* id = o.contains("overrides") && o["overrides"].contains("SavePoint") ? &o["overrides"]["SavePoint"] : nullptr;
-            if (!id || !id->contains("savePointId") || !(*id)["savePointId"].is_number_integer()) {
+            if (!id || !DataReader(*id, why).Need("savePointId", spot.id)) {
                 error = place + ": a save point needs overrides.SavePoint.savePointId";
                 return false;
             }
-            spot.id = (*id)["savePointId"].get<int>();
             if (SavePoint(spot.id)) {
                 error = place + ": a second save point with id " + std::to_string(spot.id);
                 return false;

@@ -47,14 +47,14 @@ TEST(AnimatorControllerTest, MalformedDocumentsAreRefusedNamingPlaceAndReason)
         const char* message;
     };
     const Case cases[] = {
-        {"{\"clips\": ", nullptr, "doc: document: parse error at line 1, column 11"},
+        {"{\"clips\": ", nullptr, "doc: document: byte 11: not valid JSON"},
         {"[1, 2]", nullptr, "doc: document: expected an object"},
         {nullptr, [](Json& j) { j.erase("clips"); }, "doc: document: missing \"clips\""},
         {nullptr, [](Json& j) { j["colour"] = 1; }, "doc: document: unknown key 'colour'"},
-        {nullptr, [](Json& j) { j["parameters"]["a"] = 1.5; }, "doc: parameters.a: expected a whole number"},
+        {nullptr, [](Json& j) { j["parameters"]["a"] = 1.5; }, "doc: parameters.a: expected an integer"},
         {nullptr, [](Json& j) { j["triggers"] = {"a"}; }, "doc: triggers[0]: 'a' is already a parameter or trigger"},
         {nullptr, [](Json& j) { j["clips"]["idle"]["length"] = 0; }, "doc: clips.idle.length: must be above 0"},
-        {nullptr, [](Json& j) { j["clips"]["idle"]["length"] = "long"; }, "doc: clips.idle.length: expected a number, found string"},
+        {nullptr, [](Json& j) { j["clips"]["idle"]["length"] = "long"; }, "doc: clips.idle.length: expected a number"},
         {nullptr, [](Json& j) { j["clips"]["idle"]["lenght"] = 2; }, "doc: clips.idle: unknown key 'lenght'"},
         {nullptr, [](Json& j) { j["clips"]["attack"]["events"][0]["time"] = 1.5; }, "doc: clips.attack.events[0].time: 1.500000 lies outside the clip"},
         {nullptr, [](Json& j) { j["clips"]["attack"]["events"][0].erase("function"); }, "doc: clips.attack.events[0]: missing \"function\""},

@@ -3,6 +3,7 @@
 #include "EngineFixture.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/data/SceneManager.h"
 

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudio.h"
 #include "engine/audio/OpenAlAudio.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/data/SceneManager.h"
 

@@ -1,5 +1,6 @@
 // Hook order: creation, enable, first frame, the steps, disable and destroy.
 #include "EngineFixture.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <string>
 #include <vector>

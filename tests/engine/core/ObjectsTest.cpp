@@ -1,5 +1,6 @@
 // Handles, finding, messages, instantiate copies and persistent objects.
 #include "EngineFixture.h"
+#include "engine/core/FieldCodecs.h"
 
 #include <algorithm>
 

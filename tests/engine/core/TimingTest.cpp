@@ -1,6 +1,7 @@
 // Delayed calls, repeating invocations, routines and the time scale.
 #include "EngineFixture.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/MainThread.h"
 
 #include <limits>

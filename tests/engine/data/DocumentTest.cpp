@@ -2,7 +2,11 @@
 #include "AssetDir.h"
 #include "EngineFixture.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/data/SceneManager.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 struct Pebble {};  // an asset kind nobody loads
@@ -230,4 +234,52 @@ TEST(Terrain, SavesLoadsAndRefusesDamagedFiles)
     assets.Write("bad.terrain", "hello");
     EXPECT_FALSE(TerrainData::Load((assets.root / "bad.terrain").string(), err));
     EXPECT_NE(err.find("not a terrain file"), std::string::npos);
+}
+
+TEST(TerrainFile, AnyDamagedByteOrWrongLengthIsRefusedWithTheReason)
+{
+    AssetDir assets;
+    TerrainData t;
+    t.rows = t.cols = 3;
+    t.heights = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    const std::string path = (assets.root / "t.terrain").string();
+    std::string err;
+    ASSERT_TRUE(t.Save(path, err)) << err;
+    std::string good;
+    {
+        std::ifstream in(path, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto loadBytes = [&](const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+        err.clear();
+        return TerrainData::Load(path, err) != nullptr;
+    };
+    for (size_t i = 0; i < good.size(); ++i)
+        for (int bit : {0, 7}) {
+            std::string bad = good;
+            bad[i] = char(bad[i] ^ (1 << bit));
+            EXPECT_FALSE(loadBytes(bad)) << "byte " << i << " bit " << bit;
+            EXPECT_EQ(err.rfind(path + ": ", 0), 0u) << err;
+        }
+    struct Case {
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {good.substr(0, good.size() - 1), "bytes, expected"},
+        {good + "x", "bytes, expected"},
+        {good.substr(0, 20), "truncated header"},
+        {good.substr(0, 6), "truncated header"},
+        {std::string("MFTR\1\0\0\0", 8) + good.substr(8), "terrain version 1, expected 2"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(loadBytes(c.bytes)) << c.reason;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+    }
+    ASSERT_TRUE(loadBytes(good)) << err;
+    std::string flipped = good;
+    flipped[40] = char(flipped[40] ^ 1);
+    EXPECT_FALSE(loadBytes(flipped));
+    EXPECT_NE(err.find("checksum mismatch"), std::string::npos) << err;
 }

@@ -1,5 +1,8 @@
 #include "GraphicsFixture.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/render/ForestBatch.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -1,6 +1,9 @@
 #include "GraphicsFixture.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSpace.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "UiWorld.h"
+#include "engine/core/FieldCodecs.h"
 
 TEST_F(UiTest, PressAndReleaseInsideTheTopmostButtonClicks)
 {

@@ -1,7 +1,10 @@
 #include "UiWorld.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Registry.h"
 #include "engine/ui/RectMask.h"
+
+#include <nlohmann/json.hpp>
 
 TEST_F(UiTest, CanvasScaleFollowsTheMatchedSide)
 {

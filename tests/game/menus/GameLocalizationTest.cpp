@@ -2,11 +2,13 @@
 #include "AssetDir.h"
 #include "GameFixture.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "game/menus/GameLocalization.h"
 #include "game/saved/GameSaver.h"
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 class Localization : public GameTest {
 protected:

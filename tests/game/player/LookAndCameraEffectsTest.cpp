@@ -2,6 +2,7 @@
 #include "PlayerFixture.h"
 
 #include "AssetDir.h"
+#include "engine/core/FieldCodecs.h"
 #include "game/saved/GameSaver.h"
 #include "game/player/AnimationCurve.h"
 #include "game/player/HeadBob.h"
@@ -9,6 +10,7 @@
 #include "game/player/TouchLook.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace {
 // Body and camera as the look sees them: a character root with the camera under it.

@@ -231,10 +231,12 @@ TEST(WorldLayout, RefusesBadWorldScenesWithTheReason)
         const char* text;
         const char* reason;
     } cases[] = {
-        {"{", "not a scene document"},
+        {"{", "not valid JSON"},
+        {"[1]", "not a scene document"},
+        {R"({"objects": [{"template": "SavePoint", "position": [1, 1e400, 3]}]})", "the number 1e400 is too large"},
         {R"({"objects": [{"name": "LevelLoader"}]})", "no save points"},
         {R"({"objects": [{"template": "SavePoint", "position": [1, 2, 3]}]})", "objects[0]: a save point needs overrides.SavePoint.savePointId"},
-        {R"({"objects": [{"template": "SavePoint", "position": [1, 2], "overrides": {"SavePoint": {"savePointId": 0}}}]})", "objects[0].position: expected [x, y, z]"},
+        {R"({"objects": [{"template": "SavePoint", "position": [1, 2], "overrides": {"SavePoint": {"savePointId": 0}}}]})", "objects[0].position: expected an array of 3 numbers"},
         {R"({"objects": [{"template": "SavePoint", "overrides": {"SavePoint": {"savePointId": 1}}},
                         {"template": "SavePoint", "overrides": {"SavePoint": {"savePointId": 1}}}]})",
          "objects[1]: a second save point with id 1"},

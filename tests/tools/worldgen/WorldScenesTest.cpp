@@ -3,6 +3,9 @@
 #include "GameFixture.h"
 #include "WorldFixture.h"
 
+#include "AssetDir.h"
+#include "engine/core/FieldCodecs.h"
+#include "engine/core/Registry.h"
 #include "engine/nav/NavArea.h"
 #include "engine/nav/NavMeshData.h"
 #include "engine/nav/Navigation.h"
