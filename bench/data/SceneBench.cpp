@@ -3,6 +3,7 @@
 // unload, and the longest main-thread loading slice while a piece loads and wakes.
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/data/Document.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneManager.h"

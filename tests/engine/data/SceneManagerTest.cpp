@@ -2,6 +2,7 @@
 #include "AssetDir.h"
 #include "EngineFixture.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/data/SceneManager.h"
 
 #include <algorithm>
