@@ -3,9 +3,6 @@
 #include "AssetDir.h"
 #include "GameFixture.h"
 
-#include "engine/data/Document.h"
-
-#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -80,36 +77,6 @@ const Mutation kMutations[] = {
 
 constexpr int kSeedsPerMutation = 12;
 
-// Damaged copies that parse but fail part-way through building: undoing the half-built objects
-// (DocumentBuilder::Rollback) then reads a destroyed child. These are only parsed until that is
-// mended; set kBuildEveryCase to build them too.
-constexpr bool kBuildEveryCase = false;
-struct KnownCrash {
-    const char* folder;
-    const char* mutation;
-    std::vector<int> seeds;
-};
-const KnownCrash kRollbackCrashes[] = {
-    {"scenes", "number to -1", {3, 7, 9}},
-    {"scenes", "number to 0.5", {0, 3, 7, 9, 11}},
-    {"scenes", "number to 1e39", {0, 1, 2, 3, 4, 5, 7, 9, 11}},
-    {"scenes", "number to 2147483648", {0, 3, 7, 9, 11}},
-    {"scenes", "number to a string", {0, 1, 2, 3, 4, 5, 7, 9, 11}},
-    {"scenes", "string to a number", {6, 7, 11}},
-    {"scenes", "string to null", {6, 11}},
-    {"templates", "delete a char", {0}},
-    {"templates", "number to 1e39", {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11}},
-    {"templates", "number to a string", {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11}},
-};
-
-bool BuildCrashes(const std::string& folder, const std::string& mutation, int seed)
-{
-    for (const KnownCrash& k : kRollbackCrashes)
-        if (folder == k.folder && mutation == k.mutation && std::find(k.seeds.begin(), k.seeds.end(), seed) != k.seeds.end())
-            return !kBuildEveryCase;
-    return false;
-}
-
 class DataFilesFuzz : public GameTest {
 protected:
     void SetUp() override
@@ -129,16 +96,6 @@ protected:
                 const std::string name = "Fuzz" + std::to_string(++n);
                 assets.Write(folder + "/" + name + ".json", m.apply(text, rng));
                 SCOPED_TRACE(std::string(m.name) + ", seed " + std::to_string(seed) + ": " + name);
-                if (BuildCrashes(folder, m.name, seed)) {
-                    const std::string path = assets.root.string() + "/" + folder + "/" + name + ".json";
-                    Document doc;
-                    std::string error;
-                    const bool parsed = ParseDocument(path, ReadFile(path), doc, error,
-                                                      [](const std::string& t) { return !Resources::Find("templates/" + t + ".json").empty(); });
-                    EXPECT_TRUE(parsed || error.rfind(path + ": ", 0) == 0) << error;
-                    refused += !parsed;
-                    continue;
-                }
                 LogCapture log;
                 if (load(name)) continue;
                 ++refused;
