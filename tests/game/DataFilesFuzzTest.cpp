@@ -80,9 +80,9 @@ const Mutation kMutations[] = {
 
 constexpr int kSeedsPerMutation = 12;
 
-// Damaged copies that parse but fail part-way through building: undoing the half-built objects
-// (DocumentBuilder::Rollback) then reads a destroyed child. These are only parsed until that is
-// mended; set kBuildEveryCase to build them too.
+// Damaged copies that parse but fail part-way through building, where undoing the half-built
+// objects (DocumentBuilder::Rollback) reads a destroyed child. They are parsed only, unless
+// kBuildEveryCase is set.
 constexpr bool kBuildEveryCase = false;
 struct KnownCrash {
     const char* folder;
