@@ -1,6 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails the build when a library's file includes a header of a game folder the library does not
-# depend on (for an engine library: any game header). Run by mf_check_game_includes:
+# depend on (for an engine library: any game header). A folder is the header's own directory under
+# game/, so "flow" and "flow/saved" are two. Run by mf_check_game_includes:
 # -DLIBRARY=name -DFOLDERS=a|b (reachable game folders, none for the engine) -DFILES=f1|f2 -DSTAMP=file.
 string(REPLACE "|" ";" folders "${FOLDERS}")
 string(REPLACE "|" ";" files "${FILES}")
@@ -8,13 +9,12 @@ set(problems "")
 foreach(f ${files})
   file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]game/")
   foreach(line ${lines})
-    string(REGEX MATCH "game/([A-Za-z0-9_]+)/" _ "${line}")
-    set(folder "${CMAKE_MATCH_1}")
+    string(REGEX MATCH "game/[^\">]+" header "${line}")
+    get_filename_component(folder "${header}" DIRECTORY)
+    string(REGEX REPLACE "^game/?" "" folder "${folder}")
     if(folder STREQUAL "")
-      string(REGEX MATCH "game/[^\">]+" header "${line}")
       string(APPEND problems "\n  ${f}: ${header} is the game's top-level registration, which no game library may include")
     elseif(NOT folder IN_LIST folders)
-      string(REGEX MATCH "game/[^\">]+" header "${line}")
       string(APPEND problems "\n  ${f}: includes ${header}, but ${LIBRARY} does not depend on the library of game/${folder}")
     endif()
   endforeach()

@@ -2,10 +2,10 @@
 
 #include "engine/core/Engine.h"
 #include "game/flow/FlowTypes.h"
-#include "game/loading/LoadingTypes.h"
+#include "game/flow/loading/LoadingTypes.h"
 #include "game/menus/MenusTypes.h"
 #include "game/player/PlayerTypes.h"
-#include "game/saved/SaveSources.h"
+#include "game/flow/saved/SaveSources.h"
 #include "game/ui/GameUiTypes.h"
 
 void RegisterGameTypes()

@@ -1,5 +1,5 @@
 #include "game/flow/Bootstrap.h"
 
-#include "game/loading/LevelLoader.h"
+#include "game/flow/loading/LevelLoader.h"
 
 void Bootstrap::Start() { LevelLoader::LoadLevel("MainMenuScene"); }

@@ -4,8 +4,8 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/saved/GameSaver.h"
-#include "game/saved/SaveSources.h"
+#include "game/flow/saved/GameSaver.h"
+#include "game/flow/saved/SaveSources.h"
 #include "game/flow/SavePoint.h"
 
 namespace {

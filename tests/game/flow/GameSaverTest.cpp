@@ -1,7 +1,7 @@
 // Saved state: absent values, exact-1 flags and the new-game wipe.
 #include "GameFixture.h"
 
-#include "game/saved/GameSaver.h"
+#include "game/flow/saved/GameSaver.h"
 
 using Saver = GameTest;
 

@@ -6,10 +6,10 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/saved/GameSaver.h"
+#include "game/flow/saved/GameSaver.h"
 #include "game/flow/PlayerLoader.h"
 #include "game/flow/SavePoint.h"
-#include "game/saved/SaveSources.h"
+#include "game/flow/saved/SaveSources.h"
 
 #include <sstream>
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "game/menus/GameLocalization.h"
-#include "game/saved/GameSaver.h"
+#include "game/flow/saved/GameSaver.h"
 
 #include <filesystem>
 #include <fstream>

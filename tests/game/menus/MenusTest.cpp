@@ -3,8 +3,8 @@
 
 #include "engine/ui/Label.h"
 #include "engine/ui/Slider.h"
-#include "game/saved/GameSaver.h"
-#include "game/loading/LevelLoader.h"
+#include "game/flow/saved/GameSaver.h"
+#include "game/flow/loading/LevelLoader.h"
 #include "game/menus/SettingsMenu.h"
 
 class Menus : public GameTest {

@@ -3,7 +3,7 @@
 
 #include "AssetDir.h"
 #include "engine/core/FieldCodecs.h"
-#include "game/saved/GameSaver.h"
+#include "game/flow/saved/GameSaver.h"
 #include "game/player/AnimationCurve.h"
 #include "game/player/HeadBob.h"
 #include "game/player/JumpBob.h"

@@ -19,7 +19,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/TerrainRenderer.h"
-#include "game/loading/LevelLoader.h"
+#include "game/flow/loading/LevelLoader.h"
 #include "game/player/FootstepZone.h"
 
 #include <chrono>

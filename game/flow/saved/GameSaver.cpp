@@ -1,7 +1,7 @@
-#include "game/saved/GameSaver.h"
+#include "game/flow/saved/GameSaver.h"
 
 #include "engine/prefs/Prefs.h"
-#include "game/saved/SavedLanguage.h"
+#include "game/flow/saved/SavedLanguage.h"
 
 IntPref::operator int() const { return Prefs::GetInt(key, absent); }
 

@@ -1,4 +1,4 @@
-#include "game/saved/SaveSources.h"
+#include "game/flow/saved/SaveSources.h"
 
 void ResetSavedStatics()
 {

@@ -1,4 +1,4 @@
-#include "game/saved/SavedLanguage.h"
+#include "game/flow/saved/SavedLanguage.h"
 
 #include "engine/prefs/Prefs.h"
 
