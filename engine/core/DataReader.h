@@ -4,10 +4,10 @@
 //   Json doc;
 //   std::string why;
 //   if (!ParseData(text, doc, why)) return Refuse(DataError(path, "", why));   // "byte 12: ..."
-//   DataReader r(doc, why);
+//   DataReader r(doc, why, "mesh");
 //   if (!r.Only({"radius", "segments"}) || !r.Read("radius", radius, 0.01f, 100) ||
 //       !r.Read("segments", segments, 3, 256))
-//       return Refuse(DataError(path, "mesh", why));                          // "path: mesh.radius: ..."
+//       return Refuse(DataError(path, "", why));                              // "path: mesh.radius: ..."
 //
 // This header and FieldCodecs.h need only <nlohmann/json_fwd.hpp>; a .cpp that walks JSON values
 // itself includes <nlohmann/json.hpp>.
