@@ -3,53 +3,28 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 
-
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
-// Key order matters here: the first state is the default and parameters keep their order.
-using OrderedJson = nlohmann::ordered_json;
-
 namespace {
 
-// Thrown inside the parser only; carries the place in the document and the reason.
-struct Refusal {
-    std::string place;
-    std::string reason;
-};
+using OrderedJson = nlohmann::ordered_json;
+using Controller = AnimatorController;
 
-[[noreturn]] void Refuse(const std::string& place, const std::string& reason) { throw Refusal{place, reason}; }
+bool Refuse(std::string& err, const std::string& place, const std::string& why) { return codec::Fail(err, place + ": " + why); }
 
-void OnlyKeys(const OrderedJson& j, const std::string& place, std::initializer_list<const char*> keys)
+// The names of one of the document's maps in the order the file gives them: the first state is the
+// default one and parameters keep their order. Every value is read from the unordered copy.
+std::vector<std::string> NamesInOrder(const OrderedJson& doc, const char* key)
 {
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; }))
-            Refuse(place, "unknown key '" + it.key() + "'");
-}
-
-const OrderedJson& Need(const OrderedJson& j, const char* key, const std::string& place)
-{
-    if (!j.contains(key)) Refuse(place, std::string("missing \"") + key + "\"");
-    return j[key];
-}
-
-float Number(const OrderedJson& j, const std::string& place)
-{
-    float v = 0;
-    std::string why;
-    if (!codec::Float(j, v, why)) Refuse(place, why);
-    return v;
-}
-
-std::string Text(const OrderedJson& j, const std::string& place)
-{
-    if (!j.is_string() || j.get<std::string>().empty()) Refuse(place, "expected a non-empty string");
-    return j.get<std::string>();
+    std::vector<std::string> names;
+    if (auto it = doc.find(key); it != doc.end() && it->is_object())
+        for (auto& [name, value] : it->items()) names.push_back(name);
+    return names;
 }
 
 bool IsName(const std::string& s)
@@ -58,21 +33,26 @@ bool IsName(const std::string& s)
            std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
-AnimatorController::Condition ParseCondition(const AnimatorController& c, const std::string& text, const std::string& place)
+bool ParseCondition(const Controller& c, const std::string& text, const std::string& place, Controller::Condition& out,
+                    std::string& err)
 {
-    using Op = AnimatorController::Op;
+    using Op = Controller::Op;
     std::string s;
     for (char ch : text)
         if (!std::isspace(static_cast<unsigned char>(ch))) s += ch;
     std::size_t nameEnd = 0;
     while (nameEnd < s.size() && (std::isalnum(static_cast<unsigned char>(s[nameEnd])) || s[nameEnd] == '_')) ++nameEnd;
     std::string name = s.substr(0, nameEnd);
-    if (!IsName(name)) Refuse(place, "'" + text + "' does not start with a parameter or trigger name");
+    if (!IsName(name)) return Refuse(err, place, "'" + text + "' does not start with a parameter or trigger name");
     if (nameEnd == s.size()) {
         int trigger = c.TriggerIndex(name);
-        if (trigger >= 0) return {trigger, Op::Trigger, 0};
-        if (c.ParameterIndex(name) >= 0) Refuse(place, "'" + name + "' is an integer parameter: compare it, as in '" + name + " == 1'");
-        Refuse(place, "unknown trigger '" + name + "'");
+        if (trigger >= 0) {
+            out = {trigger, Op::Trigger, 0};
+            return true;
+        }
+        if (c.ParameterIndex(name) >= 0)
+            return Refuse(err, place, "'" + name + "' is an integer parameter: compare it, as in '" + name + " == 1'");
+        return Refuse(err, place, "unknown trigger '" + name + "'");
     }
     static const std::pair<const char*, Op> ops[] = {{"==", Op::Equal}, {"!=", Op::NotEqual}, {"<=", Op::LessEqual},
                                                      {">=", Op::GreaterEqual}, {"<", Op::Less}, {">", Op::Greater}};
@@ -88,134 +68,155 @@ AnimatorController::Condition ParseCondition(const AnimatorController& c, const 
         } catch (const std::exception&) {
             used = 0;
         }
-        if (number.empty() || used != number.size()) Refuse(place, "'" + text + "' must compare with a whole number");
+        if (number.empty() || used != number.size()) return Refuse(err, place, "'" + text + "' must compare with a whole number");
         int parameter = c.ParameterIndex(name);
         if (parameter < 0) {
-            if (c.TriggerIndex(name) >= 0) Refuse(place, "'" + name + "' is a trigger: name it alone, without a comparison");
-            Refuse(place, "unknown parameter '" + name + "'");
+            if (c.TriggerIndex(name) >= 0) return Refuse(err, place, "'" + name + "' is a trigger: name it alone, without a comparison");
+            return Refuse(err, place, "unknown parameter '" + name + "'");
         }
-        return {parameter, op, value};
+        out = {parameter, op, value};
+        return true;
     }
-    Refuse(place, "'" + text + "' has no comparison (== != < <= > >=)");
+    return Refuse(err, place, "'" + text + "' has no comparison (== != < <= > >=)");
 }
 
-void ParseClips(AnimatorController& c, const OrderedJson& clips)
+bool ParseClip(const std::string& name, const Json& j, Controller::Clip& clip, std::string& err)
 {
-    if (!clips.is_object() || clips.empty()) Refuse("clips", "expected an object of one or more clips");
-    for (auto it = clips.begin(); it != clips.end(); ++it) {
-        std::string place = "clips." + it.key();
-        const OrderedJson& j = it.value();
-        if (!j.is_object()) Refuse(place, "expected an object");
-        OnlyKeys(j, place, {"length", "loop", "events"});
-        AnimatorController::Clip clip;
-        clip.name = it.key();
-        clip.length = Number(Need(j, "length", place), place + ".length");
-        if (!(clip.length > 0)) Refuse(place + ".length", "must be above 0");
-        if (j.contains("loop")) {
-            if (!j["loop"].is_boolean()) Refuse(place + ".loop", "expected true or false");
-            clip.loop = j["loop"].get<bool>();
-        }
-        if (j.contains("events")) {
-            const OrderedJson& events = j["events"];
-            if (!events.is_array()) Refuse(place + ".events", "expected an array");
-            for (std::size_t e = 0; e < events.size(); ++e) {
-                std::string at = place + ".events[" + std::to_string(e) + "]";
-                if (!events[e].is_object()) Refuse(at, "expected an object with \"time\" and \"function\"");
-                OnlyKeys(events[e], at, {"time", "function"});
-                float time = Number(Need(events[e], "time", at), at + ".time");
-                if (time < 0 || time > clip.length)
-                    Refuse(at + ".time", std::to_string(time) + " lies outside the clip (0 to " + std::to_string(clip.length) + ")");
-                std::string function = Text(Need(events[e], "function", at), at + ".function");
-                if (!IsName(function)) Refuse(at + ".function", "'" + function + "' is not an operation name");
-                clip.events.push_back({time, function});
-            }
-            std::stable_sort(clip.events.begin(), clip.events.end(), [](auto& a, auto& b) { return a.time < b.time; });
-        }
-        c.clips.push_back(std::move(clip));
+    const std::string place = "clips." + name;
+    DataReader r(j, err, place);
+    clip.name = name;
+    if (!r.Only({"length", "loop", "events"}) || !r.Need("length", clip.length) || !r.Read("loop", clip.loop)) return false;
+    if (!(clip.length > 0)) return r.Fail("length", "must be above 0");
+    const Json* events = codec::Member(j, "events");
+    if (!events) return true;
+    if (!events->is_array()) return r.Fail("events", "expected an array");
+    for (std::size_t e = 0; e < events->size(); ++e) {
+        DataReader er((*events)[e], err, place + ".events[" + std::to_string(e) + "]");
+        Controller::Event event;
+        if (!er.IsObject("an object with \"time\" and \"function\"") || !er.Only({"time", "function"}) ||
+            !er.Need("time", event.time) || !er.Need("function", event.function))
+            return false;
+        if (event.time < 0 || event.time > clip.length)
+            return er.Fail("time", std::to_string(event.time) + " lies outside the clip (0 to " + std::to_string(clip.length) + ")");
+        if (!IsName(event.function)) return er.Fail("function", "'" + event.function + "' is not an operation name");
+        clip.events.push_back(event);
     }
+    std::stable_sort(clip.events.begin(), clip.events.end(), [](auto& a, auto& b) { return a.time < b.time; });
+    return true;
 }
 
-void ParseStates(AnimatorController& c, const OrderedJson& states)
+bool ParseState(const Controller& c, const std::string& name, const Json& j, Controller::State& state, std::string& err)
 {
-    if (!states.is_object() || states.empty()) Refuse("states", "expected an object of one or more states");
-    for (auto it = states.begin(); it != states.end(); ++it) {
-        std::string place = "states." + it.key();
-        const OrderedJson& j = it.value();
-        if (it.key() == "any") Refuse(place, "'any' is kept for any-state transitions");
-        if (!j.is_object()) Refuse(place, "expected an object");
-        OnlyKeys(j, place, {"clip", "pose", "speed"});
-        AnimatorController::State state;
-        state.name = it.key();
-        std::string clip = Text(Need(j, "clip", place), place + ".clip");
-        auto found = std::find_if(c.clips.begin(), c.clips.end(), [&](auto& x) { return x.name == clip; });
-        if (found == c.clips.end()) Refuse(place + ".clip", "unknown clip '" + clip + "'");
-        state.clip = int(found - c.clips.begin());
-        if (j.contains("pose")) {
-            std::string pose = Text(j["pose"], place + ".pose");
-            if (!CreaturePose::KindFromName(pose, &state.pose))
-                Refuse(place + ".pose", "unknown pose '" + pose + "' (none idle walk run attack hit dead)");
-        } else {
-            CreaturePose::KindFromName(state.name, &state.pose);
-        }
-        if (j.contains("speed")) {
-            state.speed = Number(j["speed"], place + ".speed");
-            if (!(state.speed > 0)) Refuse(place + ".speed", "must be above 0");
-        }
-        c.states.push_back(std::move(state));
-    }
+    const std::string place = "states." + name;
+    if (name == "any") return Refuse(err, place, "'any' is kept for any-state transitions");
+    DataReader r(j, err, place);
+    state.name = name;
+    std::string clip, pose;
+    if (!r.Only({"clip", "pose", "speed"}) || !r.Need("clip", clip) || !r.Read("pose", pose) || !r.Read("speed", state.speed))
+        return false;
+    auto found = std::find_if(c.clips.begin(), c.clips.end(), [&](auto& x) { return x.name == clip; });
+    if (found == c.clips.end()) return r.Fail("clip", "unknown clip '" + clip + "'");
+    state.clip = int(found - c.clips.begin());
+    if (!r.Has("pose"))
+        CreaturePose::KindFromName(state.name, &state.pose);
+    else if (!CreaturePose::KindFromName(pose, &state.pose))
+        return r.Fail("pose", "unknown pose '" + pose + "' (none idle walk run attack hit dead)");
+    return state.speed > 0 || r.Fail("speed", "must be above 0");
 }
 
-void ParseTransitions(AnimatorController& c, const OrderedJson& transitions)
+bool ParseTransitions(Controller& c, const Json& transitions, std::string& err)
 {
-    if (!transitions.is_array()) Refuse("transitions", "expected an array");
-    std::vector<AnimatorController::Transition> any, own;
+    if (!transitions.is_array()) return Refuse(err, "transitions", "expected an array");
+    std::vector<Controller::Transition> any, own;
     for (std::size_t i = 0; i < transitions.size(); ++i) {
-        std::string place = "transitions[" + std::to_string(i) + "]";
-        const OrderedJson& j = transitions[i];
-        if (!j.is_object()) Refuse(place, "expected an object");
-        OnlyKeys(j, place, {"from", "to", "when", "exitTime", "blend"});
-        AnimatorController::Transition t;
-        std::string to = Text(Need(j, "to", place), place + ".to");
+        const std::string place = "transitions[" + std::to_string(i) + "]";
+        const Json& j = transitions[i];
+        DataReader r(j, err, place);
+        Controller::Transition t;
+        std::string to;
+        std::vector<std::string> when, from;
+        if (!r.Only({"from", "to", "when", "exitTime", "blend"}) || !r.Need("to", to) || !r.Read("when", when) ||
+            !r.Read("exitTime", t.exitTime) || !r.Read("blend", t.blend))
+            return false;
         t.to = c.StateIndex(to);
-        if (t.to < 0) Refuse(place + ".to", "unknown state '" + to + "'");
-        if (j.contains("when")) {
-            const OrderedJson& when = j["when"];
-            if (!when.is_array()) Refuse(place + ".when", "expected an array of conditions");
-            for (std::size_t k = 0; k < when.size(); ++k) {
-                std::string at = place + ".when[" + std::to_string(k) + "]";
-                t.when.push_back(ParseCondition(c, Text(when[k], at), at));
-            }
-        }
-        if (j.contains("exitTime")) {
-            t.exitTime = Number(j["exitTime"], place + ".exitTime");
-            if (t.exitTime < 0) Refuse(place + ".exitTime", "must be 0 or more");
-        }
-        if (j.contains("blend")) {
-            t.blend = Number(j["blend"], place + ".blend");
-            if (t.blend < 0) Refuse(place + ".blend", "must be 0 or more");
-        }
-        const OrderedJson& from = Need(j, "from", place);
-        std::vector<std::string> names;
-        if (from.is_array()) {
-            if (from.empty()) Refuse(place + ".from", "an empty list of states");
-            for (std::size_t k = 0; k < from.size(); ++k) names.push_back(Text(from[k], place + ".from[" + std::to_string(k) + "]"));
-        } else {
-            names.push_back(Text(from, place + ".from"));
-        }
-        for (const std::string& name : names) {
+        if (t.to < 0) return r.Fail("to", "unknown state '" + to + "'");
+        for (std::size_t k = 0; k < when.size(); ++k)
+            if (!ParseCondition(c, when[k], place + ".when[" + std::to_string(k) + "]", t.when.emplace_back(), err)) return false;
+        if (r.Has("exitTime") && t.exitTime < 0) return r.Fail("exitTime", "must be 0 or more");
+        if (t.blend < 0) return r.Fail("blend", "must be 0 or more");
+        const Json* f = codec::Member(j, "from");
+        if (f && f->is_string())
+            from.push_back(f->get<std::string>());
+        else if (f && !f->is_array())
+            return r.Fail("from", "expected a state, a list of states or \"any\"");
+        else if (!r.Need("from", from))
+            return false;
+        else if (from.empty())
+            return r.Fail("from", "an empty list of states");
+        for (const std::string& name : from) {
             if (name == "any") {
-                if (t.when.empty()) Refuse(place, "an any-state transition needs a condition, or it would fire every frame");
+                if (t.when.empty()) return Refuse(err, place, "an any-state transition needs a condition, or it would fire every frame");
                 t.from = -1;
                 any.push_back(t);
                 continue;
             }
             t.from = c.StateIndex(name);
-            if (t.from < 0) Refuse(place + ".from", "unknown state '" + name + "'");
+            if (t.from < 0) return r.Fail("from", "unknown state '" + name + "'");
             own.push_back(t);
         }
     }
     c.transitions = std::move(any);
     c.transitions.insert(c.transitions.end(), own.begin(), own.end());
+    return true;
+}
+
+bool ParseController(Controller& c, const std::string& text, std::string& err)
+{
+    OrderedJson ordered;
+    if (!ParseData(text, ordered, err)) return Refuse(err, "document", err);
+    const Json doc = ordered;
+    DataReader r(doc, err);
+    if (!r.Only({"parameters", "triggers", "clips", "states", "defaultState", "transitions"})) return Refuse(err, "document", err);
+    for (const char* key : {"clips", "states"})
+        if (!r.Has(key)) return Refuse(err, "document", std::string("missing \"") + key + "\"");
+
+    std::set<std::string> names;
+    if (const Json* p = codec::Member(doc, "parameters")) {
+        DataReader pr(*p, err, "parameters");
+        if (!pr.IsObject("an object of name: default value")) return false;
+        for (const std::string& name : NamesInOrder(ordered, "parameters")) {
+            if (!IsName(name)) return pr.Fail("'" + name + "' is not a name");
+            Controller::Parameter parameter{name, 0};
+            if (!pr.Need(name.c_str(), parameter.defaultValue)) return false;
+            names.insert(name);
+            c.parameters.push_back(parameter);
+        }
+    }
+    if (!r.Read("triggers", c.triggers)) return false;
+    for (std::size_t i = 0; i < c.triggers.size(); ++i) {
+        const std::string place = "triggers[" + std::to_string(i) + "]";
+        const std::string& trigger = c.triggers[i];
+        if (!IsName(trigger)) return Refuse(err, place, "'" + trigger + "' is not a name");
+        if (!names.insert(trigger).second) return Refuse(err, place, "'" + trigger + "' is already a parameter or trigger");
+    }
+
+    const Json& clips = *codec::Member(doc, "clips");
+    if (!clips.is_object() || clips.empty()) return Refuse(err, "clips", "expected an object of one or more clips");
+    for (const std::string& name : NamesInOrder(ordered, "clips"))
+        if (!ParseClip(name, *codec::Member(clips, name.c_str()), c.clips.emplace_back(), err)) return false;
+    const Json& states = *codec::Member(doc, "states");
+    if (!states.is_object() || states.empty()) return Refuse(err, "states", "expected an object of one or more states");
+    for (const std::string& name : NamesInOrder(ordered, "states"))
+        if (!ParseState(c, name, *codec::Member(states, name.c_str()), c.states.emplace_back(), err)) return false;
+
+    std::string defaultState;
+    if (!r.Read("defaultState", defaultState)) return false;
+    if (r.Has("defaultState")) {
+        c.defaultState = c.StateIndex(defaultState);
+        if (c.defaultState < 0) return Refuse(err, "defaultState", "unknown state '" + defaultState + "'");
+    }
+    const Json* transitions = codec::Member(doc, "transitions");
+    return !transitions || ParseTransitions(c, *transitions, err);
 }
 
 }  // namespace
@@ -225,48 +226,10 @@ std::shared_ptr<const AnimatorController> AnimatorController::TryParse(const std
 {
     auto c = std::make_shared<AnimatorController>();
     c->name = name;
-    try {
-        OrderedJson doc;
-        std::string why;
-        if (!ParseData(text, doc, why)) Refuse("document", why);
-        if (!doc.is_object()) Refuse("document", "expected an object");
-        OnlyKeys(doc, "document", {"parameters", "triggers", "clips", "states", "defaultState", "transitions"});
-        std::set<std::string> names;
-        if (doc.contains("parameters")) {
-            const OrderedJson& p = doc["parameters"];
-            if (!p.is_object()) Refuse("parameters", "expected an object of name: default value");
-            for (auto it = p.begin(); it != p.end(); ++it) {
-                if (!IsName(it.key())) Refuse("parameters", "'" + it.key() + "' is not a name");
-                long long value = 0;
-                if (!codec::Integer(it.value(), INT_MIN, INT_MAX, value, why)) Refuse("parameters." + it.key(), why);
-                names.insert(it.key());
-                c->parameters.push_back({it.key(), int(value)});
-            }
-        }
-        if (doc.contains("triggers")) {
-            const OrderedJson& t = doc["triggers"];
-            if (!t.is_array()) Refuse("triggers", "expected an array of names");
-            for (std::size_t i = 0; i < t.size(); ++i) {
-                std::string place = "triggers[" + std::to_string(i) + "]";
-                std::string trigger = Text(t[i], place);
-                if (!IsName(trigger)) Refuse(place, "'" + trigger + "' is not a name");
-                if (!names.insert(trigger).second) Refuse(place, "'" + trigger + "' is already a parameter or trigger");
-                c->triggers.push_back(trigger);
-            }
-        }
-        ParseClips(*c, Need(doc, "clips", "document"));
-        ParseStates(*c, Need(doc, "states", "document"));
-        if (doc.contains("defaultState")) {
-            std::string d = Text(doc["defaultState"], "defaultState");
-            c->defaultState = c->StateIndex(d);
-            if (c->defaultState < 0) Refuse("defaultState", "unknown state '" + d + "'");
-        }
-        if (doc.contains("transitions")) ParseTransitions(*c, doc["transitions"]);
-    } catch (const Refusal& r) {
-        if (error) *error = DataError(name, r.place, r.reason);
-        return nullptr;
-    }
-    return c;
+    std::string why;
+    if (ParseController(*c, text, why)) return c;
+    if (error) *error = DataError(name, "", why);
+    return nullptr;
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::Parse(const std::string& json, const std::string& name)

@@ -141,13 +141,27 @@ bool DataReader::Read(const char* key, int& v, int min, int max)
     return true;
 }
 
+bool DataReader::Need(const char* key, float& v, float min, float max)
+{
+    return Has(key) ? Read(key, v, min, max) : Fail(std::string("missing \"") + key + "\"");
+}
+
+bool DataReader::Need(const char* key, int& v, int min, int max)
+{
+    return Has(key) ? Read(key, v, min, max) : Fail(std::string("missing \"") + key + "\"");
+}
+
 bool DataReader::Fail(const std::string& why)
 {
-    err = why;
+    err = place.empty() ? why : place + ": " + why;
     return false;
 }
 
-bool DataReader::Fail(const char* key, const std::string& why) { return Fail(std::string(key) + ": " + why); }
+bool DataReader::Fail(const char* key, const std::string& why)
+{
+    err = (place.empty() ? std::string(key) : place + "." + key) + ": " + why;
+    return false;
+}
 
 bool codec::Fail(std::string& err, const std::string& what)
 {

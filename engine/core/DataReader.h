@@ -4,10 +4,10 @@
 //   Json doc;
 //   std::string why;
 //   if (!ParseData(text, doc, why)) return Refuse(DataError(path, "", why));   // "byte 12: ..."
-//   DataReader r(doc, why);
+//   DataReader r(doc, why, "mesh");
 //   if (!r.Only({"radius", "segments"}) || !r.Read("radius", radius, 0.01f, 100) ||
 //       !r.Read("segments", segments, 3, 256))
-//       return Refuse(DataError(path, "mesh", why));                          // "path: mesh.radius: ..."
+//       return Refuse(DataError(path, "", why));                              // "path: mesh.radius: ..."
 //
 // This header and FieldCodecs.h need only <nlohmann/json_fwd.hpp>; a .cpp that walks JSON values
 // itself includes <nlohmann/json.hpp>.
@@ -21,6 +21,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 constexpr int kMaxDataDepth = 64;  // arrays and objects inside one another
 
@@ -35,11 +36,14 @@ namespace codec {
 const Json* Member(const Json& object, const char* key);  // nullptr when absent or not an object
 } // namespace codec
 
-// Reads the keys of one JSON object; the first refusal goes to err as "key: reason" (or "reason"
-// for the object itself), ready to be prefixed with the object's own place.
+// Reads the keys of one JSON object; the first refusal goes to err as "place.key: reason" (or
+// "place: reason" for the object itself), place being where the object sits in its file
+// ("clips.idle", "meshes[2]"). Without a place it is "key: reason" (or "reason"), ready to be
+// prefixed by the caller.
 class DataReader {
 public:
-    DataReader(const Json& object, std::string& err) : j(object), err(err) {}
+    DataReader(const Json& object, std::string& err, std::string place = {})
+        : j(object), err(err), place(std::move(place)) {}
 
     bool IsObject(const char* expected);                    // refuses anything but an object
     bool Only(std::initializer_list<const char*> keys);      // refuses any other key
@@ -59,6 +63,8 @@ public:
     }
     bool Read(const char* key, float& v, float min, float max);     // optional, within [min, max]
     bool Read(const char* key, int& v, int min, int max);
+    bool Need(const char* key, float& v, float min, float max);     // must be there, within [min, max]
+    bool Need(const char* key, int& v, int min, int max);
 
     bool Fail(const std::string& why);                      // refuses the object
     bool Fail(const char* key, const std::string& why);     // refuses one key
@@ -72,4 +78,5 @@ private:
     }
     const Json& j;
     std::string& err;
+    std::string place;
 };

@@ -6,6 +6,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/data/Resources.h"
 
+#include <nlohmann/json.hpp>
+
 #include <map>
 #include <set>
 
@@ -176,7 +178,7 @@ bool ParseDocument(const std::string& path, const std::string& text, Document& o
                     if (!CheckFields(*t, fields, d.where + ".overrides." + typeName, path, error, refs, templates))
                         return false;
                 }
-                d.overrides = o["overrides"];
+                d.overrides = std::make_shared<const Json>(o["overrides"]);
             }
         } else if (o.contains("overrides")) {
             return Fail(error, path, d.where + ".overrides", "only template instances take overrides");
@@ -209,9 +211,7 @@ bool ParseDocument(const std::string& path, const std::string& text, Document& o
                 }
                 if (cj.contains("fields")) {
                     if (!CheckFields(*cd.type, cj["fields"], cd.where, path, error, refs, templates)) return false;
-                    cd.fields = cj["fields"];
-                } else {
-                    cd.fields = Json::object();
+                    cd.fields = std::make_shared<const Json>(cj["fields"]);
                 }
                 d.components.push_back(std::move(cd));
             }
@@ -364,13 +364,13 @@ bool DocumentBuilder::Step(int budget)
                     if (c.get() == &go->transform()) continue;
                     if (ci >= d.components.size()) break;
                     ComponentDesc& cd = d.components[ci++];
-                    if (!LoadFields(*c, *cd.type, cd.fields, context.get(), why, where)) {
+                    if (cd.fields && !LoadFields(*c, *cd.type, *cd.fields, context.get(), why, where)) {
                         error = doc.path + ": " + cd.where + where + ": " + why;
                         break;
                     }
                 }
-            } else if (d.overrides.is_object()) {
-                for (auto& [typeName, fields] : d.overrides.items()) {
+            } else if (d.overrides) {
+                for (auto& [typeName, fields] : d.overrides->items()) {
                     const TypeDesc* t = Registry::Find(typeName);
                     Component* target = nullptr;
                     for (auto& c : go->Components())

@@ -14,17 +14,16 @@
 // the main thread, a slice at a time, and checks the value of every field. A fault anywhere refuses
 // the whole document with one message naming the file, the place and the reason.
 //
-// This header holds JSON values and so includes nlohmann-json; only the data library's own .cpp
-// files include it.
+// The designer values are held as shared, read-only JSON, so this header needs only
+// <nlohmann/json_fwd.hpp> (through DataReader.h); copies of a document share them.
 
 #include "engine/core/DataReader.h"
 #include "engine/core/Math.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,7 +35,7 @@ struct ComponentDesc {
     const TypeDesc* type = nullptr;
     std::string id;
     bool enabled = true;
-    Json fields;                 // object of field name -> value
+    std::shared_ptr<const Json> fields;     // object of field name -> value; null reads as none
     std::string where;           // for error messages
 };
 
@@ -49,7 +48,7 @@ struct ObjectDesc {
     Quat rotation{1, 0, 0, 0};
     Vec3 scale{1};
     std::vector<ComponentDesc> components;
-    Json overrides;              // for template instances: component type -> fields
+    std::shared_ptr<const Json> overrides;  // template instances only: component type -> fields; may be null
     std::string where;
 };
 

@@ -2,205 +2,149 @@
 
 #include "engine/core/FieldCodecs.h"
 
-#include <cmath>
-#include <initializer_list>
 #include <nlohmann/json.hpp>
-
-using json = Json;
 
 namespace {
 
-// The first fault found, with where in the document it is.
-struct BadInput {
-    std::string message;
-};
+constexpr float kFar = 1e7f;     // no coordinate or size in a piece comes near this
+constexpr float kSmall = 1e-3f;  // the least length, cell size or slope a bake can use
 
-[[noreturn]] void Fail(const std::string& where, const std::string& what)
-{
-    throw BadInput{where + ": " + what};
-}
+bool Refuse(std::string& err, const std::string& place, const std::string& why) { return codec::Fail(err, place + ": " + why); }
 
-void OnlyKeys(const json& j, const std::string& where, std::initializer_list<const char*> keys)
+// The array of numbers at key (count of them, when count is not 0), each within +-kFar. place is
+// where the object holding it sits ("" for the document); a bad number is named by its index.
+bool Numbers(const Json& object, const char* key, const std::string& place, std::vector<float>& out, std::string& err,
+             size_t count = 0)
 {
-    if (!j.is_object())
-        Fail(where, "expected an object");
-    for (const auto& [key, value] : j.items()) {
-        bool known = false;
-        for (const char* k : keys)
-            known = known || key == k;
-        if (!known)
-            Fail(where, "unknown key \"" + key + "\"");
+    const std::string at = place.empty() ? std::string(key) : place + "." + key;
+    const Json* j = codec::Member(object, key);
+    if (!j) return Refuse(err, place.empty() ? "document" : place, std::string("missing \"") + key + "\"");
+    if (!j->is_array()) return Refuse(err, at, "expected an array of numbers");
+    if (count && j->size() != count)
+        return Refuse(err, at, "expected " + std::to_string(count) + " numbers, got " + std::to_string(j->size()));
+    out.resize(j->size());
+    std::string why;
+    for (size_t i = 0; i < j->size(); ++i) {
+        const std::string number = at + "[" + std::to_string(i) + "]";
+        if (!codec::Float((*j)[i], out[i], why)) return Refuse(err, number, why);
+        if (!(out[i] >= -kFar && out[i] <= kFar)) return Refuse(err, number, codec::Show((*j)[i]) + " is out of range");
     }
+    return true;
 }
 
-const json& Need(const json& j, const char* key, const std::string& where)
+bool Point(const Json& object, const char* key, const std::string& place, Vec3& out, std::string& err)
 {
-    auto it = j.find(key);
-    if (it == j.end())
-        Fail(where, std::string("missing \"") + key + "\"");
-    return *it;
+    std::vector<float> v;
+    if (!Numbers(object, key, place, v, err, 3)) return false;
+    out = Vec3(v[0], v[1], v[2]);
+    return true;
 }
 
-std::string Path(const std::string& where, const char* key)
+bool ReadHeightfield(const Json& j, NavGeometry& g, std::string& err)
 {
-    return where.empty() ? key : where + "." + key;
-}
-
-float Number(const json& j, const std::string& where)
-{
-    float v = 0;
-    std::string why;
-    if (!codec::Float(j, v, why))
-        Fail(where, why);
-    if (std::abs(v) > 1e7)
-        Fail(where, "number out of range");
-    return v;
-}
-
-float Positive(const json& j, const std::string& where)
-{
-    const float v = Number(j, where);
-    if (!(v > 0))
-        Fail(where, "must be greater than 0");
-    return v;
-}
-
-int Integer(const json& j, const std::string& where, int lo, int hi)
-{
-    long long v = 0;
-    std::string why;
-    if (!codec::Integer(j, lo, hi, v, why))
-        Fail(where, why);
-    return int(v);
-}
-
-std::vector<float> Numbers(const json& j, const std::string& where, size_t count = 0)
-{
-    if (!j.is_array())
-        Fail(where, "expected an array of numbers");
-    if (count && j.size() != count)
-        Fail(where, "expected " + std::to_string(count) + " numbers, got " + std::to_string(j.size()));
-    std::vector<float> out;
-    out.reserve(j.size());
-    for (size_t i = 0; i < j.size(); ++i)
-        out.push_back(Number(j[i], where + "[" + std::to_string(i) + "]"));
-    return out;
-}
-
-Vec3 Point(const json& j, const std::string& where)
-{
-    const std::vector<float> v = Numbers(j, where, 3);
-    return Vec3(v[0], v[1], v[2]);
-}
-
-void ReadHeightfield(const json& j, NavGeometry& g)
-{
-    const std::string at = "heightfield";
-    OnlyKeys(j, at, {"origin", "cellSize", "rows", "cols", "heights", "area"});
-    const Vec3 origin = Point(Need(j, "origin", at), Path(at, "origin"));
-    const float cell = Positive(Need(j, "cellSize", at), Path(at, "cellSize"));
-    const int rows = Integer(Need(j, "rows", at), Path(at, "rows"), 2, 1 << 14);
-    const int cols = Integer(Need(j, "cols", at), Path(at, "cols"), 2, 1 << 14);
-    if (int64_t(rows) * cols > (int64_t(1) << 24))
-        Fail(at, "more than 16 million heights");
-    const std::vector<float> heights = Numbers(Need(j, "heights", at), Path(at, "heights"), size_t(rows) * cols);
-    const int area = j.contains("area") ? Integer(j["area"], Path(at, "area"), 0, NavAreaCount - 1) : NavAreaGround;
+    DataReader r(j, err, "heightfield");
+    Vec3 origin(0);
+    float cell = 0;
+    int rows = 0, cols = 0, area = NavAreaGround;
+    if (!r.Only({"origin", "cellSize", "rows", "cols", "heights", "area"}) || !Point(j, "origin", "heightfield", origin, err) ||
+        !r.Need("cellSize", cell, kSmall, kFar) || !r.Need("rows", rows, 2, 1 << 14) || !r.Need("cols", cols, 2, 1 << 14) ||
+        !r.Read("area", area, 0, NavAreaCount - 1))
+        return false;
+    if (int64_t(rows) * cols > (int64_t(1) << 24)) return r.Fail("more than 16 million heights");
+    std::vector<float> heights;
+    if (!Numbers(j, "heights", "heightfield", heights, err, size_t(rows) * cols)) return false;
     g.AddHeightfield(origin, cell, rows, cols, heights, uint8_t(area));
+    return true;
 }
 
-void ReadMesh(const json& j, const std::string& at, NavGeometry& g)
+bool ReadMesh(const Json& j, const std::string& at, NavGeometry& g, std::string& err)
 {
-    OnlyKeys(j, at, {"vertices", "indices", "area"});
-    const std::vector<float> verts = Numbers(Need(j, "vertices", at), Path(at, "vertices"));
-    if (verts.size() % 3 != 0)
-        Fail(Path(at, "vertices"), "expected x, y, z per vertex (a multiple of 3 numbers)");
-    const json& ji = Need(j, "indices", at);
-    if (!ji.is_array() || ji.size() % 3 != 0)
-        Fail(Path(at, "indices"), "expected three vertex indices per triangle");
+    DataReader r(j, err, at);
+    int area = NavAreaGround;
+    std::vector<float> verts;
     std::vector<int> indices;
-    indices.reserve(ji.size());
+    if (!r.Only({"vertices", "indices", "area"}) || !r.Read("area", area, 0, NavAreaCount - 1) ||
+        !Numbers(j, "vertices", at, verts, err) || !r.Need("indices", indices))
+        return false;
+    if (verts.size() % 3 != 0) return r.Fail("vertices", "expected x, y, z per vertex (a multiple of 3 numbers)");
+    if (indices.size() % 3 != 0) return r.Fail("indices", "expected three vertex indices per triangle");
     const int nv = int(verts.size() / 3);
-    for (size_t i = 0; i < ji.size(); ++i)
-        indices.push_back(Integer(ji[i], Path(at, "indices") + "[" + std::to_string(i) + "]", 0, std::max(0, nv - 1)));
-    if (nv == 0 && !indices.empty())
-        Fail(Path(at, "indices"), "indices without vertices");
-    const int area = j.contains("area") ? Integer(j["area"], Path(at, "area"), 0, NavAreaCount - 1) : NavAreaGround;
+    for (size_t i = 0; i < indices.size(); ++i)
+        if (indices[i] < 0 || indices[i] >= nv)
+            return Refuse(err, at + ".indices[" + std::to_string(i) + "]",
+                          std::to_string(indices[i]) + (nv ? " is outside 0.." + std::to_string(nv - 1) : " indexes no vertex"));
     g.AddTriangles(verts, indices, uint8_t(area));
+    return true;
 }
 
-void ReadObstacle(const json& j, const std::string& at, NavGeometry& g)
+bool ReadObstacle(const Json& j, const std::string& at, NavGeometry& g, std::string& err)
 {
-    if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
-        Fail(at, "expected an object with a \"type\" of \"cylinder\" or \"box\"");
-    const std::string type = j["type"].get<std::string>();
+    DataReader r(j, err, at);
+    std::string type;
+    Vec3 center(0), size(0);
+    float radius = 0, height = 0, yaw = 0;
+    if (!r.IsObject("an object with a \"type\" of \"cylinder\" or \"box\"") || !r.Need("type", type)) return false;
     if (type == "cylinder") {
-        OnlyKeys(j, at, {"type", "center", "radius", "height"});
-        g.AddCylinder(Point(Need(j, "center", at), Path(at, "center")),
-                      Positive(Need(j, "radius", at), Path(at, "radius")),
-                      Positive(Need(j, "height", at), Path(at, "height")));
+        if (!r.Only({"type", "center", "radius", "height"}) || !Point(j, "center", at, center, err) ||
+            !r.Need("radius", radius, kSmall, kFar) ||
+            !r.Need("height", height, kSmall, kFar))
+            return false;
+        g.AddCylinder(center, radius, height);
     } else if (type == "box") {
-        OnlyKeys(j, at, {"type", "center", "size", "yaw"});
-        const Vec3 size = Point(Need(j, "size", at), Path(at, "size"));
-        if (!(size.x > 0 && size.y > 0 && size.z > 0))
-            Fail(Path(at, "size"), "every extent must be greater than 0");
-        const float yaw = j.contains("yaw") ? Number(j["yaw"], Path(at, "yaw")) : 0.0f;
-        g.AddBox(Point(Need(j, "center", at), Path(at, "center")), size, yaw);
+        if (!r.Only({"type", "center", "size", "yaw"}) || !Point(j, "center", at, center, err) || !Point(j, "size", at, size, err) ||
+            !r.Read("yaw", yaw, -kFar, kFar))
+            return false;
+        if (!(size.x > 0 && size.y > 0 && size.z > 0)) return r.Fail("size", "every extent must be greater than 0");
+        g.AddBox(center, size, yaw);
     } else {
-        Fail(Path(at, "type"), "\"" + type + "\" is neither \"cylinder\" nor \"box\"");
+        return r.Fail("type", "\"" + type + "\" is neither \"cylinder\" nor \"box\"");
     }
+    return true;
 }
 
-void ReadSettings(const json& j, NavBakeSettings& s)
+bool ReadSettings(const Json& j, NavBakeSettings& s, std::string& err)
 {
-    const std::string at = "settings";
-    OnlyKeys(j, at, {"cellSize", "cellHeight", "tileCells", "agentRadius", "agentHeight", "agentClimb", "maxSlope"});
-    if (j.contains("cellSize")) s.cellSize = Positive(j["cellSize"], Path(at, "cellSize"));
-    if (j.contains("cellHeight")) s.cellHeight = Positive(j["cellHeight"], Path(at, "cellHeight"));
-    if (j.contains("tileCells")) s.tileCells = Integer(j["tileCells"], Path(at, "tileCells"), 16, 2048);
-    if (j.contains("agentRadius")) s.agentRadius = Number(j["agentRadius"], Path(at, "agentRadius"));
-    if (j.contains("agentHeight")) s.agentHeight = Positive(j["agentHeight"], Path(at, "agentHeight"));
-    if (j.contains("agentClimb")) s.agentClimb = Number(j["agentClimb"], Path(at, "agentClimb"));
-    if (j.contains("maxSlope")) s.maxSlopeDeg = Positive(j["maxSlope"], Path(at, "maxSlope"));
-    std::string error;
-    if (!NavBaker::CheckSettings(s, error))
-        Fail(at, error);
+    DataReader r(j, err, "settings");
+    if (!r.Only({"cellSize", "cellHeight", "tileCells", "agentRadius", "agentHeight", "agentClimb", "maxSlope"}) ||
+        !r.Read("cellSize", s.cellSize, kSmall, kFar) || !r.Read("cellHeight", s.cellHeight, kSmall, kFar) ||
+        !r.Read("tileCells", s.tileCells, 16, 2048) || !r.Read("agentRadius", s.agentRadius, -kFar, kFar) ||
+        !r.Read("agentHeight", s.agentHeight, kSmall, kFar) || !r.Read("agentClimb", s.agentClimb, -kFar, kFar) ||
+        !r.Read("maxSlope", s.maxSlopeDeg, kSmall, kFar))
+        return false;
+    std::string why;
+    return NavBaker::CheckSettings(s, why) || r.Fail(why);
+}
+
+// Reads every member of the list at key (absent: none) with read(member, "key[i]").
+template <class F>
+bool EachOf(const Json& doc, const char* key, std::string& err, F read)
+{
+    const Json* list = codec::Member(doc, key);
+    if (!list) return true;
+    if (!list->is_array()) return Refuse(err, key, "expected an array");
+    for (size_t i = 0; i < list->size(); ++i)
+        if (!read((*list)[i], std::string(key) + "[" + std::to_string(i) + "]")) return false;
+    return true;
 }
 
 }  // namespace
 
 bool NavBakeInput::Parse(const std::string& text, std::string& error)
 {
-    try {
-        json doc;
-        std::string why;
-        if (!ParseData(text, doc, why))
-            Fail("document", why);
-        OnlyKeys(doc, "document", {"bounds", "heightfield", "meshes", "obstacles", "settings"});
-        const std::vector<float> b = Numbers(Need(doc, "bounds", "document"), "bounds", 4);
-        bounds = {b[0], b[1], b[2], b[3]};
-        if (!(bounds.minX < bounds.maxX && bounds.minZ < bounds.maxZ))
-            Fail("bounds", "expected [minx, minz, maxx, maxz] with min below max");
-        if (doc.contains("settings"))
-            ReadSettings(doc["settings"], settings);
-        if (doc.contains("heightfield"))
-            ReadHeightfield(doc["heightfield"], geometry);
-        if (doc.contains("meshes")) {
-            if (!doc["meshes"].is_array())
-                Fail("meshes", "expected an array");
-            for (size_t i = 0; i < doc["meshes"].size(); ++i)
-                ReadMesh(doc["meshes"][i], "meshes[" + std::to_string(i) + "]", geometry);
-        }
-        if (doc.contains("obstacles")) {
-            if (!doc["obstacles"].is_array())
-                Fail("obstacles", "expected an array");
-            for (size_t i = 0; i < doc["obstacles"].size(); ++i)
-                ReadObstacle(doc["obstacles"][i], "obstacles[" + std::to_string(i) + "]", geometry);
-        }
-        return true;
-    } catch (const BadInput& e) {
-        error = e.message;
-    } catch (const json::exception& e) {
-        error = std::string("document: ") + e.what();
-    }
-    return false;
+    Json doc;
+    std::string why;
+    if (!ParseData(text, doc, why)) return Refuse(error, "document", why);
+    DataReader r(doc, why);
+    if (!r.Only({"bounds", "heightfield", "meshes", "obstacles", "settings"})) return Refuse(error, "document", why);
+    std::vector<float> b;
+    if (!Numbers(doc, "bounds", "", b, error, 4)) return false;
+    bounds = {b[0], b[1], b[2], b[3]};
+    if (!(bounds.minX < bounds.maxX && bounds.minZ < bounds.maxZ))
+        return Refuse(error, "bounds", "expected [minx, minz, maxx, maxz] with min below max");
+    const Json* settingsJson = codec::Member(doc, "settings");
+    const Json* heightfield = codec::Member(doc, "heightfield");
+    return (!settingsJson || ReadSettings(*settingsJson, settings, error)) &&
+           (!heightfield || ReadHeightfield(*heightfield, geometry, error)) &&
+           EachOf(doc, "meshes", error, [&](const Json& m, const std::string& at) { return ReadMesh(m, at, geometry, error); }) &&
+           EachOf(doc, "obstacles", error, [&](const Json& o, const std::string& at) { return ReadObstacle(o, at, geometry, error); });
 }

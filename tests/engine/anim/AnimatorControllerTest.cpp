@@ -39,6 +39,21 @@ Json Base()
         "transitions": [{"from": "idle", "to": "attack", "when": ["a == 3"]}]})");
 }
 
+TEST(AnimatorControllerTest, NamesKeepTheOrderOfTheFile)
+{
+    // Base() lists idle before attack, the reverse of their sorted order.
+    Json j = Base();
+    j["parameters"] = Json::parse(R"({"z": 3, "a": 2})");
+    auto c = AnimatorController::Parse(j.dump(), "doc");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->states[std::size_t(c->defaultState)].name, "idle") << "without defaultState the first state is the default";
+    EXPECT_EQ(c->clips[0].name, "idle");
+    ASSERT_EQ(c->parameters.size(), 2u);
+    EXPECT_EQ(c->parameters[0].name, "z");
+    EXPECT_EQ(c->ParameterIndex("a"), 1);
+    EXPECT_EQ(c->parameters[1].defaultValue, 2);
+}
+
 TEST(AnimatorControllerTest, MalformedDocumentsAreRefusedNamingPlaceAndReason)
 {
     struct Case {
@@ -50,12 +65,12 @@ TEST(AnimatorControllerTest, MalformedDocumentsAreRefusedNamingPlaceAndReason)
         {"{\"clips\": ", nullptr, "doc: document: byte 11: not valid JSON"},
         {"[1, 2]", nullptr, "doc: document: expected an object"},
         {nullptr, [](Json& j) { j.erase("clips"); }, "doc: document: missing \"clips\""},
-        {nullptr, [](Json& j) { j["colour"] = 1; }, "doc: document: unknown key 'colour'"},
+        {nullptr, [](Json& j) { j["colour"] = 1; }, "doc: document: unknown key \"colour\""},
         {nullptr, [](Json& j) { j["parameters"]["a"] = 1.5; }, "doc: parameters.a: expected an integer"},
         {nullptr, [](Json& j) { j["triggers"] = {"a"}; }, "doc: triggers[0]: 'a' is already a parameter or trigger"},
         {nullptr, [](Json& j) { j["clips"]["idle"]["length"] = 0; }, "doc: clips.idle.length: must be above 0"},
         {nullptr, [](Json& j) { j["clips"]["idle"]["length"] = "long"; }, "doc: clips.idle.length: expected a number"},
-        {nullptr, [](Json& j) { j["clips"]["idle"]["lenght"] = 2; }, "doc: clips.idle: unknown key 'lenght'"},
+        {nullptr, [](Json& j) { j["clips"]["idle"]["lenght"] = 2; }, "doc: clips.idle: unknown key \"lenght\""},
         {nullptr, [](Json& j) { j["clips"]["attack"]["events"][0]["time"] = 1.5; }, "doc: clips.attack.events[0].time: 1.500000 lies outside the clip"},
         {nullptr, [](Json& j) { j["clips"]["attack"]["events"][0].erase("function"); }, "doc: clips.attack.events[0]: missing \"function\""},
         {nullptr, [](Json& j) { j["states"]["idle"]["clip"] = "idel"; }, "doc: states.idle.clip: unknown clip 'idel'"},

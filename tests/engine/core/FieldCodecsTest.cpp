@@ -152,6 +152,25 @@ TEST(DataReader, ReadsKeysByTypeAndNamesTheKeyItRefuses)
               "a.json: objects[0].fields.radius: expected a number");
 }
 
+TEST(DataReader, APlacedReaderNamesTheObjectInItsRefusals)
+{
+    Json j;
+    std::string why;
+    ASSERT_TRUE(ParseData(R"({"length": -1, "rows": 2})", j, why));
+    DataReader r(j, why, "clips.idle");
+    float length = 5;
+    int rows = 0, cols = 7;
+    EXPECT_FALSE(r.Need("length", length, 0, 10));
+    EXPECT_EQ(why, "clips.idle.length: -1 is outside 0..10");
+    EXPECT_EQ(length, 5) << "a refused value is not written";
+    EXPECT_TRUE(r.Need("rows", rows, 2, 4) && rows == 2);
+    EXPECT_FALSE(r.Need("cols", cols, 2, 4));
+    EXPECT_EQ(why, "clips.idle: missing \"cols\"");
+    EXPECT_EQ(cols, 7);
+    EXPECT_FALSE(r.Only({"length"}));
+    EXPECT_EQ(why, "clips.idle: unknown key \"rows\"");
+}
+
 class Receiver : public Behaviour {
 public:
     int count = 0;
