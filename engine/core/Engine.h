@@ -37,6 +37,11 @@ public:
     // systems: engine services that run at a phase of every frame; lower order runs first
     static int AddSystem(EnginePhase phase, std::function<void()> fn, int order = 0);
     static void RemoveSystem(int id);
+    // Intakes: services that take newly woken objects in over several frames (colliders into the
+    // physics world, navigation tiles, terrain meshes). An intake does what it can within ms of
+    // main-thread time (infinity: all of it, now) and says whether anything is still waiting.
+    static void AddIntake(std::function<bool(double ms)> fn);
+    static bool TakeIn(double ms);       // runs the intakes in turn within ms; true when none waits
 
     // objects
     static GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
@@ -58,8 +63,9 @@ public:
     static void ActivateScene(Scene* scene);             // wakes every root now, running their hooks
     static void BeginActivation(Scene* scene);           // activated from now on; roots wake with ActivateSlice
     // Wakes whole roots until maxObjects objects or maxMs have been spent (woken: how many objects
-    // it woke); true once every root is awake, when the Start hooks it held back are released.
-    static bool ActivateSlice(Scene* scene, int maxObjects, double maxMs, int* woken = nullptr);
+    // it woke), the first root whatever its size unless !firstAnyway; true once every root is awake,
+    // when the Start hooks it held back are released.
+    static bool ActivateSlice(Scene* scene, int maxObjects, double maxMs, int* woken = nullptr, bool firstAnyway = true);
     static void UnloadScene(Scene* scene);               // destroys its objects now, waking or not
     static Scene* ActiveScene();
     static void SetActiveScene(Scene* scene);

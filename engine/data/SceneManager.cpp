@@ -43,6 +43,7 @@ struct Budget {
     int objects;
     Clock::time_point start = Clock::now();
     double ms;
+    int given = objects;
     double Left() const { return ms - std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
     bool Any() const { return objects > 0 && Left() > 0; }
 };
@@ -218,20 +219,27 @@ void Advance(Pending& p, Budget& budget)
         p.stage = Stage::Waking;
     }
     if (p.stage == Stage::Waking) {
-        if (!budget.Any()) return;
-        int woken = 0;
-        bool done = Engine::ActivateSlice(p.scene.Get(), budget.objects, budget.Left(), &woken);
-        budget.objects -= woken;
-        if (p.op->isDone) return;
-        if (!p.scene) {
-            Cancel(p, "the scene was unloaded while it was waking");
-            return;
+        // One root at a time, and each taken in by the systems (its colliders into the physics
+        // world, its navigation tiles, its terrain meshes) before the next wakes, so that a frame
+        // never takes in more than one root's worth of woken objects.
+        for (;;) {
+            if (!Engine::TakeIn(budget.Left())) return;
+            if (!p.scene->waking) break;
+            if (!budget.Any()) return;
+            int woken = 0;
+            // maxMs 0: one root per call; a root that does not fit waits unless it is the slice's first work
+            Engine::ActivateSlice(p.scene.Get(), budget.objects, 0, &woken, budget.objects == budget.given);
+            if (woken == 0 && p.scene && p.scene->waking) return;
+            budget.objects -= woken;
+            if (p.op->isDone) return;
+            if (!p.scene) {
+                Cancel(p, "the scene was unloaded while it was waking");
+                return;
+            }
         }
-        if (done) {
-            p.scene->isLoaded = true;
-            p.op->progress = 1;
-            p.op->isDone = true;
-        }
+        p.scene->isLoaded = true;
+        p.op->progress = 1;
+        p.op->isDone = true;
     }
 }
 

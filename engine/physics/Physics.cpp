@@ -13,6 +13,9 @@
 #include "engine/physics/TerrainCollider.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -52,6 +55,7 @@ void Physics::Install()
     s.appliedGravity = gravity;
     s.world->onControllerHit = [](const CharacterHit& hit) { PhysicsEvents::Hit(hit); };
     Engine::AddSystem(EnginePhase::FixedStep, [] { Simulate(Time::fixedDeltaTime); });
+    Engine::AddIntake([](double ms) { return TakeIn(ms); });
     Engine::AddSystem(EnginePhase::Shutdown, [] {
         State& st = S();
         st.colliders.clear();
@@ -159,13 +163,27 @@ void Physics::Bind(GameObject& go)
     }
 }
 
-void Physics::Flush()
+void Physics::Flush() { TakeIn(std::numeric_limits<double>::infinity()); }
+
+// Colliders already in the world are brought up to date whatever the budget; only adding new ones
+// (a shape each, then the broadphase) is what a woken piece of the world costs.
+bool Physics::TakeIn(double ms)
 {
-    if (!Installed()) return;
+    if (!Installed()) return true;
     State& s = S();
+    const auto start = std::chrono::steady_clock::now();
+    const bool unlimited = std::isinf(ms);
+    bool waiting = false;
     std::erase_if(s.colliders, [](const Ref<Collider>& r) { return !r; });
-    for (const Ref<Collider>& r : s.colliders)
-        if (r->Sync(false)) MarkRebind(r->gameObject());
+    for (const Ref<Collider>& r : s.colliders) {
+        Collider* c = r.Get();
+        if (!c->id && c->pending && !c->failed && !unlimited &&
+            (waiting || std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= ms)) {
+            waiting = true;
+            continue;
+        }
+        if (c->Sync(false)) MarkRebind(c->gameObject());
+    }
     // Binding may log, but runs no game code: the lists hold still.
     std::vector<GameObject*> rebind;
     for (const Ref<GameObject>& go : s.rebind)
@@ -207,6 +225,7 @@ void Physics::Flush()
         if (want.freezeRotationX != had.freezeRotationX)
             s.world->SetFreezeRotation(id, want.freezeRotationX, want.freezeRotationY, want.freezeRotationZ);
     }
+    return !waiting;
 }
 
 void Physics::SyncTransforms()

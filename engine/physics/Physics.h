@@ -67,6 +67,7 @@ private:
     static void Add(Rigidbody* rb);
     static void Remove(Rigidbody* rb);
     static void Flush();                               // new and changed colliders and bodies into the world
+    static bool TakeIn(double ms);                     // Flush, adding new colliders for at most ms; true when none waits
     static void Bind(GameObject& go);                  // the object's rigid body onto its colliders
     static Collider* Find(uint64_t userId);
     static bool Hits(QueryTriggerInteraction triggers);

@@ -14,6 +14,7 @@
 #include "engine/render/SkyMaterial.h"
 #include "engine/render/TerrainRenderer.h"
 
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -90,6 +91,13 @@ void Graphics::Install(std::unique_ptr<Renderer> renderer)
     if (!renderer) renderer = std::make_unique<NullRenderer>();
     S().renderer = std::move(renderer);
     Engine::AddSystem(EnginePhase::Render, [] { Render(); }, kRenderOrder);
+    // Meshes still being made on workers for objects that woke in a loading scene.
+    Engine::AddIntake([](double ms) {
+        bool waiting = false;
+        for (const Ref<MeshRenderer>& r : S().meshRenderers)
+            if (r && r->MeshPending(std::isinf(ms))) waiting = true;
+        return !waiting;
+    });
     // Objects are gone by now, so every entry they made has been handed back.
     Engine::AddSystem(EnginePhase::Shutdown, [] { S() = State{}; });
 }

@@ -20,6 +20,8 @@ protected:
     void OnDisable() override;
     void OnDestroy() override;
     virtual std::shared_ptr<const MeshData> MeshToDraw() { return mesh.data; }   // object-local
+    // True while the mesh to draw is still being made off the main thread; finish: wait for it.
+    virtual bool MeshPending(bool finish) { (void)finish; return false; }
 
 private:
     friend class Graphics;

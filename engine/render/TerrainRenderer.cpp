@@ -1,6 +1,11 @@
 #include "engine/render/TerrainRenderer.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/render/MeshBuilder.h"
+
+#include <algorithm>
+#include <chrono>
 
 void TerrainRenderer::Describe(TypeInfo<TerrainRenderer>& t)
 {
@@ -15,31 +20,54 @@ void TerrainRenderer::Describe(TypeInfo<TerrainRenderer>& t)
         .Field("rockSlope", &TerrainRenderer::rockSlope);
 }
 
-// Rebuilt only when the data or the palette changes.
-std::shared_ptr<const MeshData> TerrainRenderer::MeshToDraw()
+// Rebuilt only when the data or the palette changes; the last mesh is drawn until the new one is made.
+void TerrainRenderer::Prepare(bool finish)
 {
     const Vec3 palette[4] = {{lowColour.r, lowColour.g, lowColour.b},
                              {highColour.r, highColour.g, highColour.b},
                              {rockColour.r, rockColour.g, rockColour.b},
                              {lowHeight, highHeight, rockSlope}};
-    if (terrainData == builtFrom && std::equal(palette, palette + 4, builtPalette)) return built;
-    builtFrom = terrainData;
-    std::copy(palette, palette + 4, builtPalette);
-    built.reset();
-    if (!terrainData || terrainData->rows < 2 || terrainData->cols < 2) return built;
-    Heightfield field;
-    field.columns = terrainData->cols;
-    field.rows = terrainData->rows;
-    field.cellSize = terrainData->cellSize;
-    field.origin = terrainData->origin;
-    field.heights = terrainData->heights;
-    TerrainPalette p;
-    p.low = lowColour;
-    p.high = highColour;
-    p.rock = rockColour;
-    p.lowHeight = lowHeight;
-    p.highHeight = highHeight;
-    p.rockSlope = rockSlope;
-    built = std::make_shared<const MeshData>(MeshBuilder::Terrain(field, p));
+    if (terrainData != builtFrom || !std::equal(palette, palette + 4, builtPalette)) {
+        building = {};   // a stale build is dropped, waited for if it still runs
+        builtFrom = terrainData;
+        std::copy(palette, palette + 4, builtPalette);
+        if (!terrainData || terrainData->rows < 2 || terrainData->cols < 2) {
+            built.reset();
+            return;
+        }
+        // The worker gets copies, so a change to the data meanwhile cannot tear its mesh.
+        Heightfield field;
+        field.columns = terrainData->cols;
+        field.rows = terrainData->rows;
+        field.cellSize = terrainData->cellSize;
+        field.origin = terrainData->origin;
+        field.heights = terrainData->heights;
+        TerrainPalette p;
+        p.low = lowColour;
+        p.high = highColour;
+        p.rock = rockColour;
+        p.lowHeight = lowHeight;
+        p.highHeight = highHeight;
+        p.rockSlope = rockSlope;
+        const Scene* scene = gameObject().GetScene();
+        const bool loading = scene && !scene->isLoaded;
+        building = std::async(loading ? std::launch::async : std::launch::deferred, [field = std::move(field), p] {
+            return std::make_shared<const MeshData>(MeshBuilder::Terrain(field, p));
+        });
+        if (!loading) finish = true;
+    }
+    if (!building.valid()) return;
+    if (finish || building.wait_for(std::chrono::seconds(0)) == std::future_status::ready) built = building.get();
+}
+
+bool TerrainRenderer::MeshPending(bool finish)
+{
+    Prepare(finish);
+    return building.valid();
+}
+
+std::shared_ptr<const MeshData> TerrainRenderer::MeshToDraw()
+{
+    Prepare(false);
     return built;
 }
