@@ -23,6 +23,7 @@ namespace {
 struct State {
     std::unique_ptr<PhysicsWorld> world;
     std::vector<Ref<Collider>> colliders;  // enabled, on active objects: in the world or waiting to be
+    std::vector<Ref<Collider>> entering;   // enabled since the last Flush, in that order
     std::vector<Ref<Rigidbody>> bodies;    // enabled, on active objects
     std::vector<Ref<GameObject>> rebind;   // objects whose colliders and body changed
     Vec3 appliedGravity{0};
@@ -59,6 +60,7 @@ void Physics::Install()
     Engine::AddSystem(EnginePhase::Shutdown, [] {
         State& st = S();
         st.colliders.clear();
+        st.entering.clear();
         st.bodies.clear();
         st.rebind.clear();
         st.world.reset();
@@ -81,6 +83,7 @@ void Physics::Add(Collider* c)
     c->pending = true;
     c->failed = false;
     S().colliders.push_back(c);
+    S().entering.push_back(c);
 }
 
 void Physics::Remove(Collider* c)
@@ -163,27 +166,41 @@ void Physics::Bind(GameObject& go)
     }
 }
 
-void Physics::Flush() { TakeIn(std::numeric_limits<double>::infinity()); }
+void Physics::Flush()
+{
+    if (!Installed()) return;
+    State& s = S();
+    std::erase_if(s.colliders, [](const Ref<Collider>& r) { return !r; });
+    for (const Ref<Collider>& r : s.colliders)
+        if (r->Sync(false)) MarkRebind(r->gameObject());
+    s.entering.clear();
+    BindChanged();
+}
 
-// Colliders already in the world are brought up to date whatever the budget; only adding new ones
-// (a shape each, then the broadphase) is what a woken piece of the world costs.
+// Only adding new colliders (a shape each, then the broadphase) is spread: what a woken piece of the
+// world costs. Those already in the world are brought up to date by the next Flush.
 bool Physics::TakeIn(double ms)
 {
     if (!Installed()) return true;
+    if (std::isinf(ms)) {
+        Flush();
+        return true;
+    }
     State& s = S();
     const auto start = std::chrono::steady_clock::now();
-    const bool unlimited = std::isinf(ms);
-    bool waiting = false;
-    std::erase_if(s.colliders, [](const Ref<Collider>& r) { return !r; });
-    for (const Ref<Collider>& r : s.colliders) {
-        Collider* c = r.Get();
-        if (!c->id && c->pending && !c->failed && !unlimited &&
-            (waiting || std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= ms)) {
-            waiting = true;
-            continue;
-        }
-        if (c->Sync(false)) MarkRebind(c->gameObject());
+    size_t done = 0;
+    for (; done < s.entering.size(); ++done) {
+        if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= ms) break;
+        if (Collider* c = s.entering[done].Get(); c && c->Sync(false)) MarkRebind(c->gameObject());
     }
+    s.entering.erase(s.entering.begin(), s.entering.begin() + std::ptrdiff_t(done));
+    BindChanged();
+    return s.entering.empty();
+}
+
+void Physics::BindChanged()
+{
+    State& s = S();
     // Binding may log, but runs no game code: the lists hold still.
     std::vector<GameObject*> rebind;
     for (const Ref<GameObject>& go : s.rebind)
@@ -225,7 +242,6 @@ bool Physics::TakeIn(double ms)
         if (want.freezeRotationX != had.freezeRotationX)
             s.world->SetFreezeRotation(id, want.freezeRotationX, want.freezeRotationY, want.freezeRotationZ);
     }
-    return !waiting;
 }
 
 void Physics::SyncTransforms()

@@ -67,7 +67,8 @@ private:
     static void Add(Rigidbody* rb);
     static void Remove(Rigidbody* rb);
     static void Flush();                               // new and changed colliders and bodies into the world
-    static bool TakeIn(double ms);                     // Flush, adding new colliders for at most ms; true when none waits
+    static bool TakeIn(double ms);                     // adds new colliders for at most ms; true when none waits
+    static void BindChanged();                         // bodies and colliders of changed objects bound anew
     static void Bind(GameObject& go);                  // the object's rigid body onto its colliders
     static Collider* Find(uint64_t userId);
     static bool Hits(QueryTriggerInteraction triggers);
