@@ -171,13 +171,15 @@ void Graphics::Render()
 bool Graphics::Screenshot(const std::string& path) { return renderer().Screenshot(path); }
 bool Graphics::ReadPixels(Image& out) { return renderer().ReadPixels(out); }
 
-MeshId Graphics::AcquireMesh(const std::shared_ptr<const MeshData>& local)
+MeshId Graphics::AcquireMesh(const std::shared_ptr<const MeshData>& local) { return AcquireMesh(local, nullptr); }
+
+MeshId Graphics::AcquireMesh(const std::shared_ptr<const MeshData>& local, MeshData* inRendererSpace)
 {
     State& s = S();
     if (!local) return {};
     SharedMesh& m = s.meshes[local.get()];
     if (!m.id) {
-        m.id = renderer().CreateMesh(RenderSpace::Mesh(*local));
+        m.id = renderer().CreateMesh(inRendererSpace ? std::move(*inRendererSpace) : RenderSpace::Mesh(*local));
         if (!m.id) {
             s.meshes.erase(local.get());
             return {};

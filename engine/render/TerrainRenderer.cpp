@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/render/MeshBuilder.h"
+#include "engine/render/RenderSpace.h"
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +32,7 @@ void TerrainRenderer::Prepare(bool finish)
         building = {};   // a stale build is dropped, waited for if it still runs
         builtFrom = terrainData;
         std::copy(palette, palette + 4, builtPalette);
+        builtInRendererSpace.reset();
         if (!terrainData || terrainData->rows < 2 || terrainData->cols < 2) {
             built.reset();
             return;
@@ -51,14 +53,23 @@ void TerrainRenderer::Prepare(bool finish)
         p.rockSlope = rockSlope;
         const Scene* scene = gameObject().GetScene();
         const bool loading = scene && !scene->isLoaded;
-        building = std::async(loading ? std::launch::async : std::launch::deferred, [field = std::move(field), p] {
-            return std::make_shared<const MeshData>(MeshBuilder::Terrain(field, p));
+        building = std::async(loading ? std::launch::async : std::launch::deferred, [field = std::move(field), p, loading] {
+            Built b;
+            b.local = std::make_shared<const MeshData>(MeshBuilder::Terrain(field, p));
+            if (loading) b.inRendererSpace = std::make_shared<MeshData>(RenderSpace::Mesh(*b.local));
+            return b;
         });
         if (!loading) finish = true;
     }
     if (!building.valid()) return;
-    if (finish || building.wait_for(std::chrono::seconds(0)) == std::future_status::ready) built = building.get();
+    if (finish || building.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        Built b = building.get();
+        built = std::move(b.local);
+        builtInRendererSpace = std::move(b.inRendererSpace);
+    }
 }
+
+std::shared_ptr<MeshData> TerrainRenderer::TakeMeshInRendererSpace() { return std::move(builtInRendererSpace); }
 
 bool TerrainRenderer::MeshPending(bool finish)
 {

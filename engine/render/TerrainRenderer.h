@@ -24,12 +24,18 @@ public:
 protected:
     std::shared_ptr<const MeshData> MeshToDraw() override;
     bool MeshPending(bool finish) override;
+    std::shared_ptr<MeshData> TakeMeshInRendererSpace() override;
 
 private:
     void Prepare(bool finish);
 
+    struct Built {
+        std::shared_ptr<const MeshData> local;
+        std::shared_ptr<MeshData> inRendererSpace;   // made beside it on the worker
+    };
     std::shared_ptr<const MeshData> built;
-    std::future<std::shared_ptr<const MeshData>> building;
+    std::shared_ptr<MeshData> builtInRendererSpace;
+    std::future<Built> building;
     std::shared_ptr<TerrainData> builtFrom;
     Vec3 builtPalette[4];
 };
