@@ -23,7 +23,7 @@ void NavMeshData::OnEnable()
     }
     // A piece woken by a load reads its tiles on a worker; the loader waits for them.
     const Scene* scene = gameObject().GetScene();
-    if (scene && !scene->isLoaded) Navigation::AddTilesLater(this, path);
+    if (scene && scene->takingIn) Navigation::AddTilesLater(this, path);
     else handle = Navigation::Mesh().AddTiles(path);   // 0 after the mesh's own error line
 }
 

@@ -31,6 +31,7 @@ struct TilesOnTheirWay {
 struct State {
     std::vector<TilesOnTheirWay> tiles;            // in the order they were asked for
     std::vector<std::future<ReadTiles>> abandoned; // reads whose component went, dropped once finished
+    double addMs = 0;                              // main-thread time the last set took to add
     std::unique_ptr<NavMesh> mesh;
     std::unique_ptr<NavCrowd> crowd;     // made after the mesh, gone before it
     std::vector<Ref<NavAgent>> agents;   // enabled, on active objects
@@ -107,7 +108,8 @@ void Navigation::Forget(NavMeshData* data)
 }
 
 // Adding a piece's tiles links them to their neighbours on the main thread: a few milliseconds, so
-// a budgeted call adds sets only while it has time left.
+// a budgeted call starts a set only when what the last one took (up to 2 ms, so that a slow one
+// cannot stall the rest) still fits.
 bool Navigation::TakeInTiles(double ms, bool wait)
 {
     State& s = S();
@@ -119,7 +121,7 @@ bool Navigation::TakeInTiles(double ms, bool wait)
     for (size_t i = 0; i < s.tiles.size();) {
         TilesOnTheirWay& t = s.tiles[i];
         const bool ready = wait || t.reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-        if (!ready || (!std::isinf(ms) && spent() >= ms)) {
+        if (!ready || (!std::isinf(ms) && spent() + std::min(s.addMs, 2.0) >= ms)) {
             waiting = true;
             ++i;
             continue;
@@ -129,7 +131,11 @@ bool Navigation::TakeInTiles(double ms, bool wait)
         s.tiles.erase(s.tiles.begin() + std::ptrdiff_t(i));
         if (!d) continue;
         if (!r.error.empty()) Log::Error("NavMesh: cannot load " + r.error);
-        else d->handle = s.mesh->AddTiles(r.set);   // 0 after the mesh's own error line
+        else {
+            const auto adding = std::chrono::steady_clock::now();
+            d->handle = s.mesh->AddTiles(r.set);   // 0 after the mesh's own error line
+            s.addMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - adding).count();
+        }
     }
     return !waiting;
 }
@@ -137,7 +143,6 @@ bool Navigation::TakeInTiles(double ms, bool wait)
 void Navigation::Step(float dt)
 {
     if (!Installed()) return;
-    TakeInTiles(std::numeric_limits<double>::infinity(), false);
     State& s = S();
     // Nothing below runs game code, so the list holds still while it is walked.
     for (const Ref<NavAgent>& r : s.agents)

@@ -36,6 +36,12 @@ State& S()
 
 void MarkRebind(GameObject& go) { S().rebind.push_back(&go); }
 
+bool Loading(const Collider& c)
+{
+    const Scene* scene = c.gameObject().GetScene();
+    return scene && scene->takingIn;
+}
+
 bool SameBody(const BodyDesc& a, const BodyDesc& b)
 {
     return a.mass == b.mass && a.isKinematic == b.isKinematic && a.useGravity == b.useGravity &&
@@ -166,14 +172,23 @@ void Physics::Bind(GameObject& go)
     }
 }
 
-void Physics::Flush()
+// Colliders woken by a scene load still under way enter when the loader takes them in (TakeIn),
+// within its slices: until that load is done its objects are not yet part of the world, and the
+// load is not done before every one of them has entered.
+void Physics::Flush() { Flush(false); }
+
+void Physics::Flush(bool all)
 {
     if (!Installed()) return;
     State& s = S();
     std::erase_if(s.colliders, [](const Ref<Collider>& r) { return !r; });
-    for (const Ref<Collider>& r : s.colliders)
+    std::erase_if(s.entering, [](const Ref<Collider>& r) { return !r; });
+    for (const Ref<Collider>& r : s.colliders) {
+        if (!all && !r->id && r->pending && Loading(*r)) continue;
         if (r->Sync(false)) MarkRebind(r->gameObject());
-    s.entering.clear();
+    }
+    if (all) s.entering.clear();
+    else std::erase_if(s.entering, [](const Ref<Collider>& r) { return r->id || !r->pending || r->failed; });
     BindChanged();
 }
 
@@ -183,7 +198,7 @@ bool Physics::TakeIn(double ms)
 {
     if (!Installed()) return true;
     if (std::isinf(ms)) {
-        Flush();
+        Flush(true);
         return true;
     }
     State& s = S();

@@ -67,6 +67,7 @@ private:
     static void Add(Rigidbody* rb);
     static void Remove(Rigidbody* rb);
     static void Flush();                               // new and changed colliders and bodies into the world
+    static void Flush(bool all);                       // all: those of scenes still loading too
     static bool TakeIn(double ms);                     // adds new colliders for at most ms; true when none waits
     static void BindChanged();                         // bodies and colliders of changed objects bound anew
     static void Bind(GameObject& go);                  // the object's rigid body onto its colliders

@@ -52,7 +52,7 @@ void TerrainRenderer::Prepare(bool finish)
         p.highHeight = highHeight;
         p.rockSlope = rockSlope;
         const Scene* scene = gameObject().GetScene();
-        const bool loading = scene && !scene->isLoaded;
+        const bool loading = scene && scene->takingIn;
         building = std::async(loading ? std::launch::async : std::launch::deferred, [field = std::move(field), p, loading] {
             Built b;
             b.local = std::make_shared<const MeshData>(MeshBuilder::Terrain(field, p));
