@@ -107,6 +107,7 @@ std::unique_ptr<Pending> Request(const std::string& name, LoadSceneMode mode)
     p->op->sceneName = name;
     p->mode = mode;
     p->scene = Engine::CreateScene(name);
+    p->scene->takingIn = true;
     p->op->scene = p->scene;
     return p;
 }
@@ -238,6 +239,7 @@ void Advance(Pending& p, Budget& budget)
             }
         }
         p.scene->isLoaded = true;
+        p.scene->takingIn = false;
         p.op->progress = 1;
         p.op->isDone = true;
     }
