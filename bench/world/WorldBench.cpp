@@ -63,23 +63,30 @@ struct World {
     }
 };
 
+// Starts a world (untimed) and loads WorldFull in it; false once the state has been told why not.
+bool StartAndLoad(benchmark::State& state, World& w, double& first, double& worst, double& slice, bool paced)
+{
+    state.PauseTiming();
+    if (!w.Start()) {
+        state.SkipWithError("no headless platform");
+        return false;
+    }
+    Prefs::DeleteAll();
+    state.ResumeTiming();
+    if (!w.Load(first, worst, slice, paced)) {
+        state.SkipWithError("WorldFull did not load");
+        return false;
+    }
+    return true;
+}
+
 void BM_LoadWorldFullToFirstFrame(benchmark::State& state)
 {
     double first = 0, worst = 0, worstAfter = 0, worstSlice = 0;
     double worstOfAll = 0, worstSliceOfAll = 0, worstAfterOfAll = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         World w;
-        if (!w.Start()) {
-            state.SkipWithError("no headless platform");
-            return;
-        }
-        Prefs::DeleteAll();
-        state.ResumeTiming();
-        if (!w.Load(first, worst, worstSlice)) {
-            state.SkipWithError("WorldFull did not load");
-            return;
-        }
+        if (!StartAndLoad(state, w, first, worst, worstSlice, false)) return;
         state.PauseTiming();
         // the frames after the first: streaming and spawning may still be settling
         worstAfter = 0;
@@ -106,18 +113,8 @@ void BM_LoadWorldFullAt60(benchmark::State& state)
 {
     double first = 0, worst = 0, slice = 0, worstOfAll = 0, worstSliceOfAll = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         World w;
-        if (!w.Start()) {
-            state.SkipWithError("no headless platform");
-            return;
-        }
-        Prefs::DeleteAll();
-        state.ResumeTiming();
-        if (!w.Load(first, worst, slice, true)) {
-            state.SkipWithError("WorldFull did not load");
-            return;
-        }
+        if (!StartAndLoad(state, w, first, worst, slice, true)) return;
         worstOfAll = std::max(worstOfAll, worst);
         worstSliceOfAll = std::max(worstSliceOfAll, slice);
     }

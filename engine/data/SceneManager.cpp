@@ -143,12 +143,13 @@ void TakeParse(Pending& p, Parsed parsed)
     p.stage = Stage::Templates;
 }
 
+// An object at a time, the clock read after each: one object of a world piece (a forest of a
+// thousand trees, a group of colliders) can take a good part of a millisecond to make.
 bool StepBuilder(DocumentBuilder& b, Budget& budget)
 {
     while (budget.Any()) {
-        int chunk = std::min(budget.objects, 25);
-        bool done = b.Step(chunk);
-        budget.objects -= chunk;
+        bool done = b.Step(1);
+        --budget.objects;
         if (done) return true;
     }
     return false;

@@ -137,7 +137,7 @@ TEST_F(WorldScenes, APieceLoadedOverFramesIsWholeWhenItsLoadIsDone)
         Engine::Frame(1.0 / 60);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));   // the workers read and build meanwhile
     }
-    ASSERT_TRUE(op->isDone && op->error.empty()) << op->error;
+    ASSERT_TRUE(op->isDone && op->error.empty()) << "after " << frames << " frames: " << op->error;
     EXPECT_GT(frames, 2) << "the load was spread over frames";
     EXPECT_TRUE(Engine::TakeIn(0)) << "nothing woken is still waiting";
     GameObject* root = GameObject::Find("piece_3_4");
