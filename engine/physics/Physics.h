@@ -6,6 +6,8 @@
 // pushed to the world, the world steps, dynamic bodies are copied back to their transforms, then
 // trigger events go out. Queries and Move see colliders added or changed since the last step, but
 // objects moved by their transforms only after the next step or Physics::SyncTransforms().
+// Colliders of a scene still being loaded enter only as its loader takes them in, a few each frame,
+// all of them before the load is done.
 
 #include "engine/core/Math.h"
 
