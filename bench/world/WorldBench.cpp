@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <thread>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -32,16 +33,21 @@ struct World {
     }
     // Loads the world as Play does; returns the wall time to the first frame after activation, the
     // longest frame on the way and the longest main-thread loading slice.
-    bool Load(double& toFirstFrame, double& worstFrame, double& worstSlice)
+    // Paced: frames start every 1/60 s, as on a display, instead of back to back.
+    bool Load(double& toFirstFrame, double& worstFrame, double& worstSlice, bool paced = false)
     {
         auto start = Clock::now();
         auto op = SceneManager::LoadSceneAsync("WorldFull");
         worstFrame = worstSlice = 0;
+        auto next = Clock::now();
         for (int i = 0; i < 100000 && !op->isDone; ++i) {
             auto f = Clock::now();
             Engine::Frame(1.0 / 60);
             worstFrame = std::max(worstFrame, Ms(Clock::now() - f));
             worstSlice = std::max(worstSlice, SceneManager::lastSliceMs);
+            if (!paced) continue;
+            next += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next);
         }
         if (!op->error.empty()) return false;
         auto f = Clock::now();
@@ -57,22 +63,30 @@ struct World {
     }
 };
 
+// Starts a world (untimed) and loads WorldFull in it; false once the state has been told why not.
+bool StartAndLoad(benchmark::State& state, World& w, double& first, double& worst, double& slice, bool paced)
+{
+    state.PauseTiming();
+    if (!w.Start()) {
+        state.SkipWithError("no headless platform");
+        return false;
+    }
+    Prefs::DeleteAll();
+    state.ResumeTiming();
+    if (!w.Load(first, worst, slice, paced)) {
+        state.SkipWithError("WorldFull did not load");
+        return false;
+    }
+    return true;
+}
+
 void BM_LoadWorldFullToFirstFrame(benchmark::State& state)
 {
     double first = 0, worst = 0, worstAfter = 0, worstSlice = 0;
+    double worstOfAll = 0, worstSliceOfAll = 0, worstAfterOfAll = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         World w;
-        if (!w.Start()) {
-            state.SkipWithError("no headless platform");
-            return;
-        }
-        Prefs::DeleteAll();
-        state.ResumeTiming();
-        if (!w.Load(first, worst, worstSlice)) {
-            state.SkipWithError("WorldFull did not load");
-            return;
-        }
+        if (!StartAndLoad(state, w, first, worst, worstSlice, false)) return;
         state.PauseTiming();
         // the frames after the first: streaming and spawning may still be settling
         worstAfter = 0;
@@ -81,14 +95,33 @@ void BM_LoadWorldFullToFirstFrame(benchmark::State& state)
             Engine::Frame(1.0 / 60);
             worstAfter = std::max(worstAfter, Ms(Clock::now() - f));
         }
+        worstOfAll = std::max(worstOfAll, worst);
+        worstSliceOfAll = std::max(worstSliceOfAll, worstSlice);
+        worstAfterOfAll = std::max(worstAfterOfAll, worstAfter);
         state.ResumeTiming();
     }
+    // The last run's time to its first frame; the worst frames and slice over every run.
     state.counters["to_first_frame_ms"] = first;
-    state.counters["worst_frame_loading_ms"] = worst;
-    state.counters["worst_slice_ms"] = worstSlice;
-    state.counters["worst_frame_after_ms"] = worstAfter;
+    state.counters["worst_frame_loading_ms"] = worstOfAll;
+    state.counters["worst_slice_ms"] = worstSliceOfAll;
+    state.counters["worst_frame_after_ms"] = worstAfterOfAll;
 }
 BENCHMARK(BM_LoadWorldFullToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same load at 60 frames a second: the longest frame and main-thread loading slice on the way.
+void BM_LoadWorldFullAt60(benchmark::State& state)
+{
+    double first = 0, worst = 0, slice = 0, worstOfAll = 0, worstSliceOfAll = 0;
+    for (auto _ : state) {
+        World w;
+        if (!StartAndLoad(state, w, first, worst, slice, true)) return;
+        worstOfAll = std::max(worstOfAll, worst);
+        worstSliceOfAll = std::max(worstSliceOfAll, slice);
+    }
+    state.counters["worst_frame_loading_ms"] = worstOfAll;
+    state.counters["worst_slice_ms"] = worstSliceOfAll;
+}
+BENCHMARK(BM_LoadWorldFullAt60)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_FrameWhileWalking(benchmark::State& state)
 {

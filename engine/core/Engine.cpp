@@ -76,6 +76,7 @@ struct Engine::Impl {
     std::vector<Ref<Object>> destroyQueue;
 
     std::vector<SystemEntry> systems;
+    std::vector<std::function<bool(double)>> intakes;
     int nextSystem = 1;
     std::vector<std::function<void()>> worldEnd;
 
@@ -179,6 +180,20 @@ void Engine::RemoveSystem(int id)
 {
     auto& s = impl().systems;
     s.erase(std::remove_if(s.begin(), s.end(), [id](const SystemEntry& e) { return e.id == id; }), s.end());
+}
+
+void Engine::AddIntake(std::function<bool(double ms)> fn) { impl().intakes.push_back(std::move(fn)); }
+
+bool Engine::TakeIn(double ms)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    bool done = true;
+    for (auto& fn : impl().intakes) {
+        const double left = ms - std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        done = fn(std::max(left, 0.0)) && done;
+    }
+    return done;
 }
 
 size_t Engine::BehavioursInUpdate()
@@ -845,7 +860,7 @@ void Engine::ReleaseHeldStarts()
     im.heldStarts.clear();
 }
 
-bool Engine::ActivateSlice(Scene* scene, int maxObjects, double maxMs, int* wokenOut)
+bool Engine::ActivateSlice(Scene* scene, int maxObjects, double maxMs, int* wokenOut, bool firstAnyway)
 {
     if (wokenOut) *wokenOut = 0;
     if (!scene) return true;
@@ -861,7 +876,7 @@ bool Engine::ActivateSlice(Scene* scene, int maxObjects, double maxMs, int* woke
             continue;
         }
         size_t n = SubtreeSize(root->transform());
-        if (woken > 0 && woken + n > size_t(std::max(maxObjects, 1))) return false;
+        if ((woken > 0 || !firstAnyway) && woken + n > size_t(std::max(maxObjects, 0))) return false;
         ++scene->wakeCursor;
         root->RefreshActive(true);
         woken += n;

@@ -60,6 +60,11 @@ public:
     // where statics that belong to the world (singletons, once-per-world flags, hooks) go back to
     // their start-up values. Calls run in the order they were added; a new world starts with none.
     static void OnWorldEnd(std::function<void()> fn);
+    // Intakes: services that take newly woken objects in over several frames (colliders into the
+    // physics world, navigation tiles, terrain meshes). An intake does what it can within ms of
+    // main-thread time (infinity: all of it, now) and says whether anything is still waiting.
+    static void AddIntake(std::function<bool(double ms)> fn);
+    static bool TakeIn(double ms);       // runs the intakes in turn within ms; true when none waits
 
     // objects
     static GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
@@ -81,8 +86,9 @@ public:
     static void ActivateScene(Scene* scene);             // wakes every root now, running their hooks
     static void BeginActivation(Scene* scene);           // activated from now on; roots wake with ActivateSlice
     // Wakes whole roots until maxObjects objects or maxMs have been spent (woken: how many objects
-    // it woke); true once every root is awake, when the Start hooks it held back are released.
-    static bool ActivateSlice(Scene* scene, int maxObjects, double maxMs, int* woken = nullptr);
+    // it woke), the first root whatever its size unless !firstAnyway; true once every root is awake,
+    // when the Start hooks it held back are released.
+    static bool ActivateSlice(Scene* scene, int maxObjects, double maxMs, int* woken = nullptr, bool firstAnyway = true);
     static void UnloadScene(Scene* scene);               // destroys its objects now, waking or not
     static Scene* ActiveScene();
     static void SetActiveScene(Scene* scene);

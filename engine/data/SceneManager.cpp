@@ -43,6 +43,7 @@ struct Budget {
     int objects;
     Clock::time_point start = Clock::now();
     double ms;
+    int given = objects;
     double Left() const { return ms - std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
     bool Any() const { return objects > 0 && Left() > 0; }
 };
@@ -107,6 +108,7 @@ std::unique_ptr<Pending> Request(const std::string& name, LoadSceneMode mode)
     p->op->sceneName = name;
     p->mode = mode;
     p->scene = Engine::CreateScene(name);
+    p->scene->takingIn = true;
     p->op->scene = p->scene;
     return p;
 }
@@ -142,12 +144,13 @@ void TakeParse(Pending& p, Parsed parsed)
     p.stage = Stage::Templates;
 }
 
+// An object at a time, the clock read after each: one object of a world piece (a forest of a
+// thousand trees, a group of colliders) can take a good part of a millisecond to make.
 bool StepBuilder(DocumentBuilder& b, Budget& budget)
 {
     while (budget.Any()) {
-        int chunk = std::min(budget.objects, 25);
-        bool done = b.Step(chunk);
-        budget.objects -= chunk;
+        bool done = b.Step(1);
+        --budget.objects;
         if (done) return true;
     }
     return false;
@@ -219,20 +222,28 @@ void Advance(Pending& p, Budget& budget)
         p.stage = Stage::Waking;
     }
     if (p.stage == Stage::Waking) {
-        if (!budget.Any()) return;
-        int woken = 0;
-        bool done = Engine::ActivateSlice(p.scene.Get(), budget.objects, budget.Left(), &woken);
-        budget.objects -= woken;
-        if (p.op->isDone) return;
-        if (!p.scene) {
-            Cancel(p, "the scene was unloaded while it was waking");
-            return;
+        // One root at a time, and each taken in by the systems (its colliders into the physics
+        // world, its navigation tiles, its terrain meshes) before the next wakes, so that a frame
+        // never takes in more than one root's worth of woken objects.
+        for (;;) {
+            if (!Engine::TakeIn(budget.Left())) return;
+            if (!p.scene->waking) break;
+            if (!budget.Any()) return;
+            int woken = 0;
+            // maxMs 0: one root per call; a root that does not fit waits unless it is the slice's first work
+            Engine::ActivateSlice(p.scene.Get(), budget.objects, 0, &woken, budget.objects == budget.given);
+            if (woken == 0 && p.scene && p.scene->waking) return;
+            budget.objects -= woken;
+            if (p.op->isDone) return;
+            if (!p.scene) {
+                Cancel(p, "the scene was unloaded while it was waking");
+                return;
+            }
         }
-        if (done) {
-            p.scene->isLoaded = true;
-            p.op->progress = 1;
-            p.op->isDone = true;
-        }
+        p.scene->isLoaded = true;
+        p.scene->takingIn = false;
+        p.op->progress = 1;
+        p.op->isDone = true;
     }
 }
 

@@ -12,7 +12,7 @@ public:
 
     static void Describe(TypeInfo<NavMeshData>& t);
 
-    bool Loaded() const { return handle != 0; }   // its tiles are on the mesh now
+    bool Loaded() const;                    // its tiles are on the mesh now (taking in those on their way)
 
 protected:
     void OnEnable() override;
@@ -20,5 +20,6 @@ protected:
     void OnDestroy() override;
 
 private:
+    friend class Navigation;
     int handle = 0;                         // NavMesh tile handle
 };

@@ -5,11 +5,31 @@
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavMeshData.h"
 
+#include "engine/core/Log.h"
+#include "engine/nav/NavTileSet.h"
+
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <limits>
 #include <memory>
 
 namespace {
+struct ReadTiles {
+    NavTileSet set;
+    std::string error;   // empty when the file read
+};
+
+struct TilesOnTheirWay {
+    Ref<NavMeshData> data;
+    std::future<ReadTiles> reading;
+};
+
 struct State {
+    std::vector<TilesOnTheirWay> tiles;            // in the order they were asked for
+    std::vector<std::future<ReadTiles>> abandoned; // reads whose component went, dropped once finished
+    double addMs = 0;                              // main-thread time the last set took to add
     std::unique_ptr<NavMesh> mesh;
     std::unique_ptr<NavCrowd> crowd;     // made after the mesh, gone before it
     std::vector<Ref<NavAgent>> agents;   // enabled, on active objects
@@ -28,8 +48,11 @@ void Navigation::Install(const NavMeshSettings& settings)
     s.mesh = std::make_unique<NavMesh>(settings);
     s.crowd = std::make_unique<NavCrowd>(*s.mesh);
     Engine::AddSystem(EnginePhase::Update, [] { Step(Time::deltaTime); }, SystemOrder::Navigation);
+    Engine::AddIntake([](double ms) { return TakeInTiles(ms, std::isinf(ms)); });
     Engine::AddSystem(EnginePhase::Shutdown, [] {
         State& st = S();
+        st.tiles.clear();   // waits for reads still running
+        st.abandoned.clear();
         st.agents.clear();
         st.crowd.reset();
         st.mesh.reset();
@@ -54,18 +77,77 @@ Detached& DetachedBeforeInstall(const char* call)
 NavMesh& Navigation::Mesh()
 {
     if (!Installed()) return DetachedBeforeInstall("the navigation mesh used").mesh;
+    TakeInTiles(std::numeric_limits<double>::infinity(), true);
     return *S().mesh;
 }
+
+NavMesh* Navigation::MeshAsIs() { return S().mesh.get(); }
 
 NavCrowd& Navigation::Crowd()
 {
     if (!Installed()) return DetachedBeforeInstall("the crowd used").crowd;
+    TakeInTiles(std::numeric_limits<double>::infinity(), true);
     return *S().crowd;
 }
 
 bool Navigation::SamplePosition(Vec3 point, float maxDistance, uint32_t areaMask, Vec3& out)
 {
-    return Installed() && S().mesh->SamplePosition(point, maxDistance, areaMask, &out);
+    if (!Installed()) return false;
+    TakeInTiles(std::numeric_limits<double>::infinity(), true);
+    return S().mesh->SamplePosition(point, maxDistance, areaMask, &out);
+}
+
+void Navigation::AddTilesLater(NavMeshData* data, const std::string& path)
+{
+    S().tiles.push_back({data, std::async(std::launch::async, [path] {
+                             ReadTiles r;
+                             NavTileSet::Load(path, r.set, r.error);
+                             return r;
+                         })});
+}
+
+void Navigation::Forget(NavMeshData* data)
+{
+    State& s = S();
+    for (auto it = s.tiles.begin(); it != s.tiles.end(); ++it)
+        if (it->data.Get() == data) {
+            s.abandoned.push_back(std::move(it->reading));
+            s.tiles.erase(it);
+            return;
+        }
+}
+
+// Adding a piece's tiles links them to their neighbours on the main thread: a few milliseconds, so
+// a budgeted call starts a set only when what the last one took (up to 2 ms, so that a slow one
+// cannot stall the rest) still fits.
+bool Navigation::TakeInTiles(double ms, bool wait)
+{
+    State& s = S();
+    std::erase_if(s.abandoned, [](std::future<ReadTiles>& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    if (s.tiles.empty() || !s.mesh) return s.tiles.empty();
+    const auto start = std::chrono::steady_clock::now();
+    auto spent = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(); };
+    bool waiting = false;
+    for (size_t i = 0; i < s.tiles.size();) {
+        TilesOnTheirWay& t = s.tiles[i];
+        const bool ready = wait || t.reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        if (!ready || (!std::isinf(ms) && spent() + std::min(s.addMs, 2.0) >= ms)) {
+            waiting = true;
+            ++i;
+            continue;
+        }
+        ReadTiles r = t.reading.get();
+        NavMeshData* d = t.data.Get();
+        s.tiles.erase(s.tiles.begin() + std::ptrdiff_t(i));
+        if (!d) continue;
+        if (!r.error.empty()) Log::Error("NavMesh: cannot load " + r.error);
+        else {
+            const auto adding = std::chrono::steady_clock::now();
+            d->handle = s.mesh->AddTiles(r.set);   // 0 after the mesh's own error line
+            s.addMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - adding).count();
+        }
+    }
+    return !waiting;
 }
 
 void Navigation::Step(float dt)

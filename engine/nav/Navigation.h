@@ -1,14 +1,18 @@
 #pragma once
 // The navigation service of the world: its one NavMesh, which NavMeshData components fill piece by
 // piece, and its one NavCrowd, which moves the NavAgent components once a frame after the Update
-// hooks, on scaled time. Install() after Engine::Init().
+// hooks, on scaled time. Install() after Engine::Init(). Tiles of a piece woken by a scene load are
+// read on a worker thread and join the mesh in a later frame; any use of the mesh (Mesh, Crowd,
+// SamplePosition) first takes in every tile set still on its way.
 
 #include "engine/nav/NavCrowd.h"
 #include "engine/nav/NavMesh.h"
 
 #include <cstdint>
+#include <string>
 
 class NavAgent;
+class NavMeshData;
 
 class Navigation {
 public:
@@ -24,8 +28,13 @@ public:
 
 private:
     friend class NavAgent;
+    friend class NavMeshData;
     static void Add(NavAgent* agent);
     static void Remove(NavAgent* agent);
+    static void AddTilesLater(NavMeshData* data, const std::string& path);   // read on a worker
+    static void Forget(NavMeshData* data);          // its tiles, if still on their way, are dropped
+    static bool TakeInTiles(double ms, bool wait);  // true when no tile set is on its way
+    static NavMesh* MeshAsIs();                     // without taking anything in; nullptr before Install
 };
 
 void RegisterNavComponents();               // NavMeshData and NavAgent

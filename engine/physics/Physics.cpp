@@ -13,6 +13,9 @@
 #include "engine/physics/TerrainCollider.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -20,6 +23,7 @@ namespace {
 struct State {
     std::unique_ptr<PhysicsWorld> world;
     std::vector<Ref<Collider>> colliders;  // enabled, on active objects: in the world or waiting to be
+    std::vector<Ref<Collider>> entering;   // enabled since the last Flush, in that order
     std::vector<Ref<Rigidbody>> bodies;    // enabled, on active objects
     std::vector<Ref<GameObject>> rebind;   // objects whose colliders and body changed
     Vec3 appliedGravity{0};
@@ -31,6 +35,12 @@ State& S()
 }
 
 void MarkRebind(GameObject& go) { S().rebind.push_back(&go); }
+
+bool Loading(const Collider& c)
+{
+    const Scene* scene = c.gameObject().GetScene();
+    return scene && scene->takingIn;
+}
 
 bool SameBody(const BodyDesc& a, const BodyDesc& b)
 {
@@ -52,9 +62,11 @@ void Physics::Install()
     s.appliedGravity = gravity;
     s.world->onControllerHit = [](const CharacterHit& hit) { PhysicsEvents::Hit(hit); };
     Engine::AddSystem(EnginePhase::FixedStep, [] { Simulate(Time::fixedDeltaTime); }, SystemOrder::Physics);
+    Engine::AddIntake([](double ms) { return TakeIn(ms); });
     Engine::AddSystem(EnginePhase::Shutdown, [] {
         State& st = S();
         st.colliders.clear();
+        st.entering.clear();
         st.bodies.clear();
         st.rebind.clear();
         st.world.reset();
@@ -86,6 +98,7 @@ void Physics::Add(Collider* c)
     c->pending = true;
     c->failed = false;
     S().colliders.push_back(c);
+    S().entering.push_back(c);
 }
 
 void Physics::Remove(Collider* c)
@@ -171,13 +184,50 @@ void Physics::Bind(GameObject& go)
     }
 }
 
-void Physics::Flush()
+// Colliders woken by a scene load still under way enter when the loader takes them in (TakeIn),
+// within its slices: until that load is done its objects are not yet part of the world, and the
+// load is not done before every one of them has entered.
+void Physics::Flush() { Flush(false); }
+
+void Physics::Flush(bool all)
 {
     if (!Installed()) return;
     State& s = S();
     std::erase_if(s.colliders, [](const Ref<Collider>& r) { return !r; });
-    for (const Ref<Collider>& r : s.colliders)
+    std::erase_if(s.entering, [](const Ref<Collider>& r) { return !r; });
+    for (const Ref<Collider>& r : s.colliders) {
+        if (!all && !r->id && r->pending && Loading(*r)) continue;
         if (r->Sync(false)) MarkRebind(r->gameObject());
+    }
+    if (all) s.entering.clear();
+    else std::erase_if(s.entering, [](const Ref<Collider>& r) { return r->id || !r->pending || r->failed; });
+    BindChanged();
+}
+
+// Only adding new colliders (a shape each, then the broadphase) is spread: what a woken piece of the
+// world costs. Those already in the world are brought up to date by the next Flush.
+bool Physics::TakeIn(double ms)
+{
+    if (!Installed()) return true;
+    if (std::isinf(ms)) {
+        Flush(true);
+        return true;
+    }
+    State& s = S();
+    const auto start = std::chrono::steady_clock::now();
+    size_t done = 0;
+    for (; done < s.entering.size(); ++done) {
+        if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= ms) break;
+        if (Collider* c = s.entering[done].Get(); c && c->Sync(false)) MarkRebind(c->gameObject());
+    }
+    s.entering.erase(s.entering.begin(), s.entering.begin() + std::ptrdiff_t(done));
+    BindChanged();
+    return s.entering.empty();
+}
+
+void Physics::BindChanged()
+{
+    State& s = S();
     // Binding may log, but runs no game code: the lists hold still.
     std::vector<GameObject*> rebind;
     for (const Ref<GameObject>& go : s.rebind)

@@ -6,6 +6,8 @@
 // pushed to the world, the world steps, dynamic bodies are copied back to their transforms, then
 // trigger events go out. Queries and Move see colliders added or changed since the last step, but
 // objects moved by their transforms only after the next step or Physics::SyncTransforms().
+// Colliders of a scene still being loaded enter only as its loader takes them in, a few each frame,
+// all of them before the load is done.
 
 #include "engine/core/Math.h"
 
@@ -67,6 +69,9 @@ private:
     static void Add(Rigidbody* rb);
     static void Remove(Rigidbody* rb);
     static void Flush();                               // new and changed colliders and bodies into the world
+    static void Flush(bool all);                       // all: those of scenes still loading too
+    static bool TakeIn(double ms);                     // adds new colliders for at most ms; true when none waits
+    static void BindChanged();                         // bodies and colliders of changed objects bound anew
     static void Bind(GameObject& go);                  // the object's rigid body onto its colliders
     static Collider* Find(uint64_t userId);
     static bool Hits(QueryTriggerInteraction triggers);

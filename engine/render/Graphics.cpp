@@ -14,6 +14,7 @@
 #include "engine/render/SkyMaterial.h"
 #include "engine/render/TerrainRenderer.h"
 
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -92,6 +93,13 @@ void Graphics::Install(std::unique_ptr<Renderer> renderer)
     if (!renderer) renderer = std::make_unique<NullRenderer>();
     S().renderer = std::move(renderer);
     Engine::AddSystem(EnginePhase::Render, [] { Render(); }, SystemOrder::Drawing);
+    // Meshes still being made on workers for objects that woke in a loading scene.
+    Engine::AddIntake([](double ms) {
+        bool waiting = false;
+        for (const Ref<MeshRenderer>& r : S().meshRenderers)
+            if (r && r->MeshPending(std::isinf(ms))) waiting = true;
+        return !waiting;
+    });
     // Objects are gone by now, so every entry they made has been handed back.
     Engine::AddSystem(EnginePhase::Shutdown, [] { S() = State{}; });
 }
@@ -166,13 +174,15 @@ void Graphics::Render()
 bool Graphics::Screenshot(const std::string& path) { return renderer().Screenshot(path); }
 bool Graphics::ReadPixels(Image& out) { return renderer().ReadPixels(out); }
 
-MeshId Graphics::AcquireMesh(const std::shared_ptr<const MeshData>& local)
+MeshId Graphics::AcquireMesh(const std::shared_ptr<const MeshData>& local) { return AcquireMesh(local, nullptr); }
+
+MeshId Graphics::AcquireMesh(const std::shared_ptr<const MeshData>& local, MeshData* inRendererSpace)
 {
     State& s = S();
     if (!local) return {};
     SharedMesh& m = s.meshes[local.get()];
     if (!m.id) {
-        m.id = renderer().CreateMesh(RenderSpace::Mesh(*local));
+        m.id = renderer().CreateMesh(inRendererSpace ? std::move(*inRendererSpace) : RenderSpace::Mesh(*local));
         if (!m.id) {
             s.meshes.erase(local.get());
             return {};

@@ -48,6 +48,9 @@ private:
 
     // meshes and materials shared by every component that draws the same one
     static MeshId AcquireMesh(const std::shared_ptr<const MeshData>& local);   // none when malformed
+    // The same, with local already turned into renderer space (RenderSpace::Mesh) by the caller,
+    // off the main thread; taken from when the mesh is new to the renderer.
+    static MeshId AcquireMesh(const std::shared_ptr<const MeshData>& local, MeshData* inRendererSpace);
     static void ReleaseMesh(MeshId id);
     static MaterialId AcquireMaterial(const Material& material);
     static void ReleaseMaterial(MaterialId id);

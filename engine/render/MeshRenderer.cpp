@@ -16,7 +16,7 @@ void MeshRenderer::Sync()
     if (want != drawn) {
         Release();
         drawn = want;
-        if (drawn) meshId = Graphics::AcquireMesh(drawn);
+        if (drawn) meshId = Graphics::AcquireMesh(drawn, TakeMeshInRendererSpace().get());
     }
     if (!meshId) return;   // nothing to draw, or a mesh the renderer refused (it said why)
     Renderer& r = Graphics::renderer();

@@ -20,6 +20,10 @@ protected:
     void OnDisable() override;
     void OnDestroy() override;
     virtual std::shared_ptr<const MeshData> MeshToDraw() { return mesh.data; }   // object-local
+    // True while the mesh to draw is still being made off the main thread; finish: wait for it.
+    virtual bool MeshPending(bool finish) { (void)finish; return false; }
+    // MeshToDraw's mesh already in renderer space, when it was made beside it; handed over once.
+    virtual std::shared_ptr<MeshData> TakeMeshInRendererSpace() { return nullptr; }
 
 private:
     friend class Graphics;

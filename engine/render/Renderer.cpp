@@ -62,7 +62,9 @@ Renderer::Renderer() = default;
 
 // ---- resources
 
-MeshId Renderer::CreateMesh(const MeshData& data)
+MeshId Renderer::CreateMesh(const MeshData& data) { return CreateMesh(MeshData(data)); }
+
+MeshId Renderer::CreateMesh(MeshData&& data)
 {
     std::string why;
     if (!data.Validate(&why)) {
@@ -70,7 +72,8 @@ MeshId Renderer::CreateMesh(const MeshData& data)
         return {};
     }
     const std::uint32_t id = nextId++;
-    meshes[id] = {data, data.Bounds(), 1};
+    const Aabb bounds = data.Bounds();
+    meshes[id] = {std::move(data), bounds, 1};
     return MeshId{id};
 }
 

@@ -30,6 +30,7 @@ public:
 
     // meshes, textures, materials
     MeshId CreateMesh(const MeshData& data);           // none, with an error, when malformed
+    MeshId CreateMesh(MeshData&& data);                // the same, keeping the data without a copy
     bool UpdateMesh(MeshId id, const MeshData& data);
     void DestroyMesh(MeshId id);                       // renderers and batches using it stop drawing
     const MeshData* GetMesh(MeshId id) const;

@@ -1,7 +1,13 @@
 #include "engine/render/TerrainRenderer.h"
 
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/render/MeshBuilder.h"
+#include "engine/render/RenderSpace.h"
+
+#include <algorithm>
+#include <chrono>
 
 void TerrainRenderer::Describe(TypeInfo<TerrainRenderer>& t)
 {
@@ -16,31 +22,64 @@ void TerrainRenderer::Describe(TypeInfo<TerrainRenderer>& t)
         .Field("rockSlope", &TerrainRenderer::rockSlope);
 }
 
-// Rebuilt only when the data or the palette changes.
-std::shared_ptr<const MeshData> TerrainRenderer::MeshToDraw()
+// Rebuilt only when the data or the palette changes; the last mesh is drawn until the new one is made.
+void TerrainRenderer::Prepare(bool finish)
 {
     const Vec3 palette[4] = {{lowColour.r, lowColour.g, lowColour.b},
                              {highColour.r, highColour.g, highColour.b},
                              {rockColour.r, rockColour.g, rockColour.b},
                              {lowHeight, highHeight, rockSlope}};
-    if (terrainData == builtFrom && std::equal(palette, palette + 4, builtPalette)) return built;
-    builtFrom = terrainData;
-    std::copy(palette, palette + 4, builtPalette);
-    built.reset();
-    if (!terrainData || terrainData->rows < 2 || terrainData->cols < 2) return built;
-    Heightfield field;
-    field.columns = terrainData->cols;
-    field.rows = terrainData->rows;
-    field.cellSize = terrainData->cellSize;
-    field.origin = terrainData->origin;
-    field.heights = terrainData->heights;
-    TerrainPalette p;
-    p.low = lowColour;
-    p.high = highColour;
-    p.rock = rockColour;
-    p.lowHeight = lowHeight;
-    p.highHeight = highHeight;
-    p.rockSlope = rockSlope;
-    built = std::make_shared<const MeshData>(MeshBuilder::Terrain(field, p));
+    if (terrainData != builtFrom || !std::equal(palette, palette + 4, builtPalette)) {
+        building = {};   // a stale build is dropped, waited for if it still runs
+        builtFrom = terrainData;
+        std::copy(palette, palette + 4, builtPalette);
+        builtInRendererSpace.reset();
+        if (!terrainData || terrainData->rows < 2 || terrainData->cols < 2) {
+            built.reset();
+            return;
+        }
+        // The worker gets copies, so a change to the data meanwhile cannot tear its mesh.
+        Heightfield field;
+        field.columns = terrainData->cols;
+        field.rows = terrainData->rows;
+        field.cellSize = terrainData->cellSize;
+        field.origin = terrainData->origin;
+        field.heights = terrainData->heights;
+        TerrainPalette p;
+        p.low = lowColour;
+        p.high = highColour;
+        p.rock = rockColour;
+        p.lowHeight = lowHeight;
+        p.highHeight = highHeight;
+        p.rockSlope = rockSlope;
+        const Scene* scene = gameObject().GetScene();
+        const bool loading = scene && scene->takingIn;
+        building = std::async(loading ? std::launch::async : std::launch::deferred, [field = std::move(field), p, loading] {
+            Built b;
+            b.local = std::make_shared<const MeshData>(MeshBuilder::Terrain(field, p));
+            if (loading) b.inRendererSpace = std::make_shared<MeshData>(RenderSpace::Mesh(*b.local));
+            return b;
+        });
+        if (!loading) finish = true;
+    }
+    if (!building.valid()) return;
+    if (finish || building.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        Built b = building.get();
+        built = std::move(b.local);
+        builtInRendererSpace = std::move(b.inRendererSpace);
+    }
+}
+
+std::shared_ptr<MeshData> TerrainRenderer::TakeMeshInRendererSpace() { return std::move(builtInRendererSpace); }
+
+bool TerrainRenderer::MeshPending(bool finish)
+{
+    Prepare(finish);
+    return building.valid();
+}
+
+std::shared_ptr<const MeshData> TerrainRenderer::MeshToDraw()
+{
+    Prepare(false);
     return built;
 }

@@ -1,9 +1,13 @@
 #pragma once
 // Draws a terrain's heights as a flat-shaded mesh coloured by height and slope, in its object's space:
-// keep the object at the origin, unturned, for the data's world coordinates to hold.
+// keep the object at the origin, unturned, for the data's world coordinates to hold. While its scene
+// is still loading the mesh is built on a worker thread (the loader waits for it before the scene is
+// done); otherwise it is built when first drawn.
 
 #include "engine/data/TerrainData.h"
 #include "engine/render/MeshRenderer.h"
+
+#include <future>
 
 class TerrainRenderer : public MeshRenderer {
 public:
@@ -19,9 +23,19 @@ public:
 
 protected:
     std::shared_ptr<const MeshData> MeshToDraw() override;
+    bool MeshPending(bool finish) override;
+    std::shared_ptr<MeshData> TakeMeshInRendererSpace() override;
 
 private:
+    void Prepare(bool finish);
+
+    struct Built {
+        std::shared_ptr<const MeshData> local;
+        std::shared_ptr<MeshData> inRendererSpace;   // made beside it on the worker
+    };
     std::shared_ptr<const MeshData> built;
+    std::shared_ptr<MeshData> builtInRendererSpace;
+    std::future<Built> building;
     std::shared_ptr<TerrainData> builtFrom;
     Vec3 builtPalette[4];
 };

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -116,12 +117,17 @@ std::string PieceWriter::RoadSurface() const
     return out;
 }
 
-std::string PieceWriter::Solids() const
+std::vector<std::string> PieceWriter::Solids() const
 {
-    std::string out;
+    std::vector<std::string> groups(size_t(kSolidGroups * kSolidGroups));
+    const float x0 = float(px) * WorldGenerator::kPieceSize, z0 = float(pz) * WorldGenerator::kPieceSize;
+    const float cell = WorldGenerator::kPieceSize / float(kSolidGroups);
     const auto& kinds = Vegetation::Kinds();
     for (const Plant& p : world.vegetation.plants) {
         if (!Inside(p.position.x, p.position.z, 0)) continue;
+        const int gx = std::clamp(int((p.position.x - x0) / cell), 0, kSolidGroups - 1);
+        const int gz = std::clamp(int((p.position.z - z0) / cell), 0, kSolidGroups - 1);
+        std::string& out = groups[size_t(gz * kSolidGroups + gx)];
         const PlantKind& k = kinds[size_t(p.kind)];
         std::string c;
         if (k.tree) {
@@ -135,7 +141,7 @@ std::string PieceWriter::Solids() const
         }
         out += (out.empty() ? "\n   " : ",\n   ") + c;
     }
-    return out;
+    return groups;
 }
 
 std::string PieceWriter::Scene() const
@@ -150,8 +156,16 @@ std::string PieceWriter::Scene() const
     if (!forest.empty()) s += "{\"name\": \"Forest\", \"parent\": \"@piece\", \"components\": [{\"type\": \"ForestBatch\", \"fields\": {\"kinds\": [\n" + forest + "]}}]},\n";
     const std::string road = RoadSurface();
     if (!road.empty()) s += "{\"name\": \"Road\", \"parent\": \"@piece\", \"components\": [{\"type\": \"ForestBatch\", \"fields\": {\"kinds\": [\n" + road + "]}}]},\n";
-    const std::string solids = Solids();
-    if (!solids.empty()) s += "{\"name\": \"Trunks\", \"parent\": \"@piece\", \"components\": [" + solids + "]},\n";
+    // The colliders in a few groups, so that making and waking a piece is done a group at a time.
+    const std::vector<std::string> solids = Solids();
+    bool trunks = false;
+    for (std::size_t g = 0; g < solids.size(); ++g) {
+        if (solids[g].empty()) continue;
+        if (!trunks) s += "{\"id\": \"trunks\", \"name\": \"Trunks\", \"parent\": \"@piece\"},\n";
+        trunks = true;
+        s += "{\"name\": \"Trunks " + std::to_string(g % kSolidGroups) + " " + std::to_string(g / kSolidGroups) +
+             "\", \"parent\": \"@trunks\", \"components\": [" + solids[g] + "]},\n";
+    }
     s += "{\"name\": \"Navigation\", \"parent\": \"@piece\", \"components\": [{\"type\": \"NavMeshData\", \"fields\": {\"file\": \"nav/" + name + ".nav\"}}]}\n";
     s += "]}\n";
     return s;

@@ -3,12 +3,14 @@
 // heights, and what its navigation mesh is baked from.
 
 #include <string>
+#include <vector>
 
 class WorldGenerator;
 
 class PieceWriter {
 public:
     static constexpr float kNavMargin = 4;   // geometry past the piece's bounds, so baked pieces join up
+    static constexpr int kSolidGroups = 4;   // trunk colliders in kSolidGroups x kSolidGroups squares of the piece
 
     PieceWriter(const WorldGenerator& world, int x, int z, uint64_t seed) : world(world), px(x), pz(z), seed(seed) {}
 
@@ -21,7 +23,7 @@ public:
 private:
     std::string Forest() const;
     std::string RoadSurface() const;
-    std::string Solids() const;
+    std::vector<std::string> Solids() const;   // colliders by group, row-major from the piece's low corner
     bool Inside(float x, float z, float margin) const;
 
     const WorldGenerator& world;

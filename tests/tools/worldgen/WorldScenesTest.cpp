@@ -12,6 +12,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/TerrainCollider.h"
 #include "engine/render/ForestBatch.h"
@@ -24,6 +25,7 @@
 
 #include <chrono>
 #include <set>
+#include <thread>
 
 #include "game/flow/SavePoint.h"
 
@@ -60,7 +62,8 @@ protected:
             if (k.mesh.kind == "conifer" || k.mesh.kind == "broadleaf") trees += int(k.instances.size());
         GameObject* trunks = root->transform().Find("Trunks") ? &root->transform().Find("Trunks")->gameObject() : nullptr;
         ASSERT_TRUE(trunks) << name;
-        EXPECT_EQ(int(trunks->GetComponents<CapsuleCollider>().size()), trees) << name;
+        EXPECT_EQ(int(trunks->GetComponentsInChildren<CapsuleCollider>().size()), trees) << name;
+        EXPECT_GT(trunks->transform().ChildCount(), 1) << name << ": its colliders come in groups";
 
         const TerrainData& t = *terrain->terrainData;
         for (Vec2 f : {Vec2(0.3f, 0.6f), Vec2(0.77f, 0.21f)}) {
@@ -86,13 +89,36 @@ TEST_F(WorldScenes, EveryPieceLoadsWithGroundForestTrunksAndNavigation)
         }
 }
 
+// Loaded as the game streams it, in slices of main-thread time: when the load says it is done,
+// nothing of the piece is still waiting to be taken in, and it is whole.
+TEST_F(WorldScenes, APieceLoadedOverFramesIsWholeWhenItsLoadIsDone)
+{
+    SceneManager::waitForParse = false;
+    auto op = SceneManager::LoadSceneAsync("piece_3_4", LoadSceneMode::Additive);
+    int frames = 0;
+    for (; frames < 10000 && !op->isDone; ++frames) {
+        Engine::Frame(1.0 / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));   // the workers read and build meanwhile
+    }
+    ASSERT_TRUE(op->isDone && op->error.empty()) << "after " << frames << " frames: " << op->error;
+    EXPECT_GT(frames, 2) << "the load was spread over frames";
+    EXPECT_TRUE(Engine::TakeIn(0)) << "nothing woken is still waiting";
+    GameObject* root = GameObject::Find("piece_3_4");
+    ASSERT_TRUE(root);
+    const size_t colliders = root->GetComponentsInChildren<Collider>().size();
+    EXPECT_GE(Physics::World().ColliderCount(), colliders) << "every collider is in the world before any query asks";
+    EXPECT_TRUE(root->GetComponentInChildren<TerrainRenderer>()->Id()) << "the ground is drawn from the frame the load is done";
+    EXPECT_TRUE(root->GetComponentInChildren<NavMeshData>()->Loaded());
+    ExpectPiece("piece_3_4");
+}
+
 TEST_F(WorldScenes, TrunksAreSolidAndTheRoadIsClear)
 {
     ASSERT_TRUE(SceneManager::LoadScene("piece_3_4", LoadSceneMode::Additive));
     ASSERT_TRUE(SceneManager::LoadScene("piece_4_4", LoadSceneMode::Additive));
     GameObject* trunks = &GameObject::Find("piece_3_4")->transform().Find("Trunks")->gameObject();
     int checked = 0;
-    for (CapsuleCollider* c : trunks->GetComponents<CapsuleCollider>()) {
+    for (CapsuleCollider* c : trunks->GetComponentsInChildren<CapsuleCollider>()) {
         if (checked++ >= 20) break;
         const Vec3 from = c->center + Vec3(0, -0.8f, 0) + Vec3(-(c->radius + 0.6f), 0, 0);
         RaycastHit hit;
