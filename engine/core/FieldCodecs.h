@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace codec {
@@ -35,10 +36,10 @@ bool Array(const Json& j, size_t& size, std::string& err);  // refuses anything 
 const Json& Element(const Json& array, size_t i);
 bool IsNull(const Json& j);
 bool String(const Json& j, std::string& out, std::string& err, const char* expected = "a string");
-std::string Show(const Json& j);                             // the value as data would write it
+std::string Show(const Json& j);  // the value as data would write it
 // Calls each(name, value) for the members of a JSON object, stopping at the first false.
 bool Members(const Json& j, std::string& err, const std::function<bool(const std::string&, const Json&)>& each);
-} // namespace codec
+}  // namespace codec
 
 template <class I>
 struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
@@ -90,7 +91,8 @@ struct FieldCodec<Quat> {
 };
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
-    static_assert(requires { EnumNames<E>::values; }, "declare the value names of this enum: template <> struct EnumNames<E>");
+    static_assert(
+        requires { EnumNames<E>::values; }, "declare the value names of this enum: template <> struct EnumNames<E>");
     static bool Load(E& v, const Json& j, LoadContext*, std::string& err)
     {
         static const std::vector<EnumName<long long>> names = [] {
@@ -128,7 +130,8 @@ struct FieldCodec<Ref<T>> {
             t = dynamic_cast<T*>(o);
             if (!t)
                 if (GameObject* go = ObjectOf(o))
-                    t = static_cast<T*>(FirstComponent(go, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }));
+                    t = static_cast<T*>(
+                        FirstComponent(go, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }));
         }
         if (!t) return codec::Fail(err, "reference " + codec::Show(j) + " does not name the right kind of component");
         v = t;
@@ -175,7 +178,7 @@ struct FieldCodec<std::vector<V>> {
     }
     static void Remap(std::vector<V>& v, const RemapFn& remap)
     {
-        if constexpr (requires(V& x) { FieldCodec<V>::Remap(x, remap); })
+        if constexpr (requires { FieldCodec<V>::Remap(std::declval<V&>(), remap); })
             for (auto& x : v) FieldCodec<V>::Remap(x, remap);
     }
 };

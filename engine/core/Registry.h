@@ -17,6 +17,7 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -33,7 +34,7 @@ using Arg = std::variant<std::monostate, int, float, bool, std::string>;
 class LoadContext {
 public:
     virtual ~LoadContext() = default;
-    virtual Object* ResolveId(const std::string& id) = 0;           // object or component of the document
+    virtual Object* ResolveId(const std::string& id) = 0;              // object or component of the document
     virtual GameObject* ResolveTemplate(const std::string& name) = 0;  // a template's root by name
 };
 
@@ -59,7 +60,10 @@ public:
         return std::static_pointer_cast<T>(it->second(name));
     }
     template <class T>
-    static bool HasLoader() { return Loaders().count(std::type_index(typeid(T))) > 0; }
+    static bool HasLoader()
+    {
+        return Loaders().count(std::type_index(typeid(T))) > 0;
+    }
 
 private:
     using AnyLoader = std::function<std::shared_ptr<void>(const std::string&)>;
@@ -90,13 +94,13 @@ struct FieldDesc {
     std::function<bool(Component&, const Json&, LoadContext*, std::string&)> load;
     std::function<void(Component&, const Component&)> copy;
     std::function<void(Component&, const RemapFn&)> remap;  // empty for plain values
-    bool isReference = false;                                // holds Ref<>s: "@id" strings in data
+    bool isReference = false;                               // holds Ref<>s: "@id" strings in data
 };
 
 struct OpDesc {
     std::string name;
-    std::function<void(Component&, const Arg&)> call;    // plain operations
-    std::function<Routine(Component&)> routine;           // operations that are routines
+    std::function<void(Component&, const Arg&)> call;  // plain operations
+    std::function<Routine(Component&)> routine;        // operations that are routines
 };
 
 // The kind of an argument as error messages name it: "no argument", "an int", "a float"...
@@ -133,8 +137,7 @@ public:
         f.copy = [member](Component& dst, const Component& src) {
             static_cast<T&>(dst).*member = static_cast<const T&>(src).*member;
         };
-        if constexpr (requires(V& x, const RemapFn& r) { FieldCodec<V>::Remap(x, r); })
-        {
+        if constexpr (requires { FieldCodec<V>::Remap(std::declval<V&>(), std::declval<const RemapFn&>()); }) {
             f.remap = [member](Component& c, const RemapFn& r) { FieldCodec<V>::Remap(static_cast<T&>(c).*member, r); };
             f.isReference = true;
         }
@@ -219,14 +222,17 @@ public:
         d->name = name;
         d->type = key;
         if constexpr (std::is_default_constructible_v<T>) d->create = [] { return new T(); };
-        if constexpr (requires(TypeInfo<T>& t) { T::Describe(t); }) {
+        if constexpr (requires { T::Describe(std::declval<TypeInfo<T>&>()); }) {
             TypeInfo<T> info(*d);
             T::Describe(info);
         }
         return Add(std::move(d));
     }
     template <class T>
-    static const TypeDesc* Find() { return Find(std::type_index(typeid(T))); }
+    static const TypeDesc* Find()
+    {
+        return Find(std::type_index(typeid(T)));
+    }
     static const TypeDesc* Find(std::type_index t);
     static const TypeDesc* Find(const std::string& name);
     static std::vector<const TypeDesc*> All();
