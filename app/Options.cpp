@@ -17,7 +17,7 @@ bool ToNumber(const std::string& s, T& out)
         return ec == std::errc() && p == s.data() + s.size();
     }
 }
-} // namespace
+}  // namespace
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error)
 {
@@ -36,11 +36,13 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error)
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--frames") {
             if (!value(v)) return false;
-            if (!ToNumber(v, o.frames) || o.frames < 0) return error = "--frames takes a whole number of frames, not \"" + v + "\"", false;
+            if (!ToNumber(v, o.frames) || o.frames < 0)
+                return error = "--frames takes a whole number of frames, not \"" + v + "\"", false;
         } else if (a == "--dt") {
             double d = 0;
             if (!value(v)) return false;
-            if (!ToNumber(v, d) || d <= 0 || d > 1) return error = "--dt takes seconds above 0 and at most 1, not \"" + v + "\"", false;
+            if (!ToNumber(v, d) || d <= 0 || d > 1)
+                return error = "--dt takes seconds above 0 and at most 1, not \"" + v + "\"", false;
             o.dt = d;
         } else if (a == "--seed") {
             uint64_t s = 0;

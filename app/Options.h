@@ -8,8 +8,8 @@
 struct Options {
     bool headless = false;
     bool help = false;
-    long frames = -1;                 // -1: until quit
-    std::optional<double> dt;         // fixed frame time
+    long frames = -1;          // -1: until quit
+    std::optional<double> dt;  // fixed frame time
     std::optional<uint64_t> seed;
     std::string prefsPath, logPath, lang, scene, screenshotPath, scriptPath;
     std::vector<std::string> assetDirs;

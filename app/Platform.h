@@ -16,9 +16,9 @@ public:
     ~Platform();
     // Opens the window (unless headless) and makes the renderer; false with the reason.
     bool Open(bool headless, std::string& error);
-    void InstallServices();            // after Engine::Init: the start-up table's rows, the game's and the demo's
-    bool PumpEvents();                 // false when the player closed the window
-    void Present();                    // draws the frame the engine just ran, shows it
+    void InstallServices();  // after Engine::Init: the start-up table's rows, the game's and the demo's
+    bool PumpEvents();       // false when the player closed the window
+    void Present();          // draws the frame the engine just ran, shows it
     void Close();
 
     bool Screenshot(const std::string& path, std::string& error);
@@ -29,7 +29,7 @@ public:
 
 private:
     std::unique_ptr<Window> window;
-    std::unique_ptr<Renderer> renderer;  // until the drawing service takes it
+    std::unique_ptr<Renderer> renderer;     // until the drawing service takes it
     std::unique_ptr<DeviceBackend> device;  // until the start-up table hands it to Device
     std::unique_ptr<TextRasterizer> text;
 };

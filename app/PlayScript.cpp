@@ -52,12 +52,12 @@ struct Step {
     std::string& why;  // when it fails
     int& exitCode;
 };
-} // namespace
+}  // namespace
 
 // One command of the table below: parse reads its numbers, run does it between frames.
 struct ScriptVerb {
     const char* name;
-    int args;                                       // exactly this many
+    int args;  // exactly this many
     bool (*parse)(ScriptLine&, std::string& takes);
     Outcome (*run)(Step&);
 };
@@ -183,7 +183,7 @@ const ScriptVerb* FindVerb(const std::string& name)
 }
 
 std::string Where(const std::string& path, int line) { return path + ":" + std::to_string(line) + ": "; }
-} // namespace
+}  // namespace
 
 bool PlayScript::Parse(const std::string& path, const std::string& text, PlayScript& out, std::string& error)
 {
@@ -246,9 +246,7 @@ PlayScript::Status PlayScript::Advance(const ScriptActions& act, double dt)
         case Outcome::Next: continue;
         case Outcome::Wait: return Status::Running;
         case Outcome::Quit: return Status::Quit;
-        case Outcome::Failed:
-            message = Where(path, l.number) + why;
-            return Status::Failed;
+        case Outcome::Failed: message = Where(path, l.number) + why; return Status::Failed;
         }
     }
     return Status::Finished;

@@ -19,10 +19,10 @@ struct ScriptLine {
 
 // What the script can do to the game; an empty action means this build cannot do it.
 struct ScriptActions {
-    std::function<bool(const std::string&, std::string&)> click, down, up;       // name, error
+    std::function<bool(const std::string&, std::string&)> click, down, up;  // name, error
     std::function<void(const std::string&, float)> axis;
     std::function<void(float, float, float)> accel;
-    std::function<bool(const std::string&, std::string&)> screenshot;           // path, error
+    std::function<bool(const std::string&, std::string&)> screenshot;  // path, error
     std::function<bool(const std::string&)> sceneLoaded, logContains;
     std::function<bool(const std::string&, int)> prefHolds;
 };
@@ -35,7 +35,7 @@ public:
     // Runs lines until one makes time pass. dt is the coming frame's time.
     Status Advance(const ScriptActions& actions, double dt);
     const std::string& Message() const { return message; }  // why it failed, after the file and line
-    int ExitCode() const { return exitCode; }                // the executable's exit status for it
+    int ExitCode() const { return exitCode; }               // the executable's exit status for it
 
 private:
     std::string path;

@@ -54,7 +54,7 @@ bool StartScene(std::string& name, std::string& error)
     name = scenes.front();
     return true;
 }
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -93,7 +93,8 @@ int main(int argc, char** argv)
         return Fail("--lang takes a language code such as en, ru, uk or zh, not \"" + opt.lang + "\"");
     if (std::string language = Device::LanguageOf(opt.lang);
         !opt.lang.empty() && language != "en" && GameLocalization::FirstStartLanguage(language) == 0)
-        std::cerr << "mushroom-forest: --lang " << opt.lang << ": the game does not start in this language; a first start picks English\n";
+        std::cerr << "mushroom-forest: --lang " << opt.lang
+                  << ": the game does not start in this language; a first start picks English\n";
 
     Platform platform;
     if (!platform.Open(opt.headless, error))
@@ -117,7 +118,9 @@ int main(int argc, char** argv)
     actions.down = [](const std::string& n, std::string& err) { return Platform::PressByName(n, true, err); };
     actions.up = [](const std::string& n, std::string& err) { return Platform::PressByName(n, false, err); };
     actions.axis = [](const std::string& n, float v) { Controls::SetAxisOverride(n, v); };
-    actions.screenshot = [&platform](const std::string& path, std::string& err) { return platform.Screenshot(path, err); };
+    actions.screenshot = [&platform](const std::string& path, std::string& err) {
+        return platform.Screenshot(path, err);
+    };
     actions.accel = [](float x, float y, float z) { Device::SetAccelerometer(Vec3(x, y, z)); };
     actions.prefHolds = [](const std::string& k, int v) { return Prefs::HasKey(k) && Prefs::GetInt(k, 0) == v; };
 

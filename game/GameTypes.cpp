@@ -3,9 +3,9 @@
 #include "engine/core/Engine.h"
 #include "game/flow/FlowTypes.h"
 #include "game/flow/loading/LoadingTypes.h"
+#include "game/flow/saved/SaveSources.h"
 #include "game/menus/MenusTypes.h"
 #include "game/player/PlayerTypes.h"
-#include "game/flow/saved/SaveSources.h"
 #include "game/ui/GameUiTypes.h"
 
 void RegisterGameTypes()

@@ -22,7 +22,7 @@ float Hills(float x, float z)
     return 6 * std::sin(x * 0.021f) * std::cos(z * 0.017f) + 3 * std::sin(x * 0.053f + 1.3f) * std::sin(z * 0.047f) +
            1.2f * std::sin((x + z) * 0.11f);
 }
-} // namespace
+}  // namespace
 
 void DemoWorld::Describe(TypeInfo<DemoWorld>& t)
 {
@@ -39,8 +39,8 @@ void DemoWorld::OnCreate()
     terrain->heights.resize(size_t(terrain->rows) * size_t(terrain->cols));
     for (int r = 0; r < terrain->rows; ++r)
         for (int c = 0; c < terrain->cols; ++c)
-            terrain->heights[size_t(r) * size_t(terrain->cols) + size_t(c)] =
-                Hills(terrain->origin.x + float(c) * terrain->cellSize, terrain->origin.z + float(r) * terrain->cellSize);
+            terrain->heights[size_t(r) * size_t(terrain->cols) + size_t(c)] = Hills(
+                terrain->origin.x + float(c) * terrain->cellSize, terrain->origin.z + float(r) * terrain->cellSize);
     demoTerrain = terrain;
     if (auto* tr = GetComponent<TerrainRenderer>()) tr->terrainData = terrain;
 
@@ -50,7 +50,8 @@ void DemoWorld::OnCreate()
         for (int i = 0; i < trees && !forest->kinds.empty(); ++i) {
             float x = Random::Range(-size / 2 + 4, size / 2 - 4), z = Random::Range(-size / 2 + 4, size / 2 - 4);
             if (x * x + z * z < 400) continue;  // a clearing round the start
-            ForestInstance tree{Vec3(x, terrain->HeightAt(x, z) - 0.2f, z), Random::Range(0.f, 360.f), Random::Range(0.7f, 1.3f)};
+            ForestInstance tree{Vec3(x, terrain->HeightAt(x, z) - 0.2f, z), Random::Range(0.f, 360.f),
+                                Random::Range(0.7f, 1.3f)};
             forest->kinds[size_t(i) % forest->kinds.size()].instances.push_back(tree);
         }
         forest->Rebuild();
@@ -59,7 +60,9 @@ void DemoWorld::OnCreate()
 
 void DemoFlyer::Describe(TypeInfo<DemoFlyer>& t)
 {
-    t.Field("speed", &DemoFlyer::speed).Field("turnRate", &DemoFlyer::turnRate).Field("groundClearance", &DemoFlyer::groundClearance);
+    t.Field("speed", &DemoFlyer::speed)
+        .Field("turnRate", &DemoFlyer::turnRate)
+        .Field("groundClearance", &DemoFlyer::groundClearance);
 }
 
 void DemoFlyer::Update()
@@ -75,7 +78,10 @@ void DemoFlyer::Update()
     transform().SetPosition(p);
 }
 
-void DemoPanel::Describe(TypeInfo<DemoPanel>& t) { t.Field("button", &DemoPanel::button).Field("group", &DemoPanel::group); }
+void DemoPanel::Describe(TypeInfo<DemoPanel>& t)
+{
+    t.Field("button", &DemoPanel::button).Field("group", &DemoPanel::group);
+}
 
 void DemoPanel::Start()
 {

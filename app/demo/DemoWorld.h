@@ -12,7 +12,7 @@ class DemoWorld : public Behaviour {
 public:
     int seed = 7;
     int trees = 3000;
-    float size = 300;   // metres a side
+    float size = 300;  // metres a side
 
     static void Describe(TypeInfo<DemoWorld>& t);
 
@@ -23,8 +23,8 @@ protected:
 // A camera flown by the movement stick and turned by the look pad.
 class DemoFlyer : public Behaviour {
 public:
-    float speed = 8;        // metres a second
-    float turnRate = 0.15f; // degrees per look-pad unit
+    float speed = 8;         // metres a second
+    float turnRate = 0.15f;  // degrees per look-pad unit
     float groundClearance = 1.8f;
 
     static void Describe(TypeInfo<DemoFlyer>& t);

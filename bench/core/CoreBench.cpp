@@ -113,6 +113,6 @@ void BM_Scene5000ObjectsParsedAndActivated(benchmark::State& state)
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_Scene5000ObjectsParsedAndActivated)->Unit(benchmark::kMillisecond);
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

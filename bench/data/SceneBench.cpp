@@ -2,8 +2,8 @@
 // beside it (80 roots of 100 objects, 20 of them copies of a small template). Parse, build,
 // unload, and the longest main-thread loading slice while a piece loads and wakes.
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/Log.h"
 #include "engine/data/Document.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneManager.h"
@@ -38,8 +38,8 @@ std::string SceneText(const std::string& prefix, int roots, int perRoot, bool wi
     bool first = true;
     for (int r = 0; r < roots; ++r) {
         if (withTemplates && r % 4 == 0) {
-            s << (first ? "" : ",") << R"({"name": ")" << prefix << "rock" << r << R"(", "template": "Rock", "position": [)"
-              << r << ", 0, 0]}";
+            s << (first ? "" : ",") << R"({"name": ")" << prefix << "rock" << r
+              << R"(", "template": "Rock", "position": [)" << r << ", 0, 0]}";
             first = false;
             continue;
         }
@@ -111,8 +111,7 @@ void BM_BuildPiece(benchmark::State& state)
         state.ResumeTiming();
         {
             DocumentBuilder builder(std::move(doc), scene, false);
-            while (!builder.Step(1 << 30)) {
-            }
+            while (!builder.Step(1 << 30)) {}
         }
         state.PauseTiming();
         Engine::UnloadScene(scene);
@@ -182,6 +181,6 @@ void BM_PieceLoadWorstSlice(benchmark::State& state)
     state.counters["frames"] = frames;
 }
 BENCHMARK(BM_PieceLoadWorstSlice)->Unit(benchmark::kMillisecond)->Iterations(5);
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -34,8 +34,7 @@ NavGeometry ForestPiece(int px, int pz, int trunks)
     std::vector<float> heights;
     heights.reserve(size_t(n) * n);
     for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c)
-            heights.push_back(Ground(origin.x + c * cell, origin.z + r * cell));
+        for (int c = 0; c < n; ++c) heights.push_back(Ground(origin.x + c * cell, origin.z + r * cell));
     NavGeometry g;
     g.AddHeightfield(origin, cell, n, n, heights);
     std::mt19937 rng(uint32_t(1000 + px * 31 + pz));
@@ -48,10 +47,7 @@ NavGeometry ForestPiece(int px, int pz, int trunks)
     return g;
 }
 
-NavRect PieceBounds(int px, int pz)
-{
-    return {px * kPiece, pz * kPiece, (px + 1) * kPiece, (pz + 1) * kPiece};
-}
+NavRect PieceBounds(int px, int pz) { return {px * kPiece, pz * kPiece, (px + 1) * kPiece, (pz + 1) * kPiece}; }
 
 // Four by four pieces, baked once for every benchmark that walks or queries them.
 NavMesh& SquareKilometre()
@@ -86,8 +82,7 @@ void BM_BakeForestPiece(benchmark::State& state)
     NavTileSet tiles;
     for (auto _ : state) {
         std::string error;
-        if (!NavBaker(settings).Bake(g, PieceBounds(1, 1), tiles, error))
-            state.SkipWithError(error.c_str());
+        if (!NavBaker(settings).Bake(g, PieceBounds(1, 1), tiles, error)) state.SkipWithError(error.c_str());
         benchmark::DoNotOptimize(tiles.tiles.data());
     }
     state.counters["tiles"] = double(tiles.tiles.size());
@@ -117,25 +112,19 @@ void SampleQueries(benchmark::State& state, float above, float radius, float fix
         benchmark::DoNotOptimize(found);
     }
     state.counters["found"] = found;
-    state.counters["per_query"] =
-        benchmark::Counter(double(points.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_query"] = benchmark::Counter(
+        double(points.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_SampleNearGround(benchmark::State& state)
-{
-    SampleQueries(state, 2, 5, 0);
-}
+void BM_SampleNearGround(benchmark::State& state) { SampleQueries(state, 2, 5, 0); }
 void BM_SampleNearGroundAroundPlayer(benchmark::State& state)
 {
-    SampleQueries(state, 2, 5, 0, 100);   // the way the game asks: within 100 m of the player
+    SampleQueries(state, 2, 5, 0, 100);  // the way the game asks: within 100 m of the player
 }
-void BM_SampleFromAbove(benchmark::State& state)
-{
-    SampleQueries(state, 30, 100, 0);
-}
+void BM_SampleFromAbove(benchmark::State& state) { SampleQueries(state, 30, 100, 0); }
 void BM_SampleMushroomSpot(benchmark::State& state)
 {
-    SampleQueries(state, 0, 100, 125);   // the mushroom spots' query: height 125, radius 100
+    SampleQueries(state, 0, 100, 125);  // the mushroom spots' query: height 125, radius 100
 }
 BENCHMARK(BM_SampleNearGround)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SampleNearGroundAroundPlayer)->Unit(benchmark::kMicrosecond);
@@ -152,8 +141,7 @@ void BM_CrowdStep20Agents(benchmark::State& state)
         for (;;) {
             Vec3 p(near.x + offset(rng), 0, near.z + offset(rng));
             p.y = Ground(p.x, p.z);
-            if (mesh.SamplePosition(p, 3, NavAllAreas, &p))
-                return p;
+            if (mesh.SamplePosition(p, 3, NavAllAreas, &p)) return p;
         }
     };
     std::vector<int> ids;
@@ -162,8 +150,7 @@ void BM_CrowdStep20Agents(benchmark::State& state)
         ids.push_back(crowd.AddAgent(start, {}));
         crowd.SetDestination(ids.back(), somewhere(start));
     }
-    for (int i = 0; i < 100; ++i)
-        crowd.Update(0.02f);
+    for (int i = 0; i < 100; ++i) crowd.Update(0.02f);
     int64_t step = 0;
     for (auto _ : state) {
         crowd.Update(0.02f);

@@ -11,10 +11,13 @@
 namespace forest {
 
 constexpr float kDt = 0.02f;
-constexpr int kSize = 128;      // heightfield samples per side
+constexpr int kSize = 128;  // heightfield samples per side
 constexpr float kCell = 1.0f;
 
-inline float Terrain(float x, float z) { return 2.0f * std::sin(x * 0.11f) * std::cos(z * 0.07f) + 0.5f * std::sin(z * 0.31f); }
+inline float Terrain(float x, float z)
+{
+    return 2.0f * std::sin(x * 0.11f) * std::cos(z * 0.07f) + 0.5f * std::sin(z * 0.31f);
+}
 
 struct Trunk {
     Vec3 base;
@@ -37,14 +40,14 @@ struct Forest {
         std::vector<float> h(size_t(kSize) * kSize);
         const float origin = -(kSize - 1) * kCell * 0.5f;
         for (int r = 0; r < kSize; ++r)
-            for (int c = 0; c < kSize; ++c)
-                h[size_t(r) * kSize + c] = Terrain(origin + c * kCell, origin + r * kCell);
+            for (int c = 0; c < kSize; ++c) h[size_t(r) * kSize + c] = Terrain(origin + c * kCell, origin + r * kCell);
         world.AddCollider(ColliderDesc{.shape = ColliderShape::Heightfield(kSize, kSize, h, kCell), .userId = 1},
                           Vec3(origin, 0, origin));
 
         for (int i = 0; i < 300; ++i) {
             float x = across(rng), z = across(rng);
-            ColliderDesc zone{.shape = ColliderShape::Box(Vec3(2, 2, 2)), .userId = uint64_t(1000 + i), .isTrigger = true};
+            ColliderDesc zone{
+                .shape = ColliderShape::Box(Vec3(2, 2, 2)), .userId = uint64_t(1000 + i), .isTrigger = true};
             world.AddCollider(zone, Vec3(x, Terrain(x, z) + 0.5f, z));
         }
         for (int i = 0; i < 50; ++i) {
@@ -60,8 +63,7 @@ struct Forest {
         std::uniform_real_distribution<float> wide(-60, 60), thickness(0.2f, 0.5f);
         while (int(trunks.size()) < trunkCount) {
             float x = wide(trunkRng), z = wide(trunkRng), r = thickness(trunkRng);
-            if (std::abs(std::hypot(x, z) - 20) < 2)
-                continue;
+            if (std::abs(std::hypot(x, z) - 20) < 2) continue;
             Trunk t{Vec3(x, Terrain(x, z) - 0.5f, z), r, 8};
             trunks.push_back(t);
             ColliderDesc d{.shape = ColliderShape::Capsule(r, t.height), .userId = uint64_t(5000 + trunks.size())};
@@ -71,7 +73,7 @@ struct Forest {
         player = world.AddCharacter(capsule, Vec3(20, Terrain(20, 0) + 1.5f, 0));
         world.onControllerHit = [](const CharacterHit&) {};
         stayAwake = bodiesStayAwake;
-        for (int i = 0; i < 1000; ++i)   // 20 s: bodies land, and fall asleep unless kept awake
+        for (int i = 0; i < 1000; ++i)  // 20 s: bodies land, and fall asleep unless kept awake
             Step();
     }
 
@@ -91,11 +93,9 @@ struct Forest {
     void Nudge()
     {
         ++frame;
-        if (!stayAwake || frame % 25 != 0)
-            return;
+        if (!stayAwake || frame % 25 != 0) return;
         float side = (frame / 25) % 2 ? 1.0f : -1.0f;
-        for (ColliderId b : bodies)
-            world.AddImpulse(b, Vec3(side * 2, 0, side));
+        for (ColliderId b : bodies) world.AddImpulse(b, Vec3(side * 2, 0, side));
     }
 
     bool stayAwake = false;

@@ -13,8 +13,7 @@ using forest::kDt;
 void BM_FixedStep(benchmark::State& state)
 {
     Forest forest(state.range(0) != 0);
-    for (auto _ : state)
-        forest.Step();
+    for (auto _ : state) forest.Step();
     state.counters["triggerEvents"] = benchmark::Counter(double(forest.events));
 }
 BENCHMARK(BM_FixedStep)->Arg(0)->Arg(1)->ArgName("bodiesAwake")->Unit(benchmark::kMicrosecond);
@@ -45,11 +44,10 @@ void BM_GroundProbe(benchmark::State& state)
 {
     Forest forest(false);
     Vec3 p = forest.world.Position(forest.player);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(forest.world.SphereCast(p, 0.4f, Vec3(0, -1, 0), 0.9f, ~0u, true));
+    for (auto _ : state) benchmark::DoNotOptimize(forest.world.SphereCast(p, 0.4f, Vec3(0, -1, 0), 0.9f, ~0u, true));
 }
 BENCHMARK(BM_GroundProbe)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

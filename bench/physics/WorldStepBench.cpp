@@ -30,12 +30,10 @@ NavTileSet BakeForest(const std::vector<forest::Trunk>& trunks)
     std::vector<float> heights;
     heights.reserve(size_t(n) * n);
     for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c)
-            heights.push_back(Terrain(origin.x + c, origin.z + r));
+        for (int c = 0; c < n; ++c) heights.push_back(Terrain(origin.x + c, origin.z + r));
     NavGeometry g;
     g.AddHeightfield(origin, 1, n, n, heights);
-    for (const forest::Trunk& t : trunks)
-        g.AddCylinder(t.base + Vec3(0, t.height * 0.5f, 0), t.radius, t.height);
+    for (const forest::Trunk& t : trunks) g.AddCylinder(t.base + Vec3(0, t.height * 0.5f, 0), t.radius, t.height);
     NavTileSet tiles;
     std::string error;
     if (!NavBaker().Bake(g, {-half, -half, half, half}, tiles, error))
@@ -60,8 +58,7 @@ struct World {
             agents.push_back(crowd->AddAgent(start, {.radius = 0.4f, .speed = 2.5f, .stoppingDistance = 1.0f}));
             crowd->SetDestination(agents.back(), Somewhere(start, 40));
         }
-        for (int i = 0; i < 100; ++i)
-            crowd->Update(kDt);
+        for (int i = 0; i < 100; ++i) crowd->Update(kDt);
     }
 
     Vec3 Somewhere(Vec3 near, float range)
@@ -70,8 +67,7 @@ struct World {
         for (;;) {
             Vec3 p(std::clamp(near.x + offset(rng), -55.0f, 55.0f), 0, std::clamp(near.z + offset(rng), -55.0f, 55.0f));
             p.y = Terrain(p.x, p.z);
-            if (mesh.SamplePosition(p, 3, NavAllAreas, &p))
-                return p;
+            if (mesh.SamplePosition(p, 3, NavAllAreas, &p)) return p;
         }
     }
 
@@ -81,9 +77,9 @@ struct World {
     {
         physics.Step();
         crowd->Update(kDt);
-        for (ColliderId b : physics.bodies)   // the glue copies bodies back to their transforms
+        for (ColliderId b : physics.bodies)  // the glue copies bodies back to their transforms
             benchmark::DoNotOptimize(physics.world.Position(b));
-        if (++frames % 50 == 0)               // walkers that arrived pick somewhere new, once a second
+        if (++frames % 50 == 0)  // walkers that arrived pick somewhere new, once a second
             for (int id : agents)
                 if (crowd->ReachedDestination(id) || !crowd->HasPath(id))
                     crowd->SetDestination(id, Somewhere(crowd->Position(id), 40));
@@ -93,8 +89,7 @@ struct World {
 void BM_WorldFrame(benchmark::State& state)
 {
     World world(state.range(0) != 0);
-    for (auto _ : state)
-        world.Frame();
+    for (auto _ : state) world.Frame();
     state.counters["triggerEvents"] = benchmark::Counter(double(world.physics.events));
 }
 BENCHMARK(BM_WorldFrame)->Arg(0)->Arg(1)->ArgName("bodiesAwake")->Unit(benchmark::kMicrosecond);

@@ -80,8 +80,9 @@ void BM_RawSetByJournalMode(benchmark::State& state)
     sqlite3_exec(db, mode.pragmas, nullptr, nullptr, nullptr);
     sqlite3_exec(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)", nullptr, nullptr, nullptr);
     sqlite3_stmt* set = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                       -1, &set, nullptr);
+    sqlite3_prepare_v2(
+        db, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value", -1,
+        &set, nullptr);
     int i = 0;
     for (auto _ : state) {
         const std::string& key = store.keys[i % kKeys];
@@ -98,6 +99,6 @@ void BM_RawSetByJournalMode(benchmark::State& state)
 }
 BENCHMARK(BM_RawSetByJournalMode)->DenseRange(0, 3)->Iterations(kKeys)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -72,12 +72,12 @@ void BM_ForestFrameGl(benchmark::State& state)
     gl->SetFog(fog);
 
     forest.DrawOverlay(*gl, Quads);
-    gl->RenderFrame();   // uploads meshes and instances once
+    gl->RenderFrame();  // uploads meshes and instances once
     glFinish();
     for (auto _ : state) {
         forest.DrawOverlay(*gl, Quads);
         gl->RenderFrame();
-        glFinish();      // the frame is only done when llvmpipe has drawn it
+        glFinish();  // the frame is only done when llvmpipe has drawn it
     }
     Report(state, *gl);
     state.counters["trees"] = forest.treeCount;
@@ -99,6 +99,6 @@ void BM_ForestFrameNull(benchmark::State& state)
 }
 BENCHMARK(BM_ForestFrameNull)->Unit(benchmark::kMicrosecond);
 
-}   // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -48,6 +48,6 @@ void NullLayout(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(text->Measure(label, style));
 }
 BENCHMARK(NullLayout);
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

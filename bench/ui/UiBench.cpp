@@ -54,8 +54,14 @@ void BuildTweens()
         switch (i % 4) {
         case 0: Tweens::ScaleLocal(go->transform(), Vec3(0.85f), 0.75f).SetLoops(-1, LoopType::PingPong); break;
         case 1: Tweens::RotateBy(go->transform(), Vec3(0, 1, 0), 360, 2).SetLoops(0); break;
-        case 2: Tweens::MoveLocalAxis(go->transform(), 1, 1, 1).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::PingPong); break;
-        default: Tweens::Value(0, 1, 5, [](float) {}, go).SetLoops(0); break;
+        case 2:
+            Tweens::MoveLocalAxis(go->transform(), 1, 1, 1).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::PingPong);
+            break;
+        default:
+            Tweens::Value(
+                0, 1, 5, [](float) {}, go)
+                .SetLoops(0);
+            break;
         }
     }
 }
@@ -104,6 +110,6 @@ void BM_UiAndTweensFrame(benchmark::State& state)
 }
 BENCHMARK(BM_UiAndTweensFrame)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

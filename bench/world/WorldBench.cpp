@@ -143,6 +143,6 @@ void BM_FrameWhileWalking(benchmark::State& state)
     Controls::ClearAxisOverrides();
 }
 BENCHMARK(BM_FrameWhileWalking)->Unit(benchmark::kMicrosecond);
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -11,7 +11,7 @@
 namespace {
 struct State {
     bool installed = false;
-    std::vector<Ref<Animator>> live;   // enabled, on active objects
+    std::vector<Ref<Animator>> live;  // enabled, on active objects
 };
 State& S()
 {
@@ -32,7 +32,7 @@ Transform* FindDescendant(Transform& t, const std::string& name)
 // A file data/anim/NAME.json in the asset folders, else the built-in "Creature"; parsed once.
 std::shared_ptr<AnimatorController> LoadController(const std::string& name)
 {
-    static std::map<std::string, std::shared_ptr<const AnimatorController>> cache;   // by path
+    static std::map<std::string, std::shared_ptr<const AnimatorController>> cache;  // by path
     std::string path = Resources::Find("data/anim/" + name + ".json");
     if (path.empty() && name != "Creature") return nullptr;
     auto& slot = cache[path.empty() ? std::string("builtin:Creature") : path];
@@ -42,7 +42,7 @@ std::shared_ptr<AnimatorController> LoadController(const std::string& name)
     // Controllers are shared read-only; the asset table hands out plain pointers.
     return std::const_pointer_cast<AnimatorController>(slot);
 }
-} // namespace
+}  // namespace
 
 void Animator::Describe(TypeInfo<Animator>& t)
 {
@@ -65,7 +65,8 @@ void Animator::Install()
 {
     if (S().installed) return;
     S().installed = true;
-    Engine::AddSystem(EnginePhase::Update, [] { Animator::UpdateAll(Time::deltaTime); }, SystemOrder::Animation);
+    Engine::AddSystem(
+        EnginePhase::Update, [] { Animator::UpdateAll(Time::deltaTime); }, SystemOrder::Animation);
     Engine::AddSystem(EnginePhase::Shutdown, [] { S() = State{}; });
 }
 

@@ -15,7 +15,10 @@ namespace {
 using OrderedJson = nlohmann::ordered_json;
 using Controller = AnimatorController;
 
-bool Refuse(std::string& err, const std::string& place, const std::string& why) { return codec::Fail(err, place + ": " + why); }
+bool Refuse(std::string& err, const std::string& place, const std::string& why)
+{
+    return codec::Fail(err, place + ": " + why);
+}
 
 // The names of one of the document's maps in the order the file gives them: the first state is the
 // default one and parameters keep their order. Every value is read from the unordered copy.
@@ -30,7 +33,8 @@ std::vector<std::string> NamesInOrder(const OrderedJson& doc, const char* key)
 bool IsName(const std::string& s)
 {
     return !s.empty() && (std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_') &&
-           std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+           std::all_of(s.begin(), s.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 bool ParseCondition(const Controller& c, const std::string& text, const std::string& place, Controller::Condition& out,
@@ -54,8 +58,9 @@ bool ParseCondition(const Controller& c, const std::string& text, const std::str
             return Refuse(err, place, "'" + name + "' is an integer parameter: compare it, as in '" + name + " == 1'");
         return Refuse(err, place, "unknown trigger '" + name + "'");
     }
-    static const std::pair<const char*, Op> ops[] = {{"==", Op::Equal}, {"!=", Op::NotEqual}, {"<=", Op::LessEqual},
-                                                     {">=", Op::GreaterEqual}, {"<", Op::Less}, {">", Op::Greater}};
+    static const std::pair<const char*, Op> ops[] = {{"==", Op::Equal},     {"!=", Op::NotEqual},
+                                                     {"<=", Op::LessEqual}, {">=", Op::GreaterEqual},
+                                                     {"<", Op::Less},       {">", Op::Greater}};
     std::string rest = s.substr(nameEnd);
     for (auto [symbol, op] : ops) {
         std::size_t len = std::char_traits<char>::length(symbol);
@@ -68,10 +73,12 @@ bool ParseCondition(const Controller& c, const std::string& text, const std::str
         } catch (const std::exception&) {
             used = 0;
         }
-        if (number.empty() || used != number.size()) return Refuse(err, place, "'" + text + "' must compare with a whole number");
+        if (number.empty() || used != number.size())
+            return Refuse(err, place, "'" + text + "' must compare with a whole number");
         int parameter = c.ParameterIndex(name);
         if (parameter < 0) {
-            if (c.TriggerIndex(name) >= 0) return Refuse(err, place, "'" + name + "' is a trigger: name it alone, without a comparison");
+            if (c.TriggerIndex(name) >= 0)
+                return Refuse(err, place, "'" + name + "' is a trigger: name it alone, without a comparison");
             return Refuse(err, place, "unknown parameter '" + name + "'");
         }
         out = {parameter, op, value};
@@ -85,7 +92,8 @@ bool ParseClip(const std::string& name, const Json& j, Controller::Clip& clip, s
     const std::string place = "clips." + name;
     DataReader r(j, err, place);
     clip.name = name;
-    if (!r.Only({"length", "loop", "events"}) || !r.Need("length", clip.length) || !r.Read("loop", clip.loop)) return false;
+    if (!r.Only({"length", "loop", "events"}) || !r.Need("length", clip.length) || !r.Read("loop", clip.loop))
+        return false;
     if (!(clip.length > 0)) return r.Fail("length", "must be above 0");
     const Json* events = codec::Member(j, "events");
     if (!events) return true;
@@ -97,7 +105,8 @@ bool ParseClip(const std::string& name, const Json& j, Controller::Clip& clip, s
             !er.Need("time", event.time) || !er.Need("function", event.function))
             return false;
         if (event.time < 0 || event.time > clip.length)
-            return er.Fail("time", std::to_string(event.time) + " lies outside the clip (0 to " + std::to_string(clip.length) + ")");
+            return er.Fail("time", std::to_string(event.time) + " lies outside the clip (0 to " +
+                                       std::to_string(clip.length) + ")");
         if (!IsName(event.function)) return er.Fail("function", "'" + event.function + "' is not an operation name");
         clip.events.push_back(event);
     }
@@ -112,13 +121,13 @@ bool ParseState(const Controller& c, const std::string& name, const Json& j, Con
     DataReader r(j, err, place);
     state.name = name;
     std::string clip, pose;
-    if (!r.Only({"clip", "pose", "speed"}) || !r.Need("clip", clip) || !r.Read("pose", pose) || !r.Read("speed", state.speed))
+    if (!r.Only({"clip", "pose", "speed"}) || !r.Need("clip", clip) || !r.Read("pose", pose) ||
+        !r.Read("speed", state.speed))
         return false;
     auto found = std::find_if(c.clips.begin(), c.clips.end(), [&](auto& x) { return x.name == clip; });
     if (found == c.clips.end()) return r.Fail("clip", "unknown clip '" + clip + "'");
     state.clip = int(found - c.clips.begin());
-    if (!r.Has("pose"))
-        CreaturePose::KindFromName(state.name, &state.pose);
+    if (!r.Has("pose")) CreaturePose::KindFromName(state.name, &state.pose);
     else if (!CreaturePose::KindFromName(pose, &state.pose))
         return r.Fail("pose", "unknown pose '" + pose + "' (none idle walk run attack hit dead)");
     return state.speed > 0 || r.Fail("speed", "must be above 0");
@@ -141,21 +150,20 @@ bool ParseTransitions(Controller& c, const Json& transitions, std::string& err)
         t.to = c.StateIndex(to);
         if (t.to < 0) return r.Fail("to", "unknown state '" + to + "'");
         for (std::size_t k = 0; k < when.size(); ++k)
-            if (!ParseCondition(c, when[k], place + ".when[" + std::to_string(k) + "]", t.when.emplace_back(), err)) return false;
+            if (!ParseCondition(c, when[k], place + ".when[" + std::to_string(k) + "]", t.when.emplace_back(), err))
+                return false;
         if (r.Has("exitTime") && t.exitTime < 0) return r.Fail("exitTime", "must be 0 or more");
         if (t.blend < 0) return r.Fail("blend", "must be 0 or more");
         const Json* f = codec::Member(j, "from");
-        if (f && f->is_string())
-            from.push_back(f->get<std::string>());
-        else if (f && !f->is_array())
-            return r.Fail("from", "expected a state, a list of states or \"any\"");
-        else if (!r.Need("from", from))
-            return false;
-        else if (from.empty())
-            return r.Fail("from", "an empty list of states");
+        if (f && f->is_string()) from.push_back(f->get<std::string>());
+        else if (f && !f->is_array()) return r.Fail("from", "expected a state, a list of states or \"any\"");
+        else if (!r.Need("from", from)) return false;
+        else if (from.empty()) return r.Fail("from", "an empty list of states");
         for (const std::string& name : from) {
             if (name == "any") {
-                if (t.when.empty()) return Refuse(err, place, "an any-state transition needs a condition, or it would fire every frame");
+                if (t.when.empty())
+                    return Refuse(err, place,
+                                  "an any-state transition needs a condition, or it would fire every frame");
                 t.from = -1;
                 any.push_back(t);
                 continue;
@@ -176,7 +184,8 @@ bool ParseController(Controller& c, const std::string& text, std::string& err)
     if (!ParseData(text, ordered, err)) return Refuse(err, "document", err);
     const Json doc = ordered;
     DataReader r(doc, err);
-    if (!r.Only({"parameters", "triggers", "clips", "states", "defaultState", "transitions"})) return Refuse(err, "document", err);
+    if (!r.Only({"parameters", "triggers", "clips", "states", "defaultState", "transitions"}))
+        return Refuse(err, "document", err);
     for (const char* key : {"clips", "states"})
         if (!r.Has(key)) return Refuse(err, "document", std::string("missing \"") + key + "\"");
 
@@ -197,7 +206,8 @@ bool ParseController(Controller& c, const std::string& text, std::string& err)
         const std::string place = "triggers[" + std::to_string(i) + "]";
         const std::string& trigger = c.triggers[i];
         if (!IsName(trigger)) return Refuse(err, place, "'" + trigger + "' is not a name");
-        if (!names.insert(trigger).second) return Refuse(err, place, "'" + trigger + "' is already a parameter or trigger");
+        if (!names.insert(trigger).second)
+            return Refuse(err, place, "'" + trigger + "' is already a parameter or trigger");
     }
 
     const Json& clips = *codec::Member(doc, "clips");

@@ -24,44 +24,45 @@ public:
     enum class Op { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Trigger };
 
     struct Event {
-        float time;               // seconds into the clip
-        std::string function;     // operation called on the object's behaviours
+        float time;            // seconds into the clip
+        std::string function;  // operation called on the object's behaviours
     };
     struct Clip {
         std::string name;
-        float length = 1;         // seconds, > 0
+        float length = 1;  // seconds, > 0
         bool loop = false;
         std::vector<Event> events;  // sorted by time
     };
     struct State {
         std::string name;
-        int clip = -1;            // index into clips
-        CreaturePose::Kind pose = CreaturePose::Kind::None;  // "pose" in the document; default: the state's name if a kind
-        float speed = 1;          // clip playback rate
+        int clip = -1;  // index into clips
+        CreaturePose::Kind pose =
+            CreaturePose::Kind::None;  // "pose" in the document; default: the state's name if a kind
+        float speed = 1;               // clip playback rate
     };
     struct Condition {
-        int index;                // parameter or trigger index
+        int index;  // parameter or trigger index
         Op op;
         int value = 0;
     };
     struct Transition {
-        int from = -1;            // state index; -1 = any state
+        int from = -1;  // state index; -1 = any state
         int to = 0;
         std::vector<Condition> when;
-        float exitTime = -1;      // normalised state time it waits for; < 0 = none
-        float blend = 0.1f;       // seconds the pose cross-fades over
+        float exitTime = -1;  // normalised state time it waits for; < 0 = none
+        float blend = 0.1f;   // seconds the pose cross-fades over
     };
     struct Parameter {
         std::string name;
         int defaultValue = 0;
     };
 
-    std::string name;             // where it came from, for messages
+    std::string name;  // where it came from, for messages
     std::vector<Parameter> parameters;
     std::vector<std::string> triggers;
     std::vector<Clip> clips;
     std::vector<State> states;
-    std::vector<Transition> transitions;   // any-state ones first, then in document order
+    std::vector<Transition> transitions;  // any-state ones first, then in document order
     int defaultState = 0;
 
     // A malformed document gives null and one logged error: "<name>: <place>: <reason>".
@@ -70,9 +71,9 @@ public:
     // Parse without logging; the message goes to *error.
     static std::shared_ptr<const AnimatorController> TryParse(const std::string& json, const std::string& name,
                                                               std::string* error);
-    static const std::string& CreatureJson();   // the creatures' controller (a, d, AAttack, ADamage)
+    static const std::string& CreatureJson();  // the creatures' controller (a, d, AAttack, ADamage)
 
-    int ParameterIndex(const std::string& name) const;   // -1 when absent
+    int ParameterIndex(const std::string& name) const;  // -1 when absent
     int TriggerIndex(const std::string& name) const;
     int StateIndex(const std::string& name) const;
 };

@@ -40,16 +40,13 @@ CreaturePose::Pose CreaturePose::Evaluate(Kind kind, float t, float length)
     length = std::max(length, 0.01f);
     float phase = t / length - std::floor(t / length);
     switch (kind) {
-    case Kind::None:
-        break;
+    case Kind::None: break;
     case Kind::Idle:
         p[Body].position.y = 0.01f * std::sin(kTau * t / 2.2f);
         p[Head].rotation = Pitch(3 * std::sin(kTau * t / 3.1f)) * Yaw(6 * std::sin(kTau * t / 4.7f));
         p[Tail].rotation = Yaw(10 * std::sin(kTau * t / 1.6f));
         break;
-    case Kind::Walk:
-        Gait(p, phase, 25, 0.015f, 4, 12);
-        break;
+    case Kind::Walk: Gait(p, phase, 25, 0.015f, 4, 12); break;
     case Kind::Run:
         Gait(p, phase, 40, 0.04f, 7, 20);
         p[Body].rotation = Pitch(4 * std::sin(2 * kTau * phase));
@@ -82,7 +79,8 @@ CreaturePose::Pose CreaturePose::Evaluate(Kind kind, float t, float length)
         p[Body].rotation = Roll(90 * ease);
         p[Body].position.y = -0.15f * ease;
         p[Head].rotation = Pitch(20 * ease);
-        for (int leg = LegFrontLeft; leg <= LegBackRight; ++leg) p[std::size_t(leg)].rotation = Pitch(leg < LegBackLeft ? -30 * ease : 30 * ease);
+        for (int leg = LegFrontLeft; leg <= LegBackRight; ++leg)
+            p[std::size_t(leg)].rotation = Pitch(leg < LegBackLeft ? -30 * ease : 30 * ease);
         break;
     }
     }

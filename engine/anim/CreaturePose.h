@@ -24,9 +24,9 @@ public:
 
     // seconds since the state began; clipLength sets the cycle (a stride, a bite, a fall)
     static Pose Evaluate(Kind kind, float seconds, float clipLength);
-    static Pose Blend(const Pose& from, const Pose& to, float t);   // t 0 = from, 1 = to
+    static Pose Blend(const Pose& from, const Pose& to, float t);  // t 0 = from, 1 = to
 
-    static const char* BoneName(int bone);                  // "Body", "Head", "LegFL", "LegFR", "LegBL", "LegBR", "Tail"
-    static const char* KindName(Kind kind);                 // "none", "idle", "walk", "run", "attack", "hit", "dead"
+    static const char* BoneName(int bone);   // "Body", "Head", "LegFL", "LegFR", "LegBL", "LegBR", "Tail"
+    static const char* KindName(Kind kind);  // "none", "idle", "walk", "run", "attack", "hit", "dead"
     static bool KindFromName(const std::string& name, Kind* kind);  // false for an unknown name
 };

@@ -12,8 +12,8 @@
 namespace {
 struct State {
     std::unique_ptr<AudioServer> server;
-    std::vector<Ref<AudioSource>> sources;        // enabled, on active objects
-    std::vector<Ref<AudioListener>> listeners;    // likewise; the last one listens
+    std::vector<Ref<AudioSource>> sources;      // enabled, on active objects
+    std::vector<Ref<AudioListener>> listeners;  // likewise; the last one listens
 };
 State& S()
 {
@@ -26,7 +26,7 @@ void Forget(std::vector<Ref<T>>& list, T* item)
 {
     std::erase_if(list, [item](const Ref<T>& r) { return !r || r.Get() == item; });
 }
-} // namespace
+}  // namespace
 
 void Audio::Install(std::unique_ptr<AudioBackend> backend)
 {
@@ -38,7 +38,8 @@ void Audio::Install(std::unique_ptr<AudioBackend> backend)
     }
     if (!backend) backend = std::make_unique<NullAudio>();
     S().server = std::make_unique<AudioServer>(std::move(backend));
-    Engine::AddSystem(EnginePhase::LateUpdate, [] { Step(Time::unscaledDeltaTime); }, SystemOrder::Audio);
+    Engine::AddSystem(
+        EnginePhase::LateUpdate, [] { Step(Time::unscaledDeltaTime); }, SystemOrder::Audio);
     Engine::AddSystem(EnginePhase::Shutdown, [] { S() = State{}; });
 }
 
@@ -89,7 +90,7 @@ void RegisterAudioComponents()
     MF_REGISTER(AudioListener);
     // Library clips are shared and never changed; fields hold them as plain clips for the game's sake.
     Assets::RegisterLoader<AudioClip>([](const std::string& name) -> std::shared_ptr<AudioClip> {
-        if (!AudioLibrary::Has(name)) return nullptr;   // the document names the field and the clip
+        if (!AudioLibrary::Has(name)) return nullptr;  // the document names the field and the clip
         return std::const_pointer_cast<AudioClip>(AudioLibrary::Get(name));
     });
 }

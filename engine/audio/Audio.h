@@ -14,9 +14,9 @@ class Audio {
 public:
     // null: the null device. Again: nothing; the first device stays (a warning if another was given).
     static void Install(std::unique_ptr<AudioBackend> backend);
-    static bool Installed();                // since Install, until Engine::Shutdown
-    static AudioServer& Server();           // the installed server; before Install an error and a detached null one
-    static void Step(float unscaledDt);     // what the per-frame system runs
+    static bool Installed();             // since Install, until Engine::Shutdown
+    static AudioServer& Server();        // the installed server; before Install an error and a detached null one
+    static void Step(float unscaledDt);  // what the per-frame system runs
 
 private:
     friend class AudioSource;
@@ -31,4 +31,4 @@ private:
 // right-handed, so everything placed in it is mirrored in Z on the way.
 inline Vec3 AudioSpace(Vec3 v) { return Vec3(v.x, v.y, -v.z); }
 
-void RegisterAudioComponents();             // AudioSource, AudioListener, and clips named in data
+void RegisterAudioComponents();  // AudioSource, AudioListener, and clips named in data

@@ -7,10 +7,7 @@ AudioClip::AudioClip(std::string name_, std::vector<float> samples_, int sampleR
 {
 }
 
-float AudioClip::Length() const
-{
-    return sampleRate > 0 ? float(double(samples.size()) / sampleRate) : 0.0f;
-}
+float AudioClip::Length() const { return sampleRate > 0 ? float(double(samples.size()) / sampleRate) : 0.0f; }
 
 float AudioClip::Peak() const
 {

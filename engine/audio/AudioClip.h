@@ -14,9 +14,9 @@ public:
     AudioClip() = default;
     AudioClip(std::string name, std::vector<float> samples, int sampleRate);
 
-    float Length() const;        // seconds
-    float Peak() const;          // largest absolute sample
-    float Rms() const;           // root mean square over the whole clip
+    float Length() const;  // seconds
+    float Peak() const;    // largest absolute sample
+    float Rms() const;     // root mean square over the whole clip
 };
 
 using ClipRef = std::shared_ptr<const AudioClip>;

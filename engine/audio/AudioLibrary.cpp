@@ -72,7 +72,4 @@ void AudioLibrary::SetSeed(std::uint64_t seed)
     S().made.clear();
 }
 
-void AudioLibrary::Clear()
-{
-    S() = State{};
-}
+void AudioLibrary::Clear() { S() = State{}; }

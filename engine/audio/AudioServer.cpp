@@ -125,10 +125,7 @@ bool AudioServer::IsPlaying(int source) const
     return s && s->mainVoice && backend->IsPlaying(s->mainVoice);
 }
 
-float AudioServer::Time(int source) const
-{
-    return IsPlaying(source) ? backend->Time(Find(source)->mainVoice) : 0.0f;
-}
+float AudioServer::Time(int source) const { return IsPlaying(source) ? backend->Time(Find(source)->mainVoice) : 0.0f; }
 
 int AudioServer::OneShotsPlaying(int source) const
 {

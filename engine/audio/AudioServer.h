@@ -22,33 +22,33 @@ public:
     AudioServer& operator=(const AudioServer&) = delete;
 
     // sources
-    int CreateSource();                           // enabled, volume 1, 2D, not looping
-    void DestroySource(int source);               // stops it
+    int CreateSource();              // enabled, volume 1, 2D, not looping
+    void DestroySource(int source);  // stops it
     bool Exists(int source) const;
 
     // playing
     void SetClip(int source, ClipRef clip);
     ClipRef Clip(int source) const;
-    void Play(int source);                        // the clip from the start, replacing what played
+    void Play(int source);  // the clip from the start, replacing what played
     void PlayOneShot(int source, ClipRef clip, float volumeScale = 1);  // over whatever plays
-    void Stop(int source);                        // the main clip and every one-shot
-    bool IsPlaying(int source) const;             // the main clip only
-    float Time(int source) const;                 // seconds into the main clip; 0 when stopped
+    void Stop(int source);                                              // the main clip and every one-shot
+    bool IsPlaying(int source) const;                                   // the main clip only
+    float Time(int source) const;                                       // seconds into the main clip; 0 when stopped
     int OneShotsPlaying(int source) const;
 
     // settings
-    void SetVolume(int source, float volume);     // clamped to [0, 1]
+    void SetVolume(int source, float volume);  // clamped to [0, 1]
     float Volume(int source) const;
     void SetMute(int source, bool mute);
     bool Mute(int source) const;
-    void SetLoop(int source, bool loop);          // applies to the main clip at once
+    void SetLoop(int source, bool loop);  // applies to the main clip at once
     bool Loop(int source) const;
     void SetEnabled(int source, bool enabled);
     bool Enabled(int source) const;
 
     // space
     void SetPosition(int source, Vec3 position);
-    void SetSpatialBlend(int source, float blend);  // 0 = 2D (UI, music), 1 = fully 3D
+    void SetSpatialBlend(int source, float blend);                        // 0 = 2D (UI, music), 1 = fully 3D
     void SetDistances(int source, float minDistance, float maxDistance);  // 3D fall-off; 1 and 50 by default
     void SetListener(Vec3 position, Vec3 forward, Vec3 up);
 
@@ -74,7 +74,7 @@ private:
         float minDistance = 1;
         float maxDistance = 50;
         int mainVoice = 0;
-        bool mainPlaying = false;   // as of the last Update or play call, to notice an end
+        bool mainPlaying = false;  // as of the last Update or play call, to notice an end
         std::vector<OneShot> oneShots;
     };
     Source* Find(int source);

@@ -22,7 +22,7 @@ void AudioSource::OnCreate()
 {
     AudioServer& server = Audio::Server();
     source = server.CreateSource();
-    server.SetEnabled(source, false);   // until OnEnable
+    server.SetEnabled(source, false);  // until OnEnable
     applied = Applied{};
     server.SetPosition(source, AudioSpace(applied.position = transform().Position()));
     Sync();

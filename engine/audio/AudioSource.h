@@ -11,24 +11,24 @@
 // frame. A disabled source, or one on an inactive object, stops and ignores Play and PlayOneShot.
 class AudioSource : public Behaviour {
 public:
-    std::shared_ptr<AudioClip> clip;        // by library name in data ("footstep_forest_1")
-    float volume = 1;                       // 0..1, the clip and one-shots alike
-    bool mute = false;                      // silent, but its time runs on
+    std::shared_ptr<AudioClip> clip;  // by library name in data ("footstep_forest_1")
+    float volume = 1;                 // 0..1, the clip and one-shots alike
+    bool mute = false;                // silent, but its time runs on
     bool loop = false;
-    bool playOnAwake = true;                // plays the clip each time the source is enabled
-    float spatialBlend = 0;                 // 0 = 2D (music, clicks), 1 = fully 3D at the object
-    float minDistance = 1;                  // full volume inside, 1/d beyond
-    float maxDistance = 50;                 // the fall-off holds from here on
+    bool playOnAwake = true;  // plays the clip each time the source is enabled
+    float spatialBlend = 0;   // 0 = 2D (music, clicks), 1 = fully 3D at the object
+    float minDistance = 1;    // full volume inside, 1/d beyond
+    float maxDistance = 50;   // the fall-off holds from here on
 
     static void Describe(TypeInfo<AudioSource>& t);
 
     // playing
-    void Play();                                              // the clip from the start, replacing what played
+    void Play();  // the clip from the start, replacing what played
     void PlayOneShot(const std::shared_ptr<AudioClip>& shot, float volumeScale = 1);  // over whatever plays
-    void Stop();                                              // the clip and every one-shot
-    bool isPlaying() const;                                   // the clip only, not one-shots
-    float time() const;                                       // seconds into the clip; 0 when stopped
-    int SourceId() const { return source; }                   // in Audio::Server(); 0 before creation
+    void Stop();                                                                      // the clip and every one-shot
+    bool isPlaying() const;                                                           // the clip only, not one-shots
+    float time() const;                      // seconds into the clip; 0 when stopped
+    int SourceId() const { return source; }  // in Audio::Server(); 0 before creation
 
 protected:
     void OnCreate() override;
@@ -38,7 +38,7 @@ protected:
 
 private:
     friend class Audio;
-    bool Sync() const;                      // hands changed fields to the server; false without a source
+    bool Sync() const;  // hands changed fields to the server; false without a source
 
     struct Applied {
         std::shared_ptr<AudioClip> clip;

@@ -45,7 +45,14 @@ const std::vector<MusicComposer::Track>& MusicComposer::Tracks()
 {
     static const std::vector<Track> tracks = {
         {"music_forest_1", "level music: C major, unhurried, I-V-vi-IV", 60, false, 84, 10, {0, 4, 5, 3}, false},
-        {"music_forest_2", "level music: D major, light steps with a soft shaker", 62, false, 92, 12, {0, 3, 0, 4, 5, 3, 1, 4}, true},
+        {"music_forest_2",
+         "level music: D major, light steps with a soft shaker",
+         62,
+         false,
+         92,
+         12,
+         {0, 3, 0, 4, 5, 3, 1, 4},
+         true},
         {"music_forest_3", "level music: F major, dreamy, vi-IV-I-V", 65, false, 76, 8, {5, 3, 0, 4}, false},
         {"music_rain", "rain music: A minor, slow and wistful, i-VI-III-VII", 57, true, 66, 8, {0, 5, 2, 6}, false},
     };
@@ -68,7 +75,7 @@ ClipRef MusicComposer::Compose(const Track& t, std::uint64_t seed)
     std::vector<float> pads = Synth::Silence(bar * float(t.bars) + tail, R);
     std::vector<float> mix = pads;
 
-    int melody = 9;   // scale degree, an octave and a third above the root
+    int melody = 9;  // scale degree, an octave and a third above the root
     for (int b = 0; b < t.bars; ++b) {
         int chord = t.progression[std::size_t(b) % t.progression.size()];
         bool last = b == t.bars - 1;
@@ -90,15 +97,22 @@ ClipRef MusicComposer::Compose(const Track& t, std::uint64_t seed)
 
         // Melody from the third bar on; the last bar rests on the root.
         if (b >= 2) {
-            const std::vector<int>& onsets = last ? kRhythms[3] : kRhythms[std::size_t(rng.Int(0, int(kRhythms.size())))];
+            const std::vector<int>& onsets =
+                last ? kRhythms[3] : kRhythms[std::size_t(rng.Int(0, int(kRhythms.size())))];
             for (std::size_t i = 0; i < onsets.size(); ++i) {
                 bool strong = onsets[i] % 4 == 0;
                 if (last && i == onsets.size() - 1) {
                     melody = 7 * (melody / 7);
                 } else if (strong && !InChord(melody, chord)) {
                     for (int d = 1; d <= 2; ++d) {
-                        if (InChord(melody + d, chord)) { melody += d; break; }
-                        if (InChord(melody - d, chord)) { melody -= d; break; }
+                        if (InChord(melody + d, chord)) {
+                            melody += d;
+                            break;
+                        }
+                        if (InChord(melody - d, chord)) {
+                            melody -= d;
+                            break;
+                        }
                     }
                 } else if (!strong) {
                     int step = rng.Uniform() < 0.5f ? -1 : 1;

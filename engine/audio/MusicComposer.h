@@ -14,16 +14,16 @@ public:
     struct Track {
         std::string name;
         std::string description;
-        int root;              // MIDI note of the key
+        int root;  // MIDI note of the key
         bool minor;
         float bpm;
         int bars;
-        std::vector<int> progression;   // scale degrees from 0, one per bar, repeated
-        bool shaker;           // a very soft eighth-note shaker
+        std::vector<int> progression;  // scale degrees from 0, one per bar, repeated
+        bool shaker;                   // a very soft eighth-note shaker
     };
 
     static const std::vector<Track>& Tracks();
-    static ClipRef Compose(const std::string& name, std::uint64_t seed);   // null for an unknown name
+    static ClipRef Compose(const std::string& name, std::uint64_t seed);  // null for an unknown name
     static ClipRef Compose(const Track& track, std::uint64_t seed);
 
     static constexpr int kRate = 22050;

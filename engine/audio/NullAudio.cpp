@@ -14,10 +14,7 @@ NullAudio::Voice* NullAudio::Find(int voice)
     return &voices[std::size_t(voice - 1)];
 }
 
-const NullAudio::Voice* NullAudio::Find(int voice) const
-{
-    return const_cast<NullAudio*>(this)->Find(voice);
-}
+const NullAudio::Voice* NullAudio::Find(int voice) const { return const_cast<NullAudio*>(this)->Find(voice); }
 
 int NullAudio::CreateVoice()
 {

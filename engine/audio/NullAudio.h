@@ -21,7 +21,7 @@ public:
     void Update(float unscaledDt) override;
     const char* Name() const override { return "null"; }
 
-    float Gain(int voice) const;   // what the device would hear from the voice (tests)
+    float Gain(int voice) const;  // what the device would hear from the voice (tests)
 
 private:
     struct Voice {

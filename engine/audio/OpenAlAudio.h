@@ -13,13 +13,14 @@
 // as 1/d beyond it and held from its max distance on.
 class OpenAlAudio : public AudioBackend {
 public:
-    static std::unique_ptr<OpenAlAudio> Open();                        // the default device; null when none opens
-    static std::unique_ptr<OpenAlAudio> OpenLoopback(int sampleRate);  // renders into memory (tests); null when unsupported
+    static std::unique_ptr<OpenAlAudio> Open();  // the default device; null when none opens
+    static std::unique_ptr<OpenAlAudio>
+    OpenLoopback(int sampleRate);  // renders into memory (tests); null when unsupported
     ~OpenAlAudio() override;
     OpenAlAudio(const OpenAlAudio&) = delete;
     OpenAlAudio& operator=(const OpenAlAudio&) = delete;
 
-    std::vector<float> Render(int frames);   // loopback only: interleaved stereo (left, right, ...)
+    std::vector<float> Render(int frames);  // loopback only: interleaved stereo (left, right, ...)
 
     int CreateVoice() override;
     void DestroyVoice(int voice) override;
@@ -39,17 +40,17 @@ private:
     void Use() const;
     unsigned BufferFor(const ClipRef& clip);
     void ApplySpatial(int voice);
-    unsigned SourceOf(int voice) const;   // 0 when not a voice; makes the context current
+    unsigned SourceOf(int voice) const;  // 0 when not a voice; makes the context current
 
     struct Voice {
-        unsigned source = 0;    // 0: free slot
+        unsigned source = 0;  // 0: free slot
         Vec3 position{0};
         float spatialBlend = 0;
         float minDistance = 1;
         float maxDistance = 50;
     };
     struct Buffer {
-        ClipRef clip;           // keeps the samples' owner alive as long as the buffer
+        ClipRef clip;  // keeps the samples' owner alive as long as the buffer
         unsigned buffer = 0;
     };
 

@@ -58,7 +58,8 @@ Samples LeafCrunch(Rng& rng, float seconds, int grains, float brightness)
     }
     // A twig now and then: one sharper, lower snap.
     if (rng.Uniform() < 0.6f) {
-        Samples snap = Synth::Modes({{rng.Range(700, 1300), 0.006f, 1}, {rng.Range(2200, 3200), 0.003f, 0.6f}}, 0.03f, R);
+        Samples snap =
+            Synth::Modes({{rng.Range(700, 1300), 0.006f, 1}, {rng.Range(2200, 3200), 0.003f, 0.6f}}, 0.03f, R);
         Synth::Mix(out, snap, rng.Range(0.01f, 0.1f), 0.8f, R);
     }
     return out;
@@ -181,7 +182,8 @@ Samples Buzz(Rng& rng, float seconds, const std::function<float(float)>& hzAt, i
 
 Samples PickPoison(Rng& rng)
 {
-    Samples out = Buzz(rng, 0.6f, [](float t) { return 120 + 90 * std::exp(-t / 0.2f) + 8 * std::sin(t * 44); }, 7, 0.2f);
+    Samples out = Buzz(
+        rng, 0.6f, [](float t) { return 120 + 90 * std::exp(-t / 0.2f) + 8 * std::sin(t * 44); }, 7, 0.2f);
     Synth::Filter lp;
     lp.Set(1100, 1.5f, R);
     for (std::size_t i = 0; i < out.size(); ++i) {
@@ -198,7 +200,8 @@ Samples NewKindChime(Rng&)
     Samples out = Synth::Silence(2.0f, R);
     const float notes[] = {84, 88, 91, 96};
     for (int i = 0; i < 4; ++i)
-        Synth::Mix(out, Synth::Bell(Synth::Midi(notes[i]), 1.3f, 3.0f, 1.8f, R), 0.12f * float(i), i == 3 ? 0.5f : 0.4f, R);
+        Synth::Mix(out, Synth::Bell(Synth::Midi(notes[i]), 1.3f, 3.0f, 1.8f, R), 0.12f * float(i), i == 3 ? 0.5f : 0.4f,
+                   R);
     Synth::Mix(out, Synth::Bell(Synth::Midi(72), 1.6f, 2.0f, 0.8f, R), 0, 0.3f, R);
     Synth::Reverb(out, 1.4f, 0.3f, R);
     Synth::Fade(out, 0, 0.3f, R);
@@ -245,7 +248,8 @@ Samples CreatureWalk(Rng& rng)
 Samples CreatureGrunt(Rng& rng)
 {
     float base = rng.Range(95, 115);
-    Samples out = Voice(rng, 0.55f, [=](float t) { return base + 20 * std::exp(-t / 0.1f); }, 480, 1150, 0.5f, 0.03f, 0.2f);
+    Samples out = Voice(
+        rng, 0.55f, [=](float t) { return base + 20 * std::exp(-t / 0.1f); }, 480, 1150, 0.5f, 0.03f, 0.2f);
     Synth::Fade(out, 0, 0.05f, R);
     Synth::Normalize(out, 0.6f);
     return out;
@@ -253,8 +257,9 @@ Samples CreatureGrunt(Rng& rng)
 
 Samples CreatureAttack(Rng& rng)
 {
-    Samples out = Voice(rng, 0.7f, [](float t) { return 130 + 110 * std::sin(std::min(t / 0.5f, 1.0f) * 3.1f); }, 700, 1600,
-                        0.75f, 0.02f, 0.3f);
+    Samples out = Voice(
+        rng, 0.7f, [](float t) { return 130 + 110 * std::sin(std::min(t / 0.5f, 1.0f) * 3.1f); }, 700, 1600, 0.75f,
+        0.02f, 0.3f);
     Synth::SoftClip(out, 2.5f);
     Synth::Fade(out, 0, 0.08f, R);
     Synth::Normalize(out, 0.7f);
@@ -263,7 +268,8 @@ Samples CreatureAttack(Rng& rng)
 
 Samples CreatureHurt(Rng& rng)
 {
-    Samples out = Voice(rng, 0.4f, [](float t) { return 250 + 150 * std::exp(-t / 0.08f); }, 900, 2200, 0.2f, 0.01f, 0.12f);
+    Samples out = Voice(
+        rng, 0.4f, [](float t) { return 250 + 150 * std::exp(-t / 0.08f); }, 900, 2200, 0.2f, 0.01f, 0.12f);
     Synth::Fade(out, 0, 0.05f, R);
     Synth::Normalize(out, 0.65f);
     return out;
@@ -271,7 +277,8 @@ Samples CreatureHurt(Rng& rng)
 
 Samples CreatureDeath(Rng& rng)
 {
-    Samples out = Voice(rng, 1.4f, [](float t) { return 55 + 115 * std::exp(-t / 0.45f); }, 520, 1200, 0.6f, 0.05f, 0.55f);
+    Samples out = Voice(
+        rng, 1.4f, [](float t) { return 55 + 115 * std::exp(-t / 0.45f); }, 520, 1200, 0.6f, 0.05f, 0.55f);
     Synth::Mix(out, LowThump(rng, 0.25f, 0.07f, 220), 1.12f, 0.9f, R);
     Synth::Mix(out, LeafCrunch(rng, 0.25f, 30, 0.9f), 1.12f, 0.35f, R);
     Synth::Fade(out, 0, 0.1f, R);
@@ -317,7 +324,8 @@ Samples CarEngineLoop(Rng& rng)
     const int cycles = 84;
     Samples out = Synth::Silence(seconds, R);
     std::size_t n = out.size();
-    std::vector<Synth::Mode> exhaust = {{88, 0.018f, 1}, {176, 0.01f, 0.6f}, {410, 0.006f, 0.35f}, {1150, 0.002f, 0.15f}};
+    std::vector<Synth::Mode> exhaust = {
+        {88, 0.018f, 1}, {176, 0.01f, 0.6f}, {410, 0.006f, 0.35f}, {1150, 0.002f, 0.15f}};
     Samples bang = Synth::Modes(exhaust, 0.08f, R);
     for (int c = 0; c < cycles; ++c) {
         std::size_t at = std::size_t(double(c) * double(n) / cycles);
@@ -350,7 +358,8 @@ Samples CarDoor(Rng& rng)
 {
     Samples out = Synth::Silence(0.8f, R);
     Synth::Mix(out, Synth::Modes({{3100, 0.004f, 1}, {5200, 0.002f, 0.5f}}, 0.03f, R), 0, 0.25f, R);
-    Samples slam = Synth::Modes({{92, 0.12f, 1}, {205, 0.07f, 0.7f}, {640, 0.03f, 0.4f}, {1320, 0.015f, 0.25f}}, 0.5f, R);
+    Samples slam =
+        Synth::Modes({{92, 0.12f, 1}, {205, 0.07f, 0.7f}, {640, 0.03f, 0.4f}, {1320, 0.015f, 0.25f}}, 0.5f, R);
     Synth::Mix(slam, LowThump(rng, 0.2f, 0.04f, 600), 0, 0.9f, R);
     Synth::Mix(out, slam, 0.12f, 1, R);
     Synth::Mix(out, Synth::Modes({{2500, 0.005f, 1}, {4300, 0.003f, 0.6f}}, 0.03f, R), 0.135f, 0.4f, R);
@@ -362,7 +371,7 @@ Samples CarDoor(Rng& rng)
 
 struct Entry {
     SoundRecipes::Recipe recipe;
-    std::function<Samples(Rng&)> make;   // empty for music
+    std::function<Samples(Rng&)> make;  // empty for music
 };
 
 const std::vector<Entry>& Entries()
@@ -370,10 +379,12 @@ const std::vector<Entry>& Entries()
     static const std::vector<Entry> entries = [] {
         std::vector<Entry> e;
         for (int i = 1; i <= 4; ++i)
-            e.push_back({{"footstep_forest_" + std::to_string(i), "a step on leaves and twigs: crunch and a soft thump"},
-                         FootstepForest});
+            e.push_back(
+                {{"footstep_forest_" + std::to_string(i), "a step on leaves and twigs: crunch and a soft thump"},
+                 FootstepForest});
         for (int i = 1; i <= 4; ++i)
-            e.push_back({{"footstep_house_" + std::to_string(i), "heel and toe knocking on floorboards"}, FootstepHouse});
+            e.push_back(
+                {{"footstep_house_" + std::to_string(i), "heel and toe knocking on floorboards"}, FootstepHouse});
         e.push_back({{"land", "landing thud on the forest floor"}, Land});
         e.push_back({{"ui_click", "the click of every button"}, UiClick});
         e.push_back({{"pick_pop", "soft pop of a mushroom coming out of the ground (grab)"}, PickPop});

@@ -12,8 +12,8 @@ class SoundRecipes {
 public:
     struct Recipe {
         std::string name;
-        std::string description;      // what it sounds like and what plays it
-        bool loops = false;           // made to repeat without a seam
+        std::string description;  // what it sounds like and what plays it
+        bool loops = false;       // made to repeat without a seam
     };
 
     static const std::vector<Recipe>& All();

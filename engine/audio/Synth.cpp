@@ -55,9 +55,21 @@ void Synth::Filter::Step(float in)
     band += f * high;
 }
 
-float Synth::Filter::Low(float in) { Step(in); return low; }
-float Synth::Filter::Band(float in) { Step(in); return band; }
-float Synth::Filter::High(float in) { Step(in); return high; }
+float Synth::Filter::Low(float in)
+{
+    Step(in);
+    return low;
+}
+float Synth::Filter::Band(float in)
+{
+    Step(in);
+    return band;
+}
+float Synth::Filter::High(float in)
+{
+    Step(in);
+    return high;
+}
 
 float Synth::Sine(double phase)
 {
@@ -71,9 +83,15 @@ float Synth::Sine(double phase)
 
 float Synth::Midi(float note) { return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f); }
 
-int Synth::Samples(float seconds, int sampleRate) { return std::max(0, int(std::lround(double(seconds) * sampleRate))); }
+int Synth::Samples(float seconds, int sampleRate)
+{
+    return std::max(0, int(std::lround(double(seconds) * sampleRate)));
+}
 
-std::vector<float> Synth::Silence(float seconds, int sampleRate) { return std::vector<float>(std::size_t(Samples(seconds, sampleRate)), 0.0f); }
+std::vector<float> Synth::Silence(float seconds, int sampleRate)
+{
+    return std::vector<float>(std::size_t(Samples(seconds, sampleRate)), 0.0f);
+}
 
 void Synth::Mix(std::vector<float>& into, const std::vector<float>& part, float atSeconds, float gain, int sampleRate)
 {

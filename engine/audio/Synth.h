@@ -12,8 +12,8 @@ public:
     public:
         explicit Random(std::uint64_t seed);
         std::uint32_t Next();
-        float Uniform();                       // [0, 1)
-        float Range(float lo, float hi);       // [lo, hi)
+        float Uniform();                  // [0, 1)
+        float Range(float lo, float hi);  // [lo, hi)
         int Int(int lo, int hiExclusive);
         float Noise() { return Uniform() * 2 - 1; }  // white, [-1, 1)
     private:
@@ -27,6 +27,7 @@ public:
         float Low(float in);
         float Band(float in);
         float High(float in);
+
     private:
         void Step(float in);
         float f = 0.1f, q = 1, low = 0, band = 0, high = 0;
@@ -35,23 +36,24 @@ public:
     // One damped sine mode: what a struck piece of wood or metal rings with.
     struct Mode {
         float hz;
-        float decaySeconds;   // time to fall to 1/e
+        float decaySeconds;  // time to fall to 1/e
         float gain;
     };
 
-    static float Sine(double phase);                 // phase in turns; table lookup
-    static float Midi(float note);                   // note number to Hz (69 = 440)
+    static float Sine(double phase);  // phase in turns; table lookup
+    static float Midi(float note);    // note number to Hz (69 = 440)
     static std::vector<float> Silence(float seconds, int sampleRate);
     static int Samples(float seconds, int sampleRate);
 
     // shaping whole buffers
-    static void Mix(std::vector<float>& into, const std::vector<float>& part, float atSeconds, float gain, int sampleRate);
+    static void Mix(std::vector<float>& into, const std::vector<float>& part, float atSeconds, float gain,
+                    int sampleRate);
     static void Normalize(std::vector<float>& s, float peak);
     static void Fade(std::vector<float>& s, float inSeconds, float outSeconds, int sampleRate);
     static void SeamlessLoop(std::vector<float>& s, float crossfadeSeconds, int sampleRate);  // shortens by the fade
     static void Reverb(std::vector<float>& s, float roomSeconds, float wet, int sampleRate);
     static void SoftClip(std::vector<float>& s, float drive);
-    static void BlockDc(std::vector<float>& s, int sampleRate);   // a gentle high pass at 20 Hz
+    static void BlockDc(std::vector<float>& s, int sampleRate);  // a gentle high pass at 20 Hz
 
     // sources
     static std::vector<float> Modes(const std::vector<Mode>& modes, float seconds, int sampleRate);

@@ -13,14 +13,14 @@ class ControlButton : public UiBehaviour, public PointerHandler {
 public:
     ControlButton() : UiBehaviour(Kind::Other) {}
 
-    std::string buttonName;            // for Controls::GetButton; "" = none
+    std::string buttonName;  // for Controls::GetButton; "" = none
     bool live = true;
-    std::string key;                   // desktop stand-in key; "" = none
-    std::string onReleaseOp;           // sent to its own object on release; "" = none
+    std::string key;          // desktop stand-in key; "" = none
+    std::string onReleaseOp;  // sent to its own object on release; "" = none
 
     static void Describe(TypeInfo<ControlButton>& t);
 
-    void SetLive(bool on);             // going dead lets go without a release
+    void SetLive(bool on);  // going dead lets go without a release
     bool IsPressed() const;
     int AddReleaseListener(std::function<void()> fn);  // an id for RemoveReleaseListener
     void RemoveReleaseListener(int id);
@@ -37,7 +37,7 @@ protected:
 
 private:
     friend class Controls;
-    void KeyState(bool down);          // from the frame start
+    void KeyState(bool down);  // from the frame start
     void Release();
     struct Listener {
         int id;
@@ -45,7 +45,7 @@ private:
     };
     std::vector<Listener> listeners;
     int nextListener = 1;
-    std::vector<int> pointers;         // fingers holding it
+    std::vector<int> pointers;  // fingers holding it
     bool keyHeld = false;
     bool keyWasDown = false;
 };

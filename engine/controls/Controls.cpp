@@ -33,14 +33,15 @@ std::string KeyName(std::string_view key)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     return k;
 }
-} // namespace
+}  // namespace
 
 void Controls::Install()
 {
     if (Installed()) return;
     S() = State{};
     S().installed = true;
-    Engine::AddSystem(EnginePhase::FrameStart, [] { BeginFrame(); }, SystemOrder::Controls);
+    Engine::AddSystem(
+        EnginePhase::FrameStart, [] { BeginFrame(); }, SystemOrder::Controls);
     Engine::AddSystem(EnginePhase::Shutdown, [] { S() = State{}; });
 }
 

@@ -14,13 +14,13 @@ class ControlButton;
 
 class Controls {
 public:
-    static void Install();                       // again: nothing
-    static bool Installed();                     // since Install, until Engine::Shutdown
-    static void BeginFrame();                    // what each frame start runs: pads and key edges
+    static void Install();     // again: nothing
+    static bool Installed();   // since Install, until Engine::Shutdown
+    static void BeginFrame();  // what each frame start runs: pads and key edges
 
     // reading
-    static float GetAxis(std::string_view name);     // the override when set, else the shown controls
-    static bool GetButton(std::string_view name);    // a shown, live kit button of that name is held
+    static float GetAxis(std::string_view name);   // the override when set, else the shown controls
+    static bool GetButton(std::string_view name);  // a shown, live kit button of that name is held
 
     // play scripts: an override holds until changed or cleared
     static void SetAxisOverride(std::string_view name, float value);
@@ -30,7 +30,7 @@ public:
     // desktop keys, fed by the app from its key events
     static void SetKey(std::string_view key, bool down);
     static bool IsKeyDown(std::string_view key);
-    static void ReleaseAllKeys();                // focus lost: every key up
+    static void ReleaseAllKeys();  // focus lost: every key up
 
 private:
     friend class MovementStick;

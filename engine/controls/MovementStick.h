@@ -14,13 +14,13 @@ public:
 
     std::string horizontalAxis = "Horizontal";
     std::string verticalAxis = "Vertical";
-    float range = 0;                   // reference pixels of drag for a full deflection; 0 = half its width
-    Ref<RectTransform> knob;           // moved with the finger, if set
+    float range = 0;          // reference pixels of drag for a full deflection; 0 = half its width
+    Ref<RectTransform> knob;  // moved with the finger, if set
     std::string keyUp = "W", keyDown = "S", keyLeft = "A", keyRight = "D";
 
     static void Describe(TypeInfo<MovementStick>& t);
 
-    Vec2 Value() const;                // the stick's own deflection, keys not included
+    Vec2 Value() const;  // the stick's own deflection, keys not included
 
     PointerHandler* Pointer() override { return this; }
     void OnPointerDown(const PointerEvent& e) override;

@@ -14,8 +14,8 @@ public:
 
     std::string xAxis = "MouseX";
     std::string yAxis = "MouseY";
-    float sensitivity = 1;             // axis units per reference pixel dragged
-    float keyRate = 600;               // axis units per second of real time while a key is held
+    float sensitivity = 1;  // axis units per reference pixel dragged
+    float keyRate = 600;    // axis units per second of real time while a key is held
     std::string keyUp = "Up", keyDown = "Down", keyLeft = "Left", keyRight = "Right";
 
     static void Describe(TypeInfo<TouchPad>& t);
@@ -37,6 +37,6 @@ private:
     friend class Controls;
     void BeginFrame(float realDt);
     int pointer = -1;
-    Vec2 pending{0};                   // dragged since the frame began
+    Vec2 pending{0};  // dragged since the frame began
     Vec2 frame{0};
 };

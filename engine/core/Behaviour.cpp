@@ -31,8 +31,8 @@ void Behaviour::HookFailed(const char* hook, const Ref<Behaviour>& self)
         return;
     }
     std::string type = b->Type() ? b->Type()->name : std::string("Behaviour");
-    Log::Error(std::string(hook) + " of " + type + " on \"" + b->gameObject().name + "\" threw (" + what +
-               "); that " + type + " is disabled");
+    Log::Error(std::string(hook) + " of " + type + " on \"" + b->gameObject().name + "\" threw (" + what + "); that " +
+               type + " is disabled");
     b->CancelInvoke();
     b->SetEnabled(false);
 }

@@ -34,12 +34,12 @@ public:
     // behaviour is disabled or its object inactive, and end when it is destroyed
     void Invoke(const std::string& op, float delay);
     void InvokeRepeating(const std::string& op, float delay, float rate);  // added twice runs twice
-    void CancelInvoke();                                                    // every one of this behaviour
+    void CancelInvoke();                                                   // every one of this behaviour
     void CancelInvoke(const std::string& op);
     bool IsInvoking(const std::string& op) const;
 
     // timed routines; they end when the host object is deactivated or destroyed, or when stopped
-    RoutineId StartRoutine(Routine routine);     // runs synchronously up to its first wait; 0 if refused
+    RoutineId StartRoutine(Routine routine);        // runs synchronously up to its first wait; 0 if refused
     RoutineId StartRoutine(const std::string& op);  // a routine operation by name
     void StopRoutine(RoutineId id);
     void StopAllRoutines();
@@ -77,11 +77,11 @@ private:
     static void HookFailed(const char* hook, const Ref<Behaviour>& self);  // inside the catch
 
     bool enabled = true;
-    bool created = false;     // OnCreate has run
-    bool live = false;        // OnEnable has run without a matching OnDisable
-    bool started = false;     // Start has run
+    bool created = false;  // OnCreate has run
+    bool live = false;     // OnEnable has run without a matching OnDisable
+    bool started = false;  // Start has run
     bool startQueued = false;
-    uint8_t hookless = 0;     // per-frame hooks found not overridden
+    uint8_t hookless = 0;  // per-frame hooks found not overridden
     int listIndex[3] = {-1, -1, -1};
 };
 

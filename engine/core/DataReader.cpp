@@ -25,7 +25,8 @@ bool Scan(const std::string& text, std::string& why)
                 if (text[i] == '\\') ++i;
         } else if (c == '[' || c == '{') {
             if (++depth > kMaxDataDepth) {
-                why = "byte " + std::to_string(i + 1) + ": nested deeper than " + std::to_string(kMaxDataDepth) + " levels";
+                why = "byte " + std::to_string(i + 1) + ": nested deeper than " + std::to_string(kMaxDataDepth) +
+                      " levels";
                 return false;
             }
         } else if (c == ']' || c == '}') {
@@ -81,12 +82,13 @@ bool FloatOf(const J& j, float& out, std::string& err)
     if (!j.is_number()) return codec::Fail(err, "expected a number");
     const double d = j.template get<double>();
     if (!std::isfinite(d)) return codec::Fail(err, "expected a finite number");
-    if (std::abs(d) > double(std::numeric_limits<float>::max())) return codec::Fail(err, j.dump() + " is too large for a float");
+    if (std::abs(d) > double(std::numeric_limits<float>::max()))
+        return codec::Fail(err, j.dump() + " is too large for a float");
     out = float(d);
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool ParseData(const std::string& text, Json& out, std::string& why) { return Parse(text, out, why); }
 bool ParseData(const std::string& text, nlohmann::ordered_json& out, std::string& why) { return Parse(text, out, why); }
@@ -117,7 +119,7 @@ std::string Show(float f)
     if (s.back() == '.') s.pop_back();
     return s;
 }
-} // namespace
+}  // namespace
 
 bool DataReader::Read(const char* key, float& v, float min, float max)
 {
@@ -190,8 +192,9 @@ bool codec::Enum(const Json& j, const EnumName<long long>* names, size_t count, 
             }
     } else if (j.is_number_integer()) {
         for (size_t i = 0; i < count; ++i)
-            if (j.is_number_unsigned() ? names[i].value >= 0 && j.get<unsigned long long>() == (unsigned long long)names[i].value
-                                       : j.get<long long>() == names[i].value) {
+            if (j.is_number_unsigned()
+                    ? names[i].value >= 0 && j.get<unsigned long long>() == (unsigned long long)names[i].value
+                    : j.get<long long>() == names[i].value) {
                 out = names[i].value;
                 return true;
             }
@@ -201,4 +204,3 @@ bool codec::Enum(const Json& j, const EnumName<long long>* names, size_t count, 
         known += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + "\"" + names[i].name + "\"";
     return codec::Fail(err, "expected " + known + " (or its number), got " + j.dump());
 }
-

@@ -34,7 +34,7 @@ std::string DataError(const std::string& path, const std::string& place, const s
 
 namespace codec {
 const Json* Member(const Json& object, const char* key);  // nullptr when absent or not an object
-} // namespace codec
+}  // namespace codec
 
 // Reads the keys of one JSON object; the first refusal goes to err as "place.key: reason" (or
 // "place: reason" for the object itself), place being where the object sits in its file
@@ -43,31 +43,33 @@ const Json* Member(const Json& object, const char* key);  // nullptr when absent
 class DataReader {
 public:
     DataReader(const Json& object, std::string& err, std::string place = {})
-        : j(object), err(err), place(std::move(place)) {}
+        : j(object), err(err), place(std::move(place))
+    {
+    }
 
-    bool IsObject(const char* expected);                    // refuses anything but an object
-    bool Only(std::initializer_list<const char*> keys);      // refuses any other key
+    bool IsObject(const char* expected);                 // refuses anything but an object
+    bool Only(std::initializer_list<const char*> keys);  // refuses any other key
     bool Has(const char* key) const { return codec::Member(j, key) != nullptr; }
 
     template <class V>
-    bool Read(const char* key, V& v, LoadContext* ctx = nullptr)   // an optional key
+    bool Read(const char* key, V& v, LoadContext* ctx = nullptr)  // an optional key
     {
         const Json* m = codec::Member(j, key);
         return !m || Value(key, *m, v, ctx);
     }
     template <class V>
-    bool Need(const char* key, V& v, LoadContext* ctx = nullptr)   // a key that must be there
+    bool Need(const char* key, V& v, LoadContext* ctx = nullptr)  // a key that must be there
     {
         const Json* m = codec::Member(j, key);
         return m ? Value(key, *m, v, ctx) : Fail(std::string("missing \"") + key + "\"");
     }
-    bool Read(const char* key, float& v, float min, float max);     // optional, within [min, max]
+    bool Read(const char* key, float& v, float min, float max);  // optional, within [min, max]
     bool Read(const char* key, int& v, int min, int max);
-    bool Need(const char* key, float& v, float min, float max);     // must be there, within [min, max]
+    bool Need(const char* key, float& v, float min, float max);  // must be there, within [min, max]
     bool Need(const char* key, int& v, int min, int max);
 
-    bool Fail(const std::string& why);                      // refuses the object
-    bool Fail(const char* key, const std::string& why);     // refuses one key
+    bool Fail(const std::string& why);                   // refuses the object
+    bool Fail(const char* key, const std::string& why);  // refuses one key
 
 private:
     template <class V>

@@ -36,7 +36,7 @@ struct DispatchList {
 
 constexpr int kListFixed = 0, kListUpdate = 1, kListLate = 2;
 constexpr uint8_t kHookBit[3] = {1, 2, 4};
-} // namespace
+}  // namespace
 
 struct Engine::RoutineEntry {
     RoutineId id = 0;
@@ -111,7 +111,7 @@ void RunSystems(std::vector<SystemEntry>& systems, EnginePhase phase)
                 break;
             }
 }
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // set-up
@@ -282,7 +282,8 @@ void Engine::OnObjectDeactivated(GameObject& go)
 
 void Engine::CallHook(Behaviour& b, int which)
 {
-    static constexpr void (Behaviour::*kHooks[3])() = {&Behaviour::FixedUpdate, &Behaviour::Update, &Behaviour::LateUpdate};
+    static constexpr void (Behaviour::*kHooks[3])() = {&Behaviour::FixedUpdate, &Behaviour::Update,
+                                                       &Behaviour::LateUpdate};
     static constexpr const char* kNames[3] = {"FixedUpdate", "Update", "LateUpdate"};
     auto hook = kHooks[which];
     b.RunHook(kNames[which], [&b, hook] { (b.*hook)(); });
@@ -367,7 +368,8 @@ void Engine::CompactLists()
 void Behaviour::Invoke(const std::string& op, float delay)
 {
     if (!Type() || !Type()->Op(op)) {
-        Log::Error("Invoke: " + (Type() ? Type()->name : std::string("behaviour")) + " has no operation \"" + op + "\"");
+        Log::Error("Invoke: " + (Type() ? Type()->name : std::string("behaviour")) + " has no operation \"" + op +
+                   "\"");
         return;
     }
     auto& im = Engine::impl();
@@ -429,9 +431,9 @@ void Engine::RunInvokes()
         else next->dead = true;
         if (Behaviour* b = target.Get()) b->CallOp(op);
     }
-    im.invokes.erase(std::remove_if(im.invokes.begin(), im.invokes.end(),
-                                    [](const InvokeEntry& e) { return e.dead || !e.target; }),
-                     im.invokes.end());
+    im.invokes.erase(
+        std::remove_if(im.invokes.begin(), im.invokes.end(), [](const InvokeEntry& e) { return e.dead || !e.target; }),
+        im.invokes.end());
 }
 
 bool Behaviour::CallOp(const std::string& op, const Arg& arg)
@@ -634,12 +636,12 @@ void KeepTimeSettingsUsable()
     }
     float& cap = Time::maximumDeltaTime;
     if (!std::isfinite(cap) || cap <= 0) {
-        Log::Error("Time::maximumDeltaTime must be a number of seconds above 0, not " + std::to_string(cap) + "; using " +
-                   std::to_string(Time::defaultMaximumDeltaTime));
+        Log::Error("Time::maximumDeltaTime must be a number of seconds above 0, not " + std::to_string(cap) +
+                   "; using " + std::to_string(Time::defaultMaximumDeltaTime));
         cap = Time::defaultMaximumDeltaTime;
     }
 }
-} // namespace
+}  // namespace
 
 void Engine::Frame(double realDt)
 {
@@ -846,7 +848,7 @@ size_t SubtreeSize(Transform& t)
     for (int i = 0; i < t.ChildCount(); ++i) n += SubtreeSize(*t.GetChild(i));
     return n;
 }
-} // namespace
+}  // namespace
 
 // Wakes whole roots, each with its creation and enable hooks, so no object is seen awake under a
 // parent that is still asleep. At least one root wakes per call. Roots made in the scene while it
@@ -952,7 +954,8 @@ std::vector<GameObject*> Scene::RootObjects() const
     out.reserve(roots.size() - rootGaps);
     for (GameObject* go : roots)
         if (go) out.push_back(go);
-    std::sort(out.begin(), out.end(), [](GameObject* a, GameObject* b) { return a->CreationIndex() < b->CreationIndex(); });
+    std::sort(out.begin(), out.end(),
+              [](GameObject* a, GameObject* b) { return a->CreationIndex() < b->CreationIndex(); });
     return out;
 }
 
@@ -963,7 +966,8 @@ int Scene::RootCount() const { return int(roots.size() - rootGaps); }
 
 namespace {
 GameObject* CopyTree(const GameObject& src, std::unordered_map<Object*, Object*>& map,
-                     std::vector<std::pair<Component*, const Component*>>& pairs, GameObject* (*make)(const std::string&));
+                     std::vector<std::pair<Component*, const Component*>>& pairs,
+                     GameObject* (*make)(const std::string&));
 }
 
 GameObject* Engine::Instantiate(const GameObject& original, Transform* parent)
@@ -1019,7 +1023,8 @@ GameObject* Engine::InstantiateImpl(const GameObject& original, Transform* paren
 
 namespace {
 GameObject* CopyTree(const GameObject& src, std::unordered_map<Object*, Object*>& map,
-                     std::vector<std::pair<Component*, const Component*>>& pairs, GameObject* (*make)(const std::string&))
+                     std::vector<std::pair<Component*, const Component*>>& pairs,
+                     GameObject* (*make)(const std::string&))
 {
     GameObject* dst = make(src.name);
     map[const_cast<GameObject*>(&src)] = dst;
@@ -1045,4 +1050,4 @@ GameObject* CopyTree(const GameObject& src, std::unordered_map<Object*, Object*>
     }
     return dst;
 }
-} // namespace
+}  // namespace

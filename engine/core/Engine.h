@@ -46,16 +46,16 @@ enum class SystemOrder {
 
 class Engine {
 public:
-    static void Init();                  // a fresh, empty world with the persistent scene
-    static void Shutdown();              // destroys every object and scene, runs Shutdown systems, then world-end calls
+    static void Init();      // a fresh, empty world with the persistent scene
+    static void Shutdown();  // destroys every object and scene, runs Shutdown systems, then world-end calls
     static bool Running();
-    static void Frame(double realDt);    // one frame of realDt seconds of real time
+    static void Frame(double realDt);  // one frame of realDt seconds of real time
 
     // systems: engine services that run at a phase of every frame, in SystemOrder within it (ties in
     // the order they were added). Systems belong to the world: Shutdown drops them all.
     static int AddSystem(EnginePhase phase, std::function<void()> fn, SystemOrder order = SystemOrder::Unordered);
     static void RemoveSystem(int id);
-    static size_t SystemCount();         // systems of this world, every phase
+    static size_t SystemCount();  // systems of this world, every phase
     // Runs fn once when this world ends, after every object is gone and every Shutdown system has run:
     // where statics that belong to the world (singletons, once-per-world flags, hooks) go back to
     // their start-up values. Calls run in the order they were added; a new world starts with none.
@@ -64,20 +64,20 @@ public:
     // physics world, navigation tiles, terrain meshes). An intake does what it can within ms of
     // main-thread time (infinity: all of it, now) and says whether anything is still waiting.
     static void AddIntake(std::function<bool(double ms)> fn);
-    static bool TakeIn(double ms);       // runs the intakes in turn within ms; true when none waits
+    static bool TakeIn(double ms);  // runs the intakes in turn within ms; true when none waits
 
     // objects
     static GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
     static GameObject* Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
                                    Transform* parent = nullptr);
     static GameObject* InstantiateInScene(const GameObject& original, Scene* scene);  // wakes with the scene
-    static void Destroy(Object* obj);    // a game object or a component, at the end of the frame
+    static void Destroy(Object* obj);  // a game object or a component, at the end of the frame
     static void DestroyImmediate(Object* obj);
     static void DontDestroyOnLoad(GameObject& go);
     static const std::vector<GameObject*>& ObjectsInCreationOrder();  // may hold nullptr gaps
 
     template <class T>
-    static T* FindObjectOfType();        // first on an active object, in creation order
+    static T* FindObjectOfType();  // first on an active object, in creation order
     template <class T>
     static std::vector<T*> FindObjectsOfType();
 
@@ -88,14 +88,15 @@ public:
     // Wakes whole roots until maxObjects objects or maxMs have been spent (woken: how many objects
     // it woke), the first root whatever its size unless !firstAnyway; true once every root is awake,
     // when the Start hooks it held back are released.
-    static bool ActivateSlice(Scene* scene, int maxObjects, double maxMs, int* woken = nullptr, bool firstAnyway = true);
-    static void UnloadScene(Scene* scene);               // destroys its objects now, waking or not
+    static bool ActivateSlice(Scene* scene, int maxObjects, double maxMs, int* woken = nullptr,
+                              bool firstAnyway = true);
+    static void UnloadScene(Scene* scene);  // destroys its objects now, waking or not
     static Scene* ActiveScene();
     static void SetActiveScene(Scene* scene);
     static Scene* PersistentScene();
-    static std::vector<Scene*> Scenes();                  // loaded, in load order, persistent last
+    static std::vector<Scene*> Scenes();  // loaded, in load order, persistent last
     static Scene* FindScene(const std::string& name);
-    static Scene* SceneByHandle(int handle);              // nullptr once unloaded
+    static Scene* SceneByHandle(int handle);  // nullptr once unloaded
 
     // routine plumbing used by Routine
     static bool StartChildRoutine(Routine::Handle child, Routine::Handle parent);
@@ -137,7 +138,10 @@ private:
 };
 
 // Shorthands for game code.
-inline GameObject* Instantiate(const GameObject& o, Transform* parent = nullptr) { return Engine::Instantiate(o, parent); }
+inline GameObject* Instantiate(const GameObject& o, Transform* parent = nullptr)
+{
+    return Engine::Instantiate(o, parent);
+}
 inline GameObject* Instantiate(const GameObject& o, const Vec3& p, const Quat& r, Transform* parent = nullptr)
 {
     return Engine::Instantiate(o, p, r, parent);
@@ -145,9 +149,15 @@ inline GameObject* Instantiate(const GameObject& o, const Vec3& p, const Quat& r
 inline void Destroy(Object* o) { Engine::Destroy(o); }
 inline void DontDestroyOnLoad(GameObject& go) { Engine::DontDestroyOnLoad(go); }
 template <class T>
-T* FindObjectOfType() { return Engine::FindObjectOfType<T>(); }
+T* FindObjectOfType()
+{
+    return Engine::FindObjectOfType<T>();
+}
 template <class T>
-std::vector<T*> FindObjectsOfType() { return Engine::FindObjectsOfType<T>(); }
+std::vector<T*> FindObjectsOfType()
+{
+    return Engine::FindObjectsOfType<T>();
+}
 
 template <class T>
 T* Engine::FindObjectOfType()

@@ -6,7 +6,8 @@
 
 bool codec::Floats(const Json& j, int n, float* out, std::string& err)
 {
-    if (!j.is_array() || j.size() != size_t(n)) return Fail(err, "expected an array of " + std::to_string(n) + " numbers");
+    if (!j.is_array() || j.size() != size_t(n))
+        return Fail(err, "expected an array of " + std::to_string(n) + " numbers");
     float v[4];
     for (int i = 0; i < n; ++i)
         if (!Float(j[size_t(i)], v[i], err)) return Fail(err, "[" + std::to_string(i) + "]: " + err);
@@ -75,7 +76,8 @@ bool FieldCodec<Quat>::Load(Quat& v, const Json& j, LoadContext*, std::string& e
         v = QuatEuler(f[0], f[1], f[2]);
         return true;
     }
-    if (!j.is_array() || j.size() != 4) return codec::Fail(err, "expected Euler angles [x, y, z] or a quaternion [x, y, z, w]");
+    if (!j.is_array() || j.size() != 4)
+        return codec::Fail(err, "expected Euler angles [x, y, z] or a quaternion [x, y, z, w]");
     if (!codec::Floats(j, 4, f, err)) return false;
     const Quat q(f[3], f[0], f[1], f[2]);
     const float length = glm::length(q);

@@ -23,7 +23,7 @@ public:
     ~GameObject() override;
 
     std::string tag = "Untagged";
-    int layer = 0;                      // 0..31; layer 2 is skipped by ray and sphere casts
+    int layer = 0;  // 0..31; layer 2 is skipped by ray and sphere casts
 
     Transform& transform() const { return *transformPtr; }
     Scene* GetScene() const;
@@ -61,7 +61,7 @@ public:
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     template <class T>
-    T* GetComponentInParent() const;                                 // itself, then up the tree
+    T* GetComponentInParent() const;  // itself, then up the tree
     const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
 
     // a named operation with zero or one argument, to every behaviour of this object
@@ -69,12 +69,12 @@ public:
     bool BroadcastMessage(const std::string& op, const Arg& arg = {}, SendMode mode = SendMode::RequireReceiver);
 
     // finding
-    static GameObject* Find(const std::string& name);                    // first active object by name
-    static std::vector<GameObject*> FindAll(const std::string& name);    // every active object by name
+    static GameObject* Find(const std::string& name);                  // first active object by name
+    static std::vector<GameObject*> FindAll(const std::string& name);  // every active object by name
     static GameObject* FindWithTag(const std::string& tag);
 
     uint64_t CreationIndex() const { return creationIndex; }
-    bool IsTemplate() const { return isTemplate; }      // part of a loaded template: never active
+    bool IsTemplate() const { return isTemplate; }  // part of a loaded template: never active
     bool DestroyPending() const { return destroyPending; }
 
 private:
@@ -93,9 +93,9 @@ private:
 
     std::vector<std::unique_ptr<Component>> components;
     Transform* transformPtr = nullptr;
-    Scene* scene = nullptr;              // roots only (listed in its roots); children follow their root
-    size_t rootIndex = 0;                // in scene->roots
-    size_t objectIndex = 0;              // in the engine's creation-order list
+    Scene* scene = nullptr;  // roots only (listed in its roots); children follow their root
+    size_t rootIndex = 0;    // in scene->roots
+    size_t objectIndex = 0;  // in the engine's creation-order list
     bool activeSelf = true;
     bool activeInHierarchy = false;
     bool isTemplate = false;

@@ -58,7 +58,7 @@ void Write(LogLevel level, std::string_view text)
     for (auto& sink : sinks) sink(level, line);
     if (!failure.empty()) Write(LogLevel::Error, failure);
 }
-} // namespace
+}  // namespace
 
 void Log::Info(std::string_view line) { Write(LogLevel::Info, line); }
 void Log::Warning(std::string_view line) { Write(LogLevel::Warning, line); }

@@ -3,9 +3,9 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class LogLevel { Info, Warning, Error };
 
@@ -20,13 +20,13 @@ public:
     // "Physics: Raycast before Physics::Install; nothing is hit".
     static void BeforeInstall(std::string_view service, std::string_view call, std::string_view outcome);
 
-    static int AddSink(Sink sink);               // returns an id for RemoveSink
+    static int AddSink(Sink sink);  // returns an id for RemoveSink
     static void RemoveSink(int id);
-    static void SetStderr(bool on);              // tests turn the console copy off
+    static void SetStderr(bool on);                 // tests turn the console copy off
     static bool OpenFile(const std::string& path);  // also append every line to a file
-    static bool FileWriteFailed();               // a line could not be written to that file
+    static bool FileWriteFailed();                  // a line could not be written to that file
 
-    static inline bool debugBuild = false;       // the engine's debug-build flag
+    static inline bool debugBuild = false;  // the engine's debug-build flag
 };
 
 // Collects every log line while it lives; tests read `lines` or ask Contains().
@@ -37,8 +37,8 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    bool Contains(std::string_view text) const;               // any line holding text
-    int Count(std::string_view text) const;                   // lines holding text
+    bool Contains(std::string_view text) const;  // any line holding text
+    int Count(std::string_view text) const;      // lines holding text
     std::vector<std::pair<LogLevel, std::string>> Lines() const;
 
 private:

@@ -6,7 +6,7 @@
 namespace {
 std::mutex queueMutex;
 std::vector<std::function<void()>> queue;
-} // namespace
+}  // namespace
 
 void MainThread::Post(std::function<void()> fn)
 {

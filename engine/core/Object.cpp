@@ -15,7 +15,7 @@ SlotTable& Table()
     static SlotTable table;
     return table;
 }
-} // namespace
+}  // namespace
 
 Object::Object()
 {

@@ -36,7 +36,10 @@ public:
     Ref(T* p) { Set(p); }
     Ref(T& p) { Set(&p); }
     template <class U, class = std::enable_if_t<std::is_base_of_v<T, U> && !std::is_same_v<T, U>>>
-    Ref(const Ref<U>& other) { Set(other.Get()); }
+    Ref(const Ref<U>& other)
+    {
+        Set(other.Get());
+    }
 
     T* Get() const { return slot ? static_cast<T*>(Object::Resolve(slot, generation)) : nullptr; }
     T* operator->() const { return Get(); }

@@ -6,9 +6,9 @@
 class Random {
 public:
     static void InitState(uint64_t seed);
-    static float Value();                          // [0, 1], both ends reachable
-    static float Range(float min, float max);      // between min and max, both ends reachable; min > max allowed
-    static int Range(int min, int max);            // min inclusive, max exclusive; reversed draws from (max, min]
+    static float Value();                      // [0, 1], both ends reachable
+    static float Range(float min, float max);  // between min and max, both ends reachable; min > max allowed
+    static int Range(int min, int max);        // min inclusive, max exclusive; reversed draws from (max, min]
     static uint32_t NextU32();
 
 private:

@@ -93,7 +93,7 @@ Tables& T()
     static Tables t;
     return t;
 }
-} // namespace
+}  // namespace
 
 const TypeDesc& Registry::Add(std::unique_ptr<TypeDesc> d)
 {

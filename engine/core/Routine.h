@@ -80,7 +80,7 @@ struct WaitAwaiter {
     void await_resume() const noexcept {}
 };
 
-inline WaitAwaiter WaitSeconds(double s) { return {{WaitKind::Seconds, s, {}, nullptr}}; }        // game time
+inline WaitAwaiter WaitSeconds(double s) { return {{WaitKind::Seconds, s, {}, nullptr}}; }          // game time
 inline WaitAwaiter WaitRealSeconds(double s) { return {{WaitKind::RealSeconds, s, {}, nullptr}}; }  // real time
 inline WaitAwaiter NextFrame() { return {{WaitKind::NextFrame, 0, {}, nullptr}}; }
 inline WaitAwaiter NextFixedStep() { return {{WaitKind::FixedStep, 0, {}, nullptr}}; }

@@ -12,11 +12,11 @@ class GameObject;
 class Scene {
 public:
     std::string name;
-    int handle = 0;           // unique for the life of the process; Ref<Scene> names a scene by it
-    bool isLoaded = false;    // every object made and awake
-    bool activated = false;   // its roots may wake; set when activation begins
-    bool waking = false;      // activation has begun and some roots are still asleep
-    bool takingIn = false;    // a scene load is under way: what wakes is taken in by the systems over frames
+    int handle = 0;          // unique for the life of the process; Ref<Scene> names a scene by it
+    bool isLoaded = false;   // every object made and awake
+    bool activated = false;  // its roots may wake; set when activation begins
+    bool waking = false;     // activation has begun and some roots are still asleep
+    bool takingIn = false;   // a scene load is under way: what wakes is taken in by the systems over frames
     bool persistent = false;
 
     std::vector<GameObject*> RootObjects() const;  // in creation order

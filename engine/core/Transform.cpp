@@ -55,7 +55,8 @@ void Transform::SetLocalEulerAngles(const Vec3& deg) { SetLocalRotation(QuatEule
 Mat4 Transform::LocalToWorld() const
 {
     if (worldDirty) {
-        Mat4 local = glm::translate(Mat4(1), localPosition) * glm::mat4_cast(localRotation) * glm::scale(Mat4(1), localScale);
+        Mat4 local =
+            glm::translate(Mat4(1), localPosition) * glm::mat4_cast(localRotation) * glm::scale(Mat4(1), localScale);
         worldCache = parent ? parent->LocalToWorld() * local : local;
         worldDirty = false;
     }
@@ -70,10 +71,7 @@ Vec3 Transform::Position() const
     return Vec3(LocalToWorld()[3]);
 }
 
-void Transform::SetPosition(const Vec3& p)
-{
-    SetLocalPosition(parent ? Vec3(parent->WorldToLocal() * Vec4(p, 1)) : p);
-}
+void Transform::SetPosition(const Vec3& p) { SetLocalPosition(parent ? Vec3(parent->WorldToLocal() * Vec4(p, 1)) : p); }
 
 Quat Transform::Rotation() const
 {
@@ -82,10 +80,7 @@ Quat Transform::Rotation() const
     return r;
 }
 
-void Transform::SetRotation(const Quat& r)
-{
-    SetLocalRotation(parent ? glm::inverse(parent->Rotation()) * r : r);
-}
+void Transform::SetRotation(const Quat& r) { SetLocalRotation(parent ? glm::inverse(parent->Rotation()) * r : r); }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& r)
 {
@@ -114,7 +109,10 @@ Vec3 Transform::InverseTransformPoint(const Vec3& p) const { return Vec3(WorldTo
 Vec3 Transform::TransformDirection(const Vec3& d) const { return Rotation() * d; }
 Vec3 Transform::InverseTransformDirection(const Vec3& d) const { return glm::inverse(Rotation()) * d; }
 
-void Transform::Rotate(const Vec3& eulerDeg) { SetLocalRotation(localRotation * QuatEuler(eulerDeg.x, eulerDeg.y, eulerDeg.z)); }
+void Transform::Rotate(const Vec3& eulerDeg)
+{
+    SetLocalRotation(localRotation * QuatEuler(eulerDeg.x, eulerDeg.y, eulerDeg.z));
+}
 
 void Transform::RotateAround(const Vec3& point, const Vec3& axis, float deg)
 {

@@ -17,7 +17,7 @@ public:
     void SetLocalRotation(const Quat& r);
     Vec3 LocalScale() const { return localScale; }
     void SetLocalScale(const Vec3& s);
-    Vec3 LocalEulerAngles() const;                 // degrees
+    Vec3 LocalEulerAngles() const;  // degrees
     void SetLocalEulerAngles(const Vec3& deg);
 
     // world
@@ -26,9 +26,9 @@ public:
     Quat Rotation() const;
     void SetRotation(const Quat& r);
     void SetPositionAndRotation(const Vec3& p, const Quat& r);
-    Vec3 LossyScale() const;                        // product of the scales up the tree
-    Vec3 EulerAngles() const;                       // degrees
-    float Heading() const;                          // yaw in degrees, 0 along +Z, clockwise seen from above
+    Vec3 LossyScale() const;   // product of the scales up the tree
+    Vec3 EulerAngles() const;  // degrees
+    float Heading() const;     // yaw in degrees, 0 along +Z, clockwise seen from above
     Mat4 LocalToWorld() const;
     Mat4 WorldToLocal() const;
 
@@ -36,13 +36,13 @@ public:
     Vec3 Right() const { return Rotation() * Vec3(1, 0, 0); }
     Vec3 Up() const { return Rotation() * Vec3(0, 1, 0); }
 
-    Vec3 TransformPoint(const Vec3& p) const;       // local -> world
+    Vec3 TransformPoint(const Vec3& p) const;  // local -> world
     Vec3 InverseTransformPoint(const Vec3& p) const;
-    Vec3 TransformDirection(const Vec3& d) const;   // rotation only
+    Vec3 TransformDirection(const Vec3& d) const;  // rotation only
     Vec3 InverseTransformDirection(const Vec3& d) const;
 
     void Translate(const Vec3& worldDelta) { SetPosition(Position() + worldDelta); }
-    void Rotate(const Vec3& eulerDeg);              // about the local axes
+    void Rotate(const Vec3& eulerDeg);  // about the local axes
     void RotateAround(const Vec3& point, const Vec3& axis, float deg);
     void LookAt(const Vec3& target, const Vec3& worldUp = Vec3(0, 1, 0));
 
@@ -53,7 +53,7 @@ public:
     Transform* GetChild(int i) const { return children[size_t(i)]; }
     Transform* Find(const std::string& childName) const;  // a direct child by name
     Transform* Root();
-    bool IsChildOf(const Transform* other) const;           // itself or below other
+    bool IsChildOf(const Transform* other) const;  // itself or below other
     int SiblingIndex() const;
 
     // Rises whenever this transform's world pose may have changed (its own or an ancestor's local
@@ -63,8 +63,8 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
-    void Dirty();        // this one's local pose or parent changed
-    void DirtyChild();   // an ancestor's did
+    void Dirty();       // this one's local pose or parent changed
+    void DirtyChild();  // an ancestor's did
 
     Vec3 localPosition{0};
     Quat localRotation{1, 0, 0, 0};

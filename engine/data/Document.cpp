@@ -46,7 +46,7 @@ void CollectTemplates(const Json& j, std::vector<std::string>& out)
     }
 }
 
-const std::set<std::string> kObjectKeys = {"id",       "name",     "tag",   "layer",      "active",    "parent",
+const std::set<std::string> kObjectKeys = {"id",       "name",     "tag",   "layer",      "active",   "parent",
                                            "position", "rotation", "scale", "components", "template", "overrides"};
 
 bool CheckFields(const TypeDesc& type, const Json& fields, const std::string& where, const std::string& path,
@@ -101,7 +101,7 @@ bool CheckParents(const Document& doc, const std::map<std::string, size_t>& obje
     }
     return true;
 }
-} // namespace
+}  // namespace
 
 bool ParseDocument(const std::string& path, const std::string& text, Document& out, std::string& error,
                    const std::function<bool(const std::string&)>& templateExists)
@@ -151,7 +151,8 @@ bool ParseDocument(const std::string& path, const std::string& text, Document& o
             if (!o["active"].is_boolean()) return Fail(error, path, d.where + ".active", "expected true or false");
             d.active = o["active"].get<bool>();
         }
-        if (!ReadVec(o, "position", d.position, d.hasPosition, why)) return Fail(error, path, d.where + ".position", why);
+        if (!ReadVec(o, "position", d.position, d.hasPosition, why))
+            return Fail(error, path, d.where + ".position", why);
         if (!ReadVec(o, "scale", d.scale, d.hasScale, why)) return Fail(error, path, d.where + ".scale", why);
         if (o.contains("rotation")) {
             d.hasRotation = true;
@@ -203,10 +204,12 @@ bool ParseDocument(const std::string& path, const std::string& text, Document& o
                 if (cj.contains("id")) {
                     if (!cj["id"].is_string()) return Fail(error, path, cd.where + ".id", "expected a string");
                     cd.id = cj["id"].get<std::string>();
-                    if (!ids.insert(cd.id).second) return Fail(error, path, cd.where + ".id", "duplicate id \"" + cd.id + "\"");
+                    if (!ids.insert(cd.id).second)
+                        return Fail(error, path, cd.where + ".id", "duplicate id \"" + cd.id + "\"");
                 }
                 if (cj.contains("enabled")) {
-                    if (!cj["enabled"].is_boolean()) return Fail(error, path, cd.where + ".enabled", "expected true or false");
+                    if (!cj["enabled"].is_boolean())
+                        return Fail(error, path, cd.where + ".enabled", "expected true or false");
                     cd.enabled = cj["enabled"].get<bool>();
                 }
                 if (cj.contains("fields")) {
@@ -223,7 +226,8 @@ bool ParseDocument(const std::string& path, const std::string& text, Document& o
     if (!CheckParents(out, objectIds, error)) return false;
     std::set<std::string> named;
     for (auto& [name, where] : templates) {
-        if (templateExists && !templateExists(name)) return Fail(error, path, where, "no template named \"" + name + "\"");
+        if (templateExists && !templateExists(name))
+            return Fail(error, path, where, "no template named \"" + name + "\"");
         if (named.insert(name).second) out.templates.push_back(name);
     }
     return true;
@@ -297,7 +301,7 @@ bool LoadFields(Component& c, const TypeDesc& type, const Json& fields, LoadCont
     }
     return true;
 }
-} // namespace
+}  // namespace
 
 // Phase 0 makes objects and components, phase 1 places and parents them, phase 2 loads field values.
 bool DocumentBuilder::Step(int budget)
@@ -324,7 +328,8 @@ bool DocumentBuilder::Step(int budget)
                 }
                 GameObject* t = Resources::LoadTemplate(d.templateName);
                 if (!t) {
-                    error = doc.path + ": " + d.where + ".template: the template \"" + d.templateName + "\" did not load";
+                    error =
+                        doc.path + ": " + d.where + ".template: the template \"" + d.templateName + "\" did not load";
                     break;
                 }
                 go = Engine::InstantiateInScene(*t, scene.Get());
@@ -376,7 +381,8 @@ bool DocumentBuilder::Step(int budget)
                     for (auto& c : go->Components())
                         if (c->Type() == t) target = c.get();
                     if (!target) {
-                        error = doc.path + ": " + d.where + ".overrides." + typeName + ": the template has no " + typeName;
+                        error =
+                            doc.path + ": " + d.where + ".overrides." + typeName + ": the template has no " + typeName;
                         break;
                     }
                     if (!LoadFields(*target, *t, fields, context.get(), why, where)) {

@@ -35,8 +35,8 @@ struct ComponentDesc {
     const TypeDesc* type = nullptr;
     std::string id;
     bool enabled = true;
-    std::shared_ptr<const Json> fields;     // object of field name -> value; null reads as none
-    std::string where;           // for error messages
+    std::shared_ptr<const Json> fields;  // object of field name -> value; null reads as none
+    std::string where;                   // for error messages
 };
 
 struct ObjectDesc {
@@ -70,12 +70,12 @@ public:
     DocumentBuilder(Document doc, Scene* scene, bool asTemplate);
     ~DocumentBuilder();  // rolls back unless it finished
 
-    bool Step(int budget);        // true when finished (or failed); budget = objects to handle
+    bool Step(int budget);  // true when finished (or failed); budget = objects to handle
     bool Failed() const { return !error.empty(); }
     const std::string& Error() const { return error; }
-    float Progress() const;       // 0..1 of the building work
-    GameObject* Root() const;     // the first object without a parent
-    void Rollback();              // destroys everything made so far (safe after an unload)
+    float Progress() const;    // 0..1 of the building work
+    GameObject* Root() const;  // the first object without a parent
+    void Rollback();           // destroys everything made so far (safe after an unload)
 
 private:
     struct Context;

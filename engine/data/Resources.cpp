@@ -16,7 +16,7 @@ std::vector<std::string> roots;
 std::map<std::string, Ref<GameObject>> templates;
 std::map<std::string, bool> failedTemplates;
 std::vector<std::string> loadingTemplates;
-} // namespace
+}  // namespace
 
 void Resources::SetRoots(std::vector<std::string> r)
 {
@@ -143,8 +143,7 @@ GameObject* Resources::LoadTemplate(const std::string& name)
     }
     loadingTemplates.push_back(name);
     DocumentBuilder builder(std::move(doc), nullptr, true);
-    while (!builder.Step(1 << 30)) {
-    }
+    while (!builder.Step(1 << 30)) {}
     loadingTemplates.pop_back();
     return AdoptTemplate(name, builder);
 }

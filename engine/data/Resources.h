@@ -16,7 +16,7 @@ class Resources {
 public:
     static void SetRoots(std::vector<std::string> roots);  // asset folders, searched in order
     static const std::vector<std::string>& Roots();
-    static std::string Find(const std::string& relative);   // full path, or "" when no folder has it
+    static std::string Find(const std::string& relative);  // full path, or "" when no folder has it
 
     static bool HasScene(const std::string& name);
     static bool HasTemplate(const std::string& name);

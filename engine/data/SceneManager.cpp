@@ -50,11 +50,11 @@ struct Budget {
 
 std::vector<std::unique_ptr<Pending>> pending;
 int systemId = 0;
-std::set<std::string> templatesBeingBuilt;  // by some load, so that no other load builds them twice
+std::set<std::string> templatesBeingBuilt;   // by some load, so that no other load builds them twice
 std::vector<std::future<Parsed>> abandoned;  // parses of cancelled loads, dropped once finished
 
-void ParseTemplates(const std::vector<std::string>& names, std::set<std::string>& seen,
-                    std::vector<std::string>& chain, Parsed& p)
+void ParseTemplates(const std::vector<std::string>& names, std::set<std::string>& seen, std::vector<std::string>& chain,
+                    Parsed& p)
 {
     for (const std::string& name : names) {
         if (std::find(chain.begin(), chain.end(), name) != chain.end()) {
@@ -178,7 +178,8 @@ void Advance(Pending& p, Budget& budget)
     if (p.stage == Stage::Templates) {
         while (budget.Any()) {
             if (!p.templateBuilder) {
-                while (p.nextTemplate < p.templates.size() && Resources::TemplateKnown(p.templates[p.nextTemplate].first))
+                while (p.nextTemplate < p.templates.size() &&
+                       Resources::TemplateKnown(p.templates[p.nextTemplate].first))
                     ++p.nextTemplate;
                 if (p.nextTemplate >= p.templates.size()) {
                     p.templates.clear();
@@ -255,14 +256,15 @@ void DropFinishedParses()
                                    }),
                     abandoned.end());
 }
-} // namespace
+}  // namespace
 
 void SceneManager::Install()
 {
     if (Installed()) return;
     pending.clear();
     templatesBeingBuilt.clear();
-    systemId = Engine::AddSystem(EnginePhase::FrameStart, [] { Step(); }, SystemOrder::SceneLoading);
+    systemId = Engine::AddSystem(
+        EnginePhase::FrameStart, [] { Step(); }, SystemOrder::SceneLoading);
     Engine::AddSystem(EnginePhase::Shutdown, [] {
         for (auto& p : pending)
             if (p->parsing.valid()) p->parsing.wait();
@@ -323,8 +325,9 @@ void SceneManager::Step()
         Advance(p, budget);
     }
     lastSliceMs = std::chrono::duration<double, std::milli>(Clock::now() - budget.start).count();
-    pending.erase(std::remove_if(pending.begin(), pending.end(), [](const std::unique_ptr<Pending>& p) { return p->op->isDone; }),
-                  pending.end());
+    pending.erase(
+        std::remove_if(pending.begin(), pending.end(), [](const std::unique_ptr<Pending>& p) { return p->op->isDone; }),
+        pending.end());
 }
 
 bool SceneManager::UnloadScene(Ref<Scene> scene)
@@ -333,7 +336,8 @@ bool SceneManager::UnloadScene(Ref<Scene> scene)
     if (!s || s->persistent) return false;
     Engine::UnloadScene(s);
     for (auto& p : pending)
-        if (!p->op->isDone && p->scene.Handle() == scene.Handle()) Cancel(*p, "the scene was unloaded before it finished loading");
+        if (!p->op->isDone && p->scene.Handle() == scene.Handle())
+            Cancel(*p, "the scene was unloaded before it finished loading");
     return true;
 }
 

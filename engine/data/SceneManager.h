@@ -16,11 +16,11 @@ enum class LoadSceneMode { Single, Additive };
 
 class AsyncOperation {
 public:
-    float progress = 0;     // 0..1
+    float progress = 0;  // 0..1
     bool isDone = false;
     std::string sceneName;
-    std::string error;      // set when the scene could not be loaded or its load was cancelled
-    Ref<Scene> scene;       // from the request on; reads empty once unloaded (or when the load failed)
+    std::string error;  // set when the scene could not be loaded or its load was cancelled
+    Ref<Scene> scene;   // from the request on; reads empty once unloaded (or when the load failed)
 };
 
 class SceneManager {
@@ -32,13 +32,13 @@ public:
     static bool LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);  // now, on this thread
     static bool UnloadScene(const std::string& name);    // every scene of that name, loaded or loading, now
     static bool UnloadScene(Ref<Scene> scene);           // destroys its objects now; cancels its load
-    static std::vector<std::string> LoadedSceneNames();   // persistent scene excluded
+    static std::vector<std::string> LoadedSceneNames();  // persistent scene excluded
     static bool IsLoaded(const std::string& name);
-    static void Step();                                   // one frame of loading work
+    static void Step();  // one frame of loading work
 
-    static inline int objectsPerSlice = 4000;             // object steps (build or wake) per frame at most
-    static inline double sliceBudgetMs = 3.0;             // and at most this much main-thread time
-    static inline double lastSliceMs = 0;                 // main-thread time of the last loading frame
+    static inline int objectsPerSlice = 4000;  // object steps (build or wake) per frame at most
+    static inline double sliceBudgetMs = 3.0;  // and at most this much main-thread time
+    static inline double lastSliceMs = 0;      // main-thread time of the last loading frame
     // With a fixed frame time the frame after a request waits for its parse, and slices are
     // counted in objects only (never in time), so runs repeat exactly.
     static inline bool waitForParse = false;

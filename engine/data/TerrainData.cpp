@@ -15,7 +15,7 @@
 namespace {
 constexpr char kMagic[4] = {'M', 'F', 'T', 'R'};
 constexpr uint32_t kVersion = 2;
-} // namespace
+}  // namespace
 
 float TerrainData::HeightAt(float x, float z) const
 {
@@ -31,15 +31,15 @@ float TerrainData::HeightAt(float x, float z) const
 }
 
 namespace {
-constexpr size_t kFixedSize = 4 + 4 * 7;            // magic, version, rows, cols, cell size, origin
-constexpr size_t kHeaderSize = kFixedSize + 8;      // then the checksum
+constexpr size_t kFixedSize = 4 + 4 * 7;        // magic, version, rows, cols, cell size, origin
+constexpr size_t kHeaderSize = kFixedSize + 8;  // then the checksum
 
 // The checksum covers every byte of the file but its own eight.
 uint64_t FileChecksum(const uint8_t* bytes, size_t size)
 {
     return Checksum(bytes + kHeaderSize, size - kHeaderSize, Checksum(bytes, kFixedSize));
 }
-} // namespace
+}  // namespace
 
 bool TerrainData::Save(const std::string& path, std::string& error) const
 {

@@ -118,7 +118,7 @@ bool LooksLikeLocale(std::string_view s)
         return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' || c == '@';
     });
 }
-} // namespace
+}  // namespace
 
 void Device::UseBackend(std::unique_ptr<DeviceBackend> backend)
 {

@@ -25,11 +25,11 @@ public:
     static std::string SystemLanguage();
     static bool SetLanguageOverride(std::string_view locale);  // --lang; "" clears; false if malformed
     using LocaleSource = std::function<std::vector<std::string>()>;
-    static void SetLocaleSource(LocaleSource source);  // preferred locales, best first; nullptr = SDL's
+    static void SetLocaleSource(LocaleSource source);        // preferred locales, best first; nullptr = SDL's
     static std::string LanguageOf(std::string_view locale);  // one locale as SystemLanguage maps it
 
     // tilt: in g, where gravity points in the screen's axes (x right, y up the screen, z out of it)
-    static Vec3 Accelerometer();          // the sensor when there is one, else the stand-in
+    static Vec3 Accelerometer();           // the sensor when there is one, else the stand-in
     static void SetAccelerometer(Vec3 g);  // the stand-in; starts at (0, 0, -1), lying flat face up
 
     // browser
@@ -40,6 +40,6 @@ public:
     static int OpenedURLCount();
 
     // quitting
-    static void Quit();           // asks the frame loop to stop after this frame
+    static void Quit();  // asks the frame loop to stop after this frame
     static bool QuitRequested();
 };

@@ -21,6 +21,6 @@ public:
 
 private:
     SDL_Sensor* sensor = nullptr;
-    bool searched = false;       // sensors are looked for once
+    bool searched = false;  // sensors are looked for once
     bool startedSensors = false;
 };

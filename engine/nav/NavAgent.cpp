@@ -12,7 +12,7 @@ namespace {
 constexpr float kTurnSpeed = 0.1f;
 
 float YawOf(Vec3 dir) { return glm::degrees(std::atan2(dir.x, dir.z)); }
-} // namespace
+}  // namespace
 
 void NavAgent::Describe(TypeInfo<NavAgent>& t)
 {

@@ -35,9 +35,9 @@ struct DetailDeleter {
 // The geometry sorted into the tiles it touches, shared read-only by every worker.
 struct TileBins {
     int tx0 = 0, tz0 = 0, nx = 0, nz = 0;
-    std::vector<std::vector<int>> triangles;   // per tile, triangle indices
-    std::vector<std::vector<int>> obstacles;   // per tile, obstacle indices
-    std::vector<uint8_t> recastAreas;          // per triangle, 0 where too steep to walk
+    std::vector<std::vector<int>> triangles;  // per tile, triangle indices
+    std::vector<std::vector<int>> obstacles;  // per tile, obstacle indices
+    std::vector<uint8_t> recastAreas;         // per triangle, 0 where too steep to walk
 };
 
 bool AllFinite(const std::vector<float>& v)
@@ -125,8 +125,7 @@ public:
     {
         const int bin = (tz - bins.tz0) * bins.nx + (tx - bins.tx0);
         const std::vector<int>& tris = bins.triangles[bin];
-        if (tris.empty())
-            return true;
+        if (tris.empty()) return true;
 
         rcConfig cfg{};
         cfg.cs = s.cellSize;
@@ -172,8 +171,8 @@ public:
         const std::string where = " in tile (" + std::to_string(tx) + ", " + std::to_string(tz) + ")";
         std::unique_ptr<rcHeightfield, HeightfieldDeleter> hf(rcAllocHeightfield());
         if (!hf || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch) ||
-            !rcRasterizeTriangles(&ctx, g.vertices.data(), g.VertexCount(), idx.data(), areas.data(),
-                                  int(areas.size()), *hf, cfg.walkableClimb)) {
+            !rcRasterizeTriangles(&ctx, g.vertices.data(), g.VertexCount(), idx.data(), areas.data(), int(areas.size()),
+                                  *hf, cfg.walkableClimb)) {
             error = "rasterising failed" + where;
             return false;
         }
@@ -188,8 +187,7 @@ public:
         }
         hf.reset();
         // Obstacles go in before erosion so that walkers keep their radius from them too.
-        for (int o : bins.obstacles[bin])
-            MarkObstacle(ctx, g.obstacles[o], s.agentClimb, *chf);
+        for (int o : bins.obstacles[bin]) MarkObstacle(ctx, g.obstacles[o], s.agentClimb, *chf);
         if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
             !rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) {
             error = "building regions failed" + where;
@@ -201,8 +199,7 @@ public:
             error = "building contours failed" + where;
             return false;
         }
-        if (cset->nconts == 0)
-            return true;
+        if (cset->nconts == 0) return true;
         std::unique_ptr<rcPolyMesh, PolyMeshDeleter> pmesh(rcAllocPolyMesh());
         if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) {
             error = "building polygons failed" + where;
@@ -214,8 +211,7 @@ public:
             error = "building the detail mesh failed" + where;
             return false;
         }
-        if (pmesh->npolys == 0)
-            return true;
+        if (pmesh->npolys == 0) return true;
         if (pmesh->nverts >= 0xffff || pmesh->npolys > s.maxPolysPerTile) {
             error = std::to_string(pmesh->npolys) + " polygons" + where + ", more than the " +
                     std::to_string(s.maxPolysPerTile) + " a tile may hold";
@@ -250,8 +246,7 @@ public:
         // Voxels round every surface up by as much as a cell; lowering the tile by half a cell
         // centres that error on the true ground.
         const float drop = 0.5f * cfg.ch;
-        for (int i = 0; i < dmesh->nverts; ++i)
-            dmesh->verts[i * 3 + 1] -= drop;
+        for (int i = 0; i < dmesh->nverts; ++i) dmesh->verts[i * 3 + 1] -= drop;
         rcVcopy(p.bmin, pmesh->bmin);
         rcVcopy(p.bmax, pmesh->bmax);
         p.bmin[1] -= drop;
@@ -278,10 +273,7 @@ private:
 
 }  // namespace
 
-float NavBakeSettings::BorderMargin() const
-{
-    return (std::ceil(agentRadius / cellSize) + 3) * cellSize;
-}
+float NavBakeSettings::BorderMargin() const { return (std::ceil(agentRadius / cellSize) + 3) * cellSize; }
 
 bool NavBaker::CheckSettings(const NavBakeSettings& s, std::string& error)
 {
@@ -289,22 +281,20 @@ bool NavBaker::CheckSettings(const NavBakeSettings& s, std::string& error)
                     s.tileCells >= 16 && s.tileCells <= 2048 && s.agentRadius >= 0 && s.agentRadius <= 16 &&
                     s.agentHeight > 0 && s.agentHeight <= 64 && s.agentClimb >= 0 && s.agentClimb <= 64 &&
                     s.maxSlopeDeg > 0 && s.maxSlopeDeg < 90 && s.maxPolysPerTile > 0 && s.threads >= 0;
-    if (!ok)
-        error = "bake settings out of range";
+    if (!ok) error = "bake settings out of range";
     return ok;
 }
 
 bool NavBaker::Bake(const NavGeometry& geometry, NavRect bounds, NavTileSet& out, std::string& error) const
 {
-    if (!CheckSettings(settings, error) || !CheckGeometry(geometry, error))
-        return false;
+    if (!CheckSettings(settings, error) || !CheckGeometry(geometry, error)) return false;
     const float tileSize = settings.TileSize();
     int tx0, tz0, tx1, tz1;
     if (!(bounds.minX < bounds.maxX && bounds.minZ < bounds.maxZ) || !OnGrid(bounds.minX, tileSize, tx0) ||
         !OnGrid(bounds.minZ, tileSize, tz0) || !OnGrid(bounds.maxX, tileSize, tx1) ||
         !OnGrid(bounds.maxZ, tileSize, tz1)) {
-        error = "piece bounds must be a non-empty rectangle with edges on the " + std::to_string(tileSize) +
-                " m tile grid";
+        error =
+            "piece bounds must be a non-empty rectangle with edges on the " + std::to_string(tileSize) + " m tile grid";
         return false;
     }
 
@@ -325,8 +315,7 @@ bool NavBaker::Bake(const NavGeometry& geometry, NavRect bounds, NavTileSet& out
         const int az = std::max(tz0, int(std::floor((minZ - pad) / tileSize)));
         const int bz = std::min(tz1 - 1, int(std::floor((maxZ + pad) / tileSize)));
         for (int z = az; z <= bz; ++z)
-            for (int x = ax; x <= bx; ++x)
-                lists[size_t((z - tz0) * bins.nx + (x - tx0))].push_back(id);
+            for (int x = ax; x <= bx; ++x) lists[size_t((z - tz0) * bins.nx + (x - tx0))].push_back(id);
     };
 
     const float minUp = std::cos(glm::radians(settings.maxSlopeDeg));
@@ -359,16 +348,15 @@ bool NavBaker::Bake(const NavGeometry& geometry, NavRect bounds, NavTileSet& out
     std::atomic<int> next{0};
     auto work = [&] {
         for (int i = next++; i < tileCount; i = next++)
-            failed[size_t(i)] = !builder.Build(tx0 + i % bins.nx, tz0 + i / bins.nx, blobs[size_t(i)], errors[size_t(i)]);
+            failed[size_t(i)] =
+                !builder.Build(tx0 + i % bins.nx, tz0 + i / bins.nx, blobs[size_t(i)], errors[size_t(i)]);
     };
     int threads = settings.threads > 0 ? settings.threads : int(std::thread::hardware_concurrency());
     threads = std::clamp(threads, 1, std::max(1, tileCount));
     std::vector<std::thread> pool;
-    for (int i = 1; i < threads; ++i)
-        pool.emplace_back(work);
+    for (int i = 1; i < threads; ++i) pool.emplace_back(work);
     work();
-    for (std::thread& t : pool)
-        t.join();
+    for (std::thread& t : pool) t.join();
 
     for (int i = 0; i < tileCount; ++i)
         if (failed[size_t(i)]) {

@@ -12,17 +12,14 @@
 
 namespace {
 
-constexpr float kPlaceRadius = 2.0f;     // how far from the mesh an agent may be put down
-constexpr float kArrivalSlack = 0.1f;    // braking ends this close to the stopping distance
+constexpr float kPlaceRadius = 2.0f;   // how far from the mesh an agent may be put down
+constexpr float kArrivalSlack = 0.1f;  // braking ends this close to the stopping distance
 constexpr int kMaxStraightPath = 256;
-constexpr int kVisibilityEvery = 4;      // updates between one agent's look for a shortcut along its path
-constexpr unsigned kSteering = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
-                               DT_CROWD_OPTIMIZE_TOPO;
+constexpr int kVisibilityEvery = 4;  // updates between one agent's look for a shortcut along its path
+constexpr unsigned kSteering =
+    DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_TOPO;
 
-Vec3 V(const float* p)
-{
-    return Vec3(p[0], p[1], p[2]);
-}
+Vec3 V(const float* p) { return Vec3(p[0], p[1], p[2]); }
 
 }  // namespace
 
@@ -48,10 +45,7 @@ NavCrowd::NavCrowd(NavMesh& mesh, int maxAgents, float maxAgentRadius) : mesh(me
     crowd->setObstacleAvoidanceParams(0, &avoid);
 }
 
-NavCrowd::~NavCrowd()
-{
-    dtFreeCrowd(crowd);
-}
+NavCrowd::~NavCrowd() { dtFreeCrowd(crowd); }
 
 NavCrowd::Agent* NavCrowd::Find(int id)
 {
@@ -69,8 +63,7 @@ int NavCrowd::FilterFor(uint32_t areaMask)
 {
     const uint16_t include = uint16_t(areaMask & 0xffff);
     for (int i = 0; i < filterCount; ++i)
-        if (uint16_t(filterMasks[i] & 0xffff) == include)
-            return i;
+        if (uint16_t(filterMasks[i] & 0xffff) == include) return i;
     if (filterCount == DT_CROWD_MAX_QUERY_FILTER_TYPE) {
         Log::Warning("NavCrowd: more than 16 different area masks; an agent walks on every area");
         return 0;
@@ -95,10 +88,8 @@ void NavCrowd::Configure(Agent& a, float maxSpeed)
     p.updateFlags = kSteering | DT_CROWD_OPTIMIZE_VIS;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = uint8_t(FilterFor(s.areaMask));
-    if (a.slot >= 0)
-        crowd->updateAgentParameters(a.slot, &p);
-    else
-        a.slot = crowd->addAgent(&a.position.x, &p);
+    if (a.slot >= 0) crowd->updateAgentParameters(a.slot, &p);
+    else a.slot = crowd->addAgent(&a.position.x, &p);
 }
 
 bool NavCrowd::Join(Agent& a, Vec3 position)
@@ -111,8 +102,7 @@ bool NavCrowd::Join(Agent& a, Vec3 position)
 
 void NavCrowd::Leave(Agent& a)
 {
-    if (a.slot < 0)
-        return;
+    if (a.slot < 0) return;
     a.position = V(crowd->getAgent(a.slot)->npos);
     crowd->removeAgent(a.slot);
     a.slot = -1;
@@ -120,22 +110,19 @@ void NavCrowd::Leave(Agent& a)
 
 void NavCrowd::Request(Agent& a)
 {
-    if (a.slot < 0 || !a.hasDestination)
-        return;
+    if (a.slot < 0 || !a.hasDestination) return;
     const dtCrowdAgent* ag = crowd->getAgent(a.slot);
     const float ext[3] = {0.5f, 1.0f, 0.5f};
     dtPolyRef ref = 0;
     float nearest[3];
     crowd->getNavMeshQuery()->findNearestPoly(&a.destination.x, ext, crowd->getFilter(ag->params.queryFilterType), &ref,
                                               nearest);
-    if (ref)
-        crowd->requestMoveTarget(a.slot, ref, nearest);
+    if (ref) crowd->requestMoveTarget(a.slot, ref, nearest);
 }
 
 int NavCrowd::AddAgent(Vec3 position, const NavAgentParams& params)
 {
-    if (!crowd)
-        return 0;
+    if (!crowd) return 0;
     Agent a;
     a.params = params;
     if (!Join(a, position)) {
@@ -159,8 +146,7 @@ void NavCrowd::SetParams(int id, const NavAgentParams& params)
 {
     if (Agent* a = Find(id)) {
         a->params = params;
-        if (a->slot >= 0)
-            Configure(*a, params.speed);
+        if (a->slot >= 0) Configure(*a, params.speed);
     }
 }
 
@@ -172,15 +158,13 @@ NavAgentParams NavCrowd::Params(int id) const
 
 void NavCrowd::SetSpeed(int id, float speed)
 {
-    if (Agent* a = Find(id))
-        a->params.speed = std::max(0.0f, speed);
+    if (Agent* a = Find(id)) a->params.speed = std::max(0.0f, speed);
 }
 
 void NavCrowd::SetEnabled(int id, bool enabled)
 {
     Agent* a = Find(id);
-    if (!a || a->enabled == enabled)
-        return;
+    if (!a || a->enabled == enabled) return;
     a->enabled = enabled;
     if (!enabled) {
         Leave(*a);
@@ -201,8 +185,7 @@ bool NavCrowd::Enabled(int id) const
 bool NavCrowd::Warp(int id, Vec3 point)
 {
     Agent* a = Find(id);
-    if (!a || !std::isfinite(point.x + point.y + point.z))
-        return false;
+    if (!a || !std::isfinite(point.x + point.y + point.z)) return false;
     a->hasDestination = false;
     Vec3 onMesh;
     const bool found = mesh.SamplePosition(point, kPlaceRadius, a->params.areaMask, &onMesh);
@@ -218,11 +201,9 @@ bool NavCrowd::Warp(int id, Vec3 point)
 bool NavCrowd::SetDestination(int id, Vec3 point)
 {
     Agent* a = Find(id);
-    if (!a || !std::isfinite(point.x + point.y + point.z))
-        return false;
+    if (!a || !std::isfinite(point.x + point.y + point.z)) return false;
     Vec3 onMesh;
-    if (!mesh.SamplePosition(point, destinationSnap, a->params.areaMask, &onMesh))
-        return false;
+    if (!mesh.SamplePosition(point, destinationSnap, a->params.areaMask, &onMesh)) return false;
     a->hasDestination = true;
     a->destination = onMesh;
     Request(*a);
@@ -232,18 +213,15 @@ bool NavCrowd::SetDestination(int id, Vec3 point)
 void NavCrowd::ResetPath(int id)
 {
     Agent* a = Find(id);
-    if (!a)
-        return;
+    if (!a) return;
     a->hasDestination = false;
-    if (a->slot >= 0)
-        crowd->resetMoveTarget(a->slot);
+    if (a->slot >= 0) crowd->resetMoveTarget(a->slot);
 }
 
 bool NavCrowd::HasPath(int id) const
 {
     const Agent* a = Find(id);
-    if (!a || a->slot < 0 || !a->hasDestination)
-        return false;
+    if (!a || a->slot < 0 || !a->hasDestination) return false;
     const dtCrowdAgent* ag = crowd->getAgent(a->slot);
     return ag->state == DT_CROWDAGENT_STATE_WALKING && ag->targetState == DT_CROWDAGENT_TARGET_VALID;
 }
@@ -251,10 +229,8 @@ bool NavCrowd::HasPath(int id) const
 bool NavCrowd::PathPending(int id) const
 {
     const Agent* a = Find(id);
-    if (!a || !a->hasDestination)
-        return false;
-    if (a->slot < 0)
-        return true;
+    if (!a || !a->hasDestination) return false;
+    if (a->slot < 0) return true;
     const dtCrowdAgent* ag = crowd->getAgent(a->slot);
     return ag->state == DT_CROWDAGENT_STATE_INVALID || ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
            ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
@@ -281,34 +257,26 @@ float NavCrowd::PathLength(const Agent& a) const
 {
     bool complete = false;
     const float d = DistanceFromCorners(a, complete);
-    if (complete)
-        return d;
+    if (complete) return d;
     const dtCrowdAgent* ag = crowd->getAgent(a.slot);
     float points[kMaxStraightPath * 3];
     int n = 0;
     const dtStatus status = crowd->getNavMeshQuery()->findStraightPath(
         ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(), ag->corridor.getPathCount(), points, nullptr,
         nullptr, &n, kMaxStraightPath);
-    if (dtStatusFailed(status) || n == 0)
-        return d;
+    if (dtStatusFailed(status) || n == 0) return d;
     float total = 0;
-    for (int i = 1; i < n; ++i)
-        total += glm::distance(V(&points[(i - 1) * 3]), V(&points[i * 3]));
+    for (int i = 1; i < n; ++i) total += glm::distance(V(&points[(i - 1) * 3]), V(&points[i * 3]));
     return std::max(total, d);
 }
 
-float NavCrowd::RemainingDistance(int id) const
-{
-    return HasPath(id) ? PathLength(*Find(id)) : 0.0f;
-}
+float NavCrowd::RemainingDistance(int id) const { return HasPath(id) ? PathLength(*Find(id)) : 0.0f; }
 
 bool NavCrowd::ReachedDestination(int id) const
 {
-    if (!HasPath(id))
-        return false;
+    if (!HasPath(id)) return false;
     const Agent& a = *Find(id);
-    if (crowd->getAgent(a.slot)->partial)
-        return false;
+    if (crowd->getAgent(a.slot)->partial) return false;
     bool complete = false;
     const float d = DistanceFromCorners(a, complete);
     return complete && d <= a.params.stoppingDistance + kArrivalSlack;
@@ -323,16 +291,14 @@ Vec3 NavCrowd::Destination(int id) const
 Vec3 NavCrowd::Position(int id) const
 {
     const Agent* a = Find(id);
-    if (!a)
-        return Vec3(0);
+    if (!a) return Vec3(0);
     return a->slot >= 0 ? V(crowd->getAgent(a->slot)->npos) : a->position;
 }
 
 Vec3 NavCrowd::Velocity(int id) const
 {
     const Agent* a = Find(id);
-    if (!a || a->slot < 0)
-        return Vec3(0);
+    if (!a || a->slot < 0) return Vec3(0);
     const dtCrowdAgent* ag = crowd->getAgent(a->slot);
     return ag->state == DT_CROWDAGENT_STATE_WALKING ? V(ag->vel) : Vec3(0);
 }
@@ -345,23 +311,20 @@ bool NavCrowd::OnNavMesh(int id) const
 
 void NavCrowd::Update(float dt)
 {
-    if (!crowd)
-        return;
+    if (!crowd) return;
     for (auto& [id, a] : agents) {
-        if (a.slot < 0)
-            continue;
+        if (a.slot < 0) continue;
         dtCrowdAgent* ag = crowd->getEditableAgent(a.slot);
         if (ag->state == DT_CROWDAGENT_STATE_INVALID) {
             // Its ground was unloaded or never loaded: put it down as soon as a tile is under it.
             Vec3 onMesh;
-            if (!mesh.SamplePosition(V(ag->npos), kPlaceRadius, a.params.areaMask, &onMesh))
-                continue;
+            if (!mesh.SamplePosition(V(ag->npos), kPlaceRadius, a.params.areaMask, &onMesh)) continue;
             Leave(a);
             Join(a, onMesh);
             Request(a);
             ag = crowd->getEditableAgent(a.slot);
-        } else if (a.hasDestination && (ag->targetState == DT_CROWDAGENT_TARGET_NONE ||
-                                        ag->targetState == DT_CROWDAGENT_TARGET_FAILED)) {
+        } else if (a.hasDestination &&
+                   (ag->targetState == DT_CROWDAGENT_TARGET_NONE || ag->targetState == DT_CROWDAGENT_TARGET_FAILED)) {
             // The crowd dropped a target whose tile went away, or found no path: ask again now and then.
             a.retryIn -= dt;
             if (a.retryIn <= 0) {
@@ -379,8 +342,7 @@ void NavCrowd::Update(float dt)
             if (complete) {
                 const float left = std::max(0.0f, d - a.params.stoppingDistance);
                 maxSpeed = std::min(maxSpeed, std::sqrt(2 * a.params.acceleration * left));
-                if (left <= 0)
-                    maxSpeed = 0;
+                if (left <= 0) maxSpeed = 0;
             }
         }
         ag->params.maxSpeed = maxSpeed;
@@ -391,10 +353,8 @@ void NavCrowd::Update(float dt)
         // walks its path's corners, which already go round the holes in the mesh, and the sampling
         // it would do is most of what the crowd costs.
         unsigned flags = kSteering;
-        if ((a.slot + updates) % kVisibilityEvery == 0)
-            flags |= DT_CROWD_OPTIMIZE_VIS;
-        if (ag->nneis == 0)
-            flags &= ~unsigned(DT_CROWD_OBSTACLE_AVOIDANCE);
+        if ((a.slot + updates) % kVisibilityEvery == 0) flags |= DT_CROWD_OPTIMIZE_VIS;
+        if (ag->nneis == 0) flags &= ~unsigned(DT_CROWD_OBSTACLE_AVOIDANCE);
         ag->params.updateFlags = uint8_t(flags);
     }
     ++updates;

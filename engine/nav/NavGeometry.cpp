@@ -5,8 +5,7 @@ void NavGeometry::AddTriangles(const std::vector<float>& verts, const std::vecto
     const int base = VertexCount();
     vertices.insert(vertices.end(), verts.begin(), verts.end());
     indices.reserve(indices.size() + tris.size());
-    for (int i : tris)
-        indices.push_back(base + i);
+    for (int i : tris) indices.push_back(base + i);
     areas.insert(areas.end(), tris.size() / 3, area);
 }
 
@@ -18,8 +17,7 @@ void NavGeometry::AddQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, uint8_t area)
 void NavGeometry::AddHeightfield(Vec3 origin, float cellSize, int rows, int cols, const std::vector<float>& heights,
                                  uint8_t area)
 {
-    if (rows < 2 || cols < 2 || heights.size() < size_t(rows) * size_t(cols))
-        return;
+    if (rows < 2 || cols < 2 || heights.size() < size_t(rows) * size_t(cols)) return;
     const int base = VertexCount();
     vertices.reserve(vertices.size() + size_t(rows) * cols * 3);
     for (int r = 0; r < rows; ++r)

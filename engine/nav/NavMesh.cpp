@@ -17,7 +17,8 @@ namespace {
 // The vertex k of a polygon's detail triangle t, as ClosestOnPoly reads it.
 const float* DetailVertex(const dtMeshTile& tile, const dtPoly& poly, const dtPolyDetail& pd, unsigned char k)
 {
-    return k < poly.vertCount ? &tile.verts[poly.verts[k] * 3] : &tile.detailVerts[(pd.vertBase + k - poly.vertCount) * 3];
+    return k < poly.vertCount ? &tile.verts[poly.verts[k] * 3]
+                              : &tile.detailVerts[(pd.vertBase + k - poly.vertCount) * 3];
 }
 
 }  // namespace
@@ -34,24 +35,24 @@ struct NavMesh::Candidate {
 // order instead of walking Detour's tree across the tile's data.
 struct NavMesh::TileIndex {
     struct Box {
-        uint16_t lo[3], hi[3];      // in steps from the tile's lower corner, rounded outwards
-        uint16_t flags;             // the polygon's area flags; 0 for what is never sampled
-        uint8_t cell[4];            // grid cells it reaches: x0, z0, x1, z1 (inclusive)
-        int16_t normal[3];          // about the polygon's normal, times 32767
-        uint16_t poly;              // its index in the tile
-        float slab[2];              // least and most dot(normal, v) of its detail vertices
+        uint16_t lo[3], hi[3];  // in steps from the tile's lower corner, rounded outwards
+        uint16_t flags;         // the polygon's area flags; 0 for what is never sampled
+        uint8_t cell[4];        // grid cells it reaches: x0, z0, x1, z1 (inclusive)
+        int16_t normal[3];      // about the polygon's normal, times 32767
+        uint16_t poly;          // its index in the tile
+        float slab[2];          // least and most dot(normal, v) of its detail vertices
     };
     static constexpr float kCell = 4.0f;
     static constexpr int kMaxCells = 64;  // per side
 
     const dtMeshTile* tile = nullptr;
-    Vec3 lo{0}, hi{0};              // bounds of every walkable detail triangle
-    Vec3 step{1};                   // one box step per axis
+    Vec3 lo{0}, hi{0};  // bounds of every walkable detail triangle
+    Vec3 step{1};       // one box step per axis
     float cell = kCell;
     int cols = 1, rows = 1;
-    std::vector<uint32_t> cellStart;   // cols * rows + 1 offsets into polys, row by row (z), then x
-    std::vector<uint16_t> polys;       // indices into boxes
-    std::vector<Box> boxes;            // one per polygon that can be sampled, in grid order
+    std::vector<uint32_t> cellStart;  // cols * rows + 1 offsets into polys, row by row (z), then x
+    std::vector<uint16_t> polys;      // indices into boxes
+    std::vector<Box> boxes;           // one per polygon that can be sampled, in grid order
 
     // Squared distance from p to the polygon's bounds, widened by a millimetre against rounding.
     float Distance2(const Box& b, Vec3 p) const
@@ -78,8 +79,7 @@ struct NavMesh::TileIndex {
         Vec3 all0(inf), all1(-inf);
         for (int i = 0; i < n; ++i) {
             const dtPoly& poly = t.polys[i];
-            if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION)
-                continue;
+            if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
             const dtPolyDetail& pd = t.detailMeshes[i];
             for (int j = 0; j < pd.triCount; ++j)
                 for (int k = 0; k < 3; ++k) {
@@ -93,7 +93,7 @@ struct NavMesh::TileIndex {
             }
         }
         std::vector<Box> boxes(static_cast<size_t>(n), Box{});
-        if (!(all0.x <= all1.x)) {   // nothing to sample
+        if (!(all0.x <= all1.x)) {  // nothing to sample
             x.cellStart.assign(2, 0);
             x.hi = x.lo = Vec3(0);
             return index;
@@ -105,11 +105,12 @@ struct NavMesh::TileIndex {
         x.rows = std::clamp(int(std::ceil((all1.z - all0.z) / kCell)), 1, kMaxCells);
         x.cell = std::max((all1.x - all0.x) / x.cols, (all1.z - all0.z) / x.rows);
         x.cell = std::max(x.cell, 1e-3f);
-        auto cellOf = [&](float v, float origin, int count) { return std::clamp(int((v - origin) / x.cell), 0, count - 1); };
+        auto cellOf = [&](float v, float origin, int count) {
+            return std::clamp(int((v - origin) / x.cell), 0, count - 1);
+        };
         std::vector<uint32_t> count(size_t(x.cols) * x.rows + 1, 0);
         for (int i = 0; i < n; ++i) {
-            if (!(lo[i].x <= hi[i].x))
-                continue;
+            if (!(lo[i].x <= hi[i].x)) continue;
             Box& b = boxes[i];
             b.poly = uint16_t(i);
             for (int a = 0; a < 3; ++a) {
@@ -137,7 +138,8 @@ struct NavMesh::TileIndex {
             b.slab[1] = -INFINITY;
             for (int j = 0; j < pd.triCount; ++j)
                 for (int k = 0; k < 3; ++k) {
-                    const float d = glm::dot(nq, glm::make_vec3(DetailVertex(t, poly, pd, t.detailTris[(pd.triBase + j) * 4 + k])));
+                    const float d =
+                        glm::dot(nq, glm::make_vec3(DetailVertex(t, poly, pd, t.detailTris[(pd.triBase + j) * 4 + k])));
                     b.slab[0] = std::min(b.slab[0], d);
                     b.slab[1] = std::max(b.slab[1], d);
                 }
@@ -146,8 +148,7 @@ struct NavMesh::TileIndex {
             b.cell[2] = uint8_t(cellOf(hi[i].x, all0.x, x.cols));
             b.cell[3] = uint8_t(cellOf(hi[i].z, all0.z, x.rows));
             for (int cz = b.cell[1]; cz <= b.cell[3]; ++cz)
-                for (int cx = b.cell[0]; cx <= b.cell[2]; ++cx)
-                    ++count[size_t(cz) * x.cols + cx];
+                for (int cx = b.cell[0]; cx <= b.cell[2]; ++cx) ++count[size_t(cz) * x.cols + cx];
             x.boxes.push_back(b);
         }
         // Polygons of one cell lie together, so that a cell's boxes share cache lines.
@@ -155,15 +156,13 @@ struct NavMesh::TileIndex {
             return a.cell[1] != b.cell[1] ? a.cell[1] < b.cell[1] : a.cell[0] < b.cell[0];
         });
         x.cellStart.assign(count.size(), 0);
-        for (size_t c = 0; c + 1 < count.size(); ++c)
-            x.cellStart[c + 1] = x.cellStart[c] + count[c];
+        for (size_t c = 0; c + 1 < count.size(); ++c) x.cellStart[c + 1] = x.cellStart[c] + count[c];
         x.polys.resize(x.cellStart.back());
         std::vector<uint32_t> fill(x.cellStart.begin(), x.cellStart.end() - 1);
         for (size_t i = 0; i < x.boxes.size(); ++i) {
             const Box& b = x.boxes[i];
             for (int cz = b.cell[1]; cz <= b.cell[3]; ++cz)
-                for (int cx = b.cell[0]; cx <= b.cell[2]; ++cx)
-                    x.polys[fill[size_t(cz) * x.cols + cx]++] = uint16_t(i);
+                for (int cx = b.cell[0]; cx <= b.cell[2]; ++cx) x.polys[fill[size_t(cz) * x.cols + cx]++] = uint16_t(i);
         }
         return index;
     }
@@ -187,7 +186,8 @@ NavMesh::NavMesh(const NavMeshSettings& s) : settings(s)
     params.maxTiles = s.maxTiles;
     params.maxPolys = s.maxPolysPerTile;
     mesh = dtAllocNavMesh();
-    if (!(s.tileSize > 0) || s.maxTiles <= 0 || s.maxPolysPerTile <= 0 || !mesh || dtStatusFailed(mesh->init(&params))) {
+    if (!(s.tileSize > 0) || s.maxTiles <= 0 || s.maxPolysPerTile <= 0 || !mesh ||
+        dtStatusFailed(mesh->init(&params))) {
         Log::Error("NavMesh: settings refused (tile size " + std::to_string(s.tileSize) + ", " +
                    std::to_string(s.maxTiles) + " tiles of " + std::to_string(s.maxPolysPerTile) +
                    " polygons leave too few id bits)");
@@ -198,10 +198,7 @@ NavMesh::NavMesh(const NavMeshSettings& s) : settings(s)
     tileIndex.resize(size_t(s.maxTiles));
 }
 
-NavMesh::~NavMesh()
-{
-    dtFreeNavMesh(mesh);
-}
+NavMesh::~NavMesh() { dtFreeNavMesh(mesh); }
 
 int NavMesh::AddTiles(const std::string& path)
 {
@@ -220,8 +217,7 @@ int NavMesh::AddTiles(const NavTileSet& set)
         Log::Error("NavMesh: tiles refused: " + why);
         return 0;
     };
-    if (!mesh)
-        return fail("the navigation mesh was not created");
+    if (!mesh) return fail("the navigation mesh was not created");
     if (std::abs(set.tileSize - settings.tileSize) > 1e-3f)
         return fail("baked for " + std::to_string(set.tileSize) + " m tiles, the mesh uses " +
                     std::to_string(settings.tileSize) + " m");
@@ -233,7 +229,8 @@ int NavMesh::AddTiles(const NavTileSet& set)
         std::memcpy(&h, t.data.data(), sizeof h);
         if (h.polyCount > settings.maxPolysPerTile)
             return fail("tile (" + std::to_string(t.x) + ", " + std::to_string(t.y) + ") has " +
-                        std::to_string(h.polyCount) + " polygons, more than " + std::to_string(settings.maxPolysPerTile));
+                        std::to_string(h.polyCount) + " polygons, more than " +
+                        std::to_string(settings.maxPolysPerTile));
     }
 
     std::vector<uint32_t> refs;
@@ -244,11 +241,9 @@ int NavMesh::AddTiles(const NavTileSet& set)
         const dtStatus status = mesh->addTile(data, int(t.data.size()), DT_TILE_FREE_DATA, 0, &ref);
         if (dtStatusFailed(status)) {
             dtFree(data);
-            for (uint32_t r : refs)
-                mesh->removeTile(r, nullptr, nullptr);
+            for (uint32_t r : refs) mesh->removeTile(r, nullptr, nullptr);
             const std::string where = "tile (" + std::to_string(t.x) + ", " + std::to_string(t.y) + ")";
-            if (status & DT_ALREADY_OCCUPIED)
-                return fail(where + " is already loaded by another piece");
+            if (status & DT_ALREADY_OCCUPIED) return fail(where + " is already loaded by another piece");
             if (status & DT_OUT_OF_MEMORY)
                 return fail(where + ": all " + std::to_string(settings.maxTiles) + " tile slots are in use");
             return fail(where + " could not be added");
@@ -268,21 +263,16 @@ int NavMesh::AddTiles(const NavTileSet& set)
 void NavMesh::RemoveTiles(int handle)
 {
     auto it = loaded.find(handle);
-    if (it == loaded.end())
-        return;
+    if (it == loaded.end()) return;
     for (uint32_t r : it->second) {
-        if (const dtMeshTile* tile = mesh->getTileByRef(r))
-            tileIndex[size_t(Slot(tile))].reset();
+        if (const dtMeshTile* tile = mesh->getTileByRef(r)) tileIndex[size_t(Slot(tile))].reset();
         mesh->removeTile(r, nullptr, nullptr);
     }
     loadedTiles -= int(it->second.size());
     loaded.erase(it);
 }
 
-int NavMesh::TileCount() const
-{
-    return loadedTiles;
-}
+int NavMesh::TileCount() const { return loadedTiles; }
 
 float NavMesh::ClosestOnPoly(const dtMeshTile& tile, int polyIndex, Vec3 p, float best2, Vec3& closest) const
 {
@@ -291,8 +281,7 @@ float NavMesh::ClosestOnPoly(const dtMeshTile& tile, int polyIndex, Vec3 p, floa
     for (int j = 0; j < pd.triCount; ++j) {
         const unsigned char* t = &tile.detailTris[(pd.triBase + j) * 4];
         Vec3 v[3];
-        for (int k = 0; k < 3; ++k)
-            v[k] = glm::make_vec3(DetailVertex(tile, poly, pd, t[k]));
+        for (int k = 0; k < 3; ++k) v[k] = glm::make_vec3(DetailVertex(tile, poly, pd, t[k]));
         if (BoxDistance2(p, glm::min(v[0], glm::min(v[1], v[2])), glm::max(v[0], glm::max(v[1], v[2]))) >= best2)
             continue;
         const Vec3 c = ClosestOnTriangle(p, v[0], v[1], v[2]);
@@ -322,11 +311,10 @@ bool NavMesh::SampleTile(const TileIndex& x, Vec3 p, uint16_t flags, float& best
         uint16_t poly;
     };
     thread_local std::vector<Entry> near;
-    thread_local std::vector<uint32_t> seen;   // per polygon: the visit that last looked at it
+    thread_local std::vector<uint32_t> seen;  // per polygon: the visit that last looked at it
     thread_local uint32_t visit = 0;
-    if (seen.size() < x.boxes.size())
-        seen.resize(x.boxes.size(), visit);
-    if (++visit == 0) {   // wrapped: start the marks over
+    if (seen.size() < x.boxes.size()) seen.resize(x.boxes.size(), visit);
+    if (++visit == 0) {  // wrapped: start the marks over
         std::fill(seen.begin(), seen.end(), 0);
         visit = 1;
     }
@@ -339,21 +327,15 @@ bool NavMesh::SampleTile(const TileIndex& x, Vec3 p, uint16_t flags, float& best
         // The nearest any cell r or more steps away can be: along x or along z, to whichever side
         // still has cells.
         const bool left = cx - r >= 0, right = cx + r < x.cols, down = cz - r >= 0, up = cz + r < x.rows;
-        if (!left && !right && !down && !up)
-            break;
+        if (!left && !right && !down && !up) break;
         if (r > 0) {
             float bound = INFINITY;
-            if (left)
-                bound = std::min(bound, p.x - (x.lo.x + (cx - r + 1) * x.cell));
-            if (right)
-                bound = std::min(bound, x.lo.x + (cx + r) * x.cell - p.x);
-            if (down)
-                bound = std::min(bound, p.z - (x.lo.z + (cz - r + 1) * x.cell));
-            if (up)
-                bound = std::min(bound, x.lo.z + (cz + r) * x.cell - p.z);
+            if (left) bound = std::min(bound, p.x - (x.lo.x + (cx - r + 1) * x.cell));
+            if (right) bound = std::min(bound, x.lo.x + (cx + r) * x.cell - p.x);
+            if (down) bound = std::min(bound, p.z - (x.lo.z + (cz - r + 1) * x.cell));
+            if (up) bound = std::min(bound, x.lo.z + (cz + r) * x.cell - p.z);
             bound = std::max(bound - 1e-3f, 0.0f);
-            if (bound * bound + dy2 > best2)
-                break;
+            if (bound * bound + dy2 > best2) break;
         }
         near.clear();
         const int x0 = std::max(cx - r, 0), x1 = std::min(cx + r, x.cols - 1);
@@ -363,31 +345,27 @@ bool NavMesh::SampleTile(const TileIndex& x, Vec3 p, uint16_t flags, float& best
             const float ddz = std::max({x.lo.z + z * x.cell - p.z, p.z - (x.lo.z + (z + 1) * x.cell), 0.0f});
             for (int c = x0; c <= x1; ++c) {
                 if (!edgeRow && c != cx - r && c != cx + r) {
-                    c = std::max(c, cx + r - 1);   // the ring's inside was done before
+                    c = std::max(c, cx + r - 1);  // the ring's inside was done before
                     continue;
                 }
                 const float ddx = std::max({x.lo.x + c * x.cell - p.x, p.x - (x.lo.x + (c + 1) * x.cell), 0.0f});
                 if (ddx * ddx + ddz * ddz + dy2 > best2 * 1.0001f + 1e-4f)
-                    continue;   // nothing in this cell can be nearer
+                    continue;  // nothing in this cell can be nearer
                 const size_t cell = size_t(z) * x.cols + c;
                 for (uint32_t k = x.cellStart[cell]; k < x.cellStart[cell + 1]; ++k) {
                     const uint16_t box = x.polys[k];
-                    if (seen[box] == visit)
-                        continue;
+                    if (seen[box] == visit) continue;
                     seen[box] = visit;
                     const TileIndex::Box& b = x.boxes[box];
-                    if (!(b.flags & flags))
-                        continue;
+                    if (!(b.flags & flags)) continue;
                     const float d2 = x.Distance2(b, p);
-                    if (d2 <= best2)
-                        near.push_back({d2, b.poly});
+                    if (d2 <= best2) near.push_back({d2, b.poly});
                 }
             }
         }
         std::sort(near.begin(), near.end(), [](const Entry& a, const Entry& b) { return a.d2 < b.d2; });
         for (const Entry& e : near) {
-            if (e.d2 > best2)
-                break;
+            if (e.d2 > best2) break;
             // Anything at exactly maxDistance still counts: the bound is inclusive.
             const float d2 = ClosestOnPoly(*x.tile, e.poly, p, std::nextafter(best2, INFINITY), bestPoint);
             if (d2 <= best2) {
@@ -403,11 +381,9 @@ bool NavMesh::SampleTile(const TileIndex& x, Vec3 p, uint16_t flags, float& best
 // cell and polygon whose bounds cannot hold anything nearer than the best found so far.
 bool NavMesh::SamplePosition(Vec3 point, float maxDistance, uint32_t areaMask, Vec3* outPoint) const
 {
-    if (!mesh || !(maxDistance >= 0) || !std::isfinite(point.x + point.y + point.z))
-        return false;
+    if (!mesh || !(maxDistance >= 0) || !std::isfinite(point.x + point.y + point.z)) return false;
     const uint16_t flags = uint16_t(areaMask & 0xffff);
-    if (flags == 0)
-        return false;
+    if (flags == 0) return false;
     maxDistance = std::min(maxDistance, 1e6f);
     float best2 = maxDistance * maxDistance;
     bool found = false;
@@ -416,14 +392,11 @@ bool NavMesh::SamplePosition(Vec3 point, float maxDistance, uint32_t areaMask, V
     thread_local std::vector<Candidate> tiles;
     tiles.clear();
     auto addTile = [&](const dtMeshTile* t) {
-        if (!t || !t->header)
-            return;
+        if (!t || !t->header) return;
         const TileIndex* x = tileIndex[size_t(Slot(t))].get();
-        if (!x || x->polys.empty())
-            return;
+        if (!x || x->polys.empty()) return;
         const float d2 = BoxDistance2(point, x->lo - Vec3(1e-3f), x->hi + Vec3(1e-3f));
-        if (d2 <= best2)
-            tiles.push_back({d2, x});
+        if (d2 <= best2) tiles.push_back({d2, x});
     };
     const float lo[3] = {point.x - maxDistance, point.y, point.z - maxDistance};
     const float hi[3] = {point.x + maxDistance, point.y, point.z + maxDistance};
@@ -432,25 +405,21 @@ bool NavMesh::SamplePosition(Vec3 point, float maxDistance, uint32_t areaMask, V
     mesh->calcTileLoc(hi, &tx1, &tz1);
     if (int64_t(tx1 - tx0 + 1) * (tz1 - tz0 + 1) > int64_t(loadedTiles)) {
         const dtNavMesh* all = mesh;
-        for (int i = 0; i < all->getMaxTiles(); ++i)
-            addTile(all->getTile(i));
+        for (int i = 0; i < all->getMaxTiles(); ++i) addTile(all->getTile(i));
     } else {
         const dtMeshTile* at[8];
         for (int z = tz0; z <= tz1; ++z)
             for (int x = tx0; x <= tx1; ++x) {
                 const int n = mesh->getTilesAt(x, z, at, 8);
-                for (int i = 0; i < n; ++i)
-                    addTile(at[i]);
+                for (int i = 0; i < n; ++i) addTile(at[i]);
             }
     }
     std::sort(tiles.begin(), tiles.end(), [](const Candidate& a, const Candidate& b) { return a.d2 < b.d2; });
 
     for (const Candidate& tc : tiles) {
-        if (tc.d2 > best2)
-            break;
+        if (tc.d2 > best2) break;
         found |= SampleTile(*tc.index, point, flags, best2, bestPoint);
     }
-    if (found && outPoint)
-        *outPoint = bestPoint;
+    if (found && outPoint) *outPoint = bestPoint;
     return found;
 }

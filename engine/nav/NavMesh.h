@@ -15,9 +15,9 @@ class dtNavMesh;
 struct dtMeshTile;
 
 struct NavMeshSettings {
-    float tileSize = 62.5f;       // must match the baked tiles
-    int maxTiles = 1024;          // tiles loaded at once: a 2 km square of the world
-    int maxPolysPerTile = 4096;   // with maxTiles, must leave 10 of a polygon id's 32 bits for reuse counts
+    float tileSize = 62.5f;      // must match the baked tiles
+    int maxTiles = 1024;         // tiles loaded at once: a 2 km square of the world
+    int maxPolysPerTile = 4096;  // with maxTiles, must leave 10 of a polygon id's 32 bits for reuse counts
 };
 
 class NavMesh {
@@ -28,10 +28,10 @@ public:
     NavMesh& operator=(const NavMesh&) = delete;
 
     // tiles
-    int AddTiles(const std::string& path);        // loads a .nav file; a handle, or 0 after one logged error
-    int AddTiles(const NavTileSet& tiles);        // the same for tiles already in memory
-    void RemoveTiles(int handle);                 // takes those tiles away; unknown handles are ignored
-    int TileCount() const;                        // tiles loaded now
+    int AddTiles(const std::string& path);  // loads a .nav file; a handle, or 0 after one logged error
+    int AddTiles(const NavTileSet& tiles);  // the same for tiles already in memory
+    void RemoveTiles(int handle);           // takes those tiles away; unknown handles are ignored
+    int TileCount() const;                  // tiles loaded now
 
     // queries
     // Nearest point of a polygon whose area is in areaMask, no farther than maxDistance in 3D.
@@ -51,7 +51,7 @@ private:
     NavMeshSettings settings;
     dtNavMesh* mesh = nullptr;
     std::vector<std::unique_ptr<TileIndex>> tileIndex;  // per Detour tile slot: where its polygons lie
-    std::map<int, std::vector<uint32_t>> loaded;   // handle -> Detour tile refs
+    std::map<int, std::vector<uint32_t>> loaded;        // handle -> Detour tile refs
     int loadedTiles = 0;
     int nextHandle = 1;
 };

@@ -29,7 +29,7 @@ void NavMeshData::OnEnable()
     // A piece woken by a load reads its tiles on a worker; the loader waits for them.
     const Scene* scene = gameObject().GetScene();
     if (scene && scene->takingIn) Navigation::AddTilesLater(this, path);
-    else handle = Navigation::Mesh().AddTiles(path);   // 0 after the mesh's own error line
+    else handle = Navigation::Mesh().AddTiles(path);  // 0 after the mesh's own error line
 }
 
 bool NavMeshData::Loaded() const

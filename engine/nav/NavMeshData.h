@@ -8,11 +8,11 @@
 
 class NavMeshData : public Behaviour {
 public:
-    std::string file;                       // a .nav under the asset folders: "nav/piece_3_4.nav"
+    std::string file;  // a .nav under the asset folders: "nav/piece_3_4.nav"
 
     static void Describe(TypeInfo<NavMeshData>& t);
 
-    bool Loaded() const;                    // its tiles are on the mesh now (taking in those on their way)
+    bool Loaded() const;  // its tiles are on the mesh now (taking in those on their way)
 
 protected:
     void OnEnable() override;
@@ -21,5 +21,5 @@ protected:
 
 private:
     friend class Navigation;
-    int handle = 0;                         // NavMesh tile handle
+    int handle = 0;  // NavMesh tile handle
 };

@@ -153,7 +153,7 @@ bool NavTileSet::ValidateTile(const NavTile& tile, std::string& error)
         error = "tile data is for another grid cell";
         return false;
     }
-    const int counts[] = {h.polyCount,    h.vertCount,    h.maxLinkCount, h.detailMeshCount,
+    const int counts[] = {h.polyCount,       h.vertCount,      h.maxLinkCount, h.detailMeshCount,
                           h.detailVertCount, h.detailTriCount, h.bvNodeCount,  h.offMeshConCount};
     for (int c : counts)
         if (c < 0 || c > (1 << 22)) {
@@ -161,12 +161,12 @@ bool NavTileSet::ValidateTile(const NavTile& tile, std::string& error)
             return false;
         }
     // The same sections, in the same order and alignment, as Detour lays them out in addTile.
-    const int64_t expected = int64_t(dtAlign4(sizeof(dtMeshHeader))) + dtAlign4(int(sizeof(float) * 3) * h.vertCount) +
-                             dtAlign4(int(sizeof(dtPoly)) * h.polyCount) + dtAlign4(int(sizeof(dtLink)) * h.maxLinkCount) +
-                             dtAlign4(int(sizeof(dtPolyDetail)) * h.detailMeshCount) +
-                             dtAlign4(int(sizeof(float) * 3) * h.detailVertCount) + dtAlign4(4 * h.detailTriCount) +
-                             dtAlign4(int(sizeof(dtBVNode)) * h.bvNodeCount) +
-                             dtAlign4(int(sizeof(dtOffMeshConnection)) * h.offMeshConCount);
+    const int64_t expected =
+        int64_t(dtAlign4(sizeof(dtMeshHeader))) + dtAlign4(int(sizeof(float) * 3) * h.vertCount) +
+        dtAlign4(int(sizeof(dtPoly)) * h.polyCount) + dtAlign4(int(sizeof(dtLink)) * h.maxLinkCount) +
+        dtAlign4(int(sizeof(dtPolyDetail)) * h.detailMeshCount) + dtAlign4(int(sizeof(float) * 3) * h.detailVertCount) +
+        dtAlign4(4 * h.detailTriCount) + dtAlign4(int(sizeof(dtBVNode)) * h.bvNodeCount) +
+        dtAlign4(int(sizeof(dtOffMeshConnection)) * h.offMeshConCount);
     if (expected != int64_t(tile.data.size())) {
         error = "tile data size does not match its header";
         return false;

@@ -14,13 +14,13 @@ struct NavTile {
 
 class NavTileSet {
 public:
-    float tileSize = 0;             // world units per tile side; must match the NavMesh it joins
+    float tileSize = 0;  // world units per tile side; must match the NavMesh it joins
     std::vector<NavTile> tiles;
 
-    bool Save(const std::string& path, std::string& error) const;                 // false with a reason
-    static bool Load(const std::string& path, NavTileSet& out, std::string& error);  // all or nothing
+    bool Save(const std::string& path, std::string& error) const;                               // false with a reason
+    static bool Load(const std::string& path, NavTileSet& out, std::string& error);             // all or nothing
     static bool Parse(const std::vector<uint8_t>& bytes, NavTileSet& out, std::string& error);  // a file's bytes
-    std::vector<uint8_t> Serialize() const;                                        // the bytes Save writes
+    std::vector<uint8_t> Serialize() const;                                                     // the bytes Save writes
 
     static bool ValidateTile(const NavTile& tile, std::string& error);  // a whole Detour tile that says it is at x, y
 

@@ -18,7 +18,7 @@
 namespace {
 struct ReadTiles {
     NavTileSet set;
-    std::string error;   // empty when the file read
+    std::string error;  // empty when the file read
 };
 
 struct TilesOnTheirWay {
@@ -27,19 +27,19 @@ struct TilesOnTheirWay {
 };
 
 struct State {
-    std::vector<TilesOnTheirWay> tiles;            // in the order they were asked for
-    std::vector<std::future<ReadTiles>> abandoned; // reads whose component went, dropped once finished
-    double addMs = 0;                              // main-thread time the last set took to add
+    std::vector<TilesOnTheirWay> tiles;             // in the order they were asked for
+    std::vector<std::future<ReadTiles>> abandoned;  // reads whose component went, dropped once finished
+    double addMs = 0;                               // main-thread time the last set took to add
     std::unique_ptr<NavMesh> mesh;
-    std::unique_ptr<NavCrowd> crowd;     // made after the mesh, gone before it
-    std::vector<Ref<NavAgent>> agents;   // enabled, on active objects
+    std::unique_ptr<NavCrowd> crowd;    // made after the mesh, gone before it
+    std::vector<Ref<NavAgent>> agents;  // enabled, on active objects
 };
 State& S()
 {
     static State s;
     return s;
 }
-} // namespace
+}  // namespace
 
 void Navigation::Install(const NavMeshSettings& settings)
 {
@@ -47,11 +47,12 @@ void Navigation::Install(const NavMeshSettings& settings)
     State& s = S();
     s.mesh = std::make_unique<NavMesh>(settings);
     s.crowd = std::make_unique<NavCrowd>(*s.mesh);
-    Engine::AddSystem(EnginePhase::Update, [] { Step(Time::deltaTime); }, SystemOrder::Navigation);
+    Engine::AddSystem(
+        EnginePhase::Update, [] { Step(Time::deltaTime); }, SystemOrder::Navigation);
     Engine::AddIntake([](double ms) { return TakeInTiles(ms, std::isinf(ms)); });
     Engine::AddSystem(EnginePhase::Shutdown, [] {
         State& st = S();
-        st.tiles.clear();   // waits for reads still running
+        st.tiles.clear();  // waits for reads still running
         st.abandoned.clear();
         st.agents.clear();
         st.crowd.reset();
@@ -72,7 +73,7 @@ Detached& DetachedBeforeInstall(const char* call)
     static Detached d;
     return d;
 }
-} // namespace
+}  // namespace
 
 NavMesh& Navigation::Mesh()
 {
@@ -123,10 +124,14 @@ void Navigation::Forget(NavMeshData* data)
 bool Navigation::TakeInTiles(double ms, bool wait)
 {
     State& s = S();
-    std::erase_if(s.abandoned, [](std::future<ReadTiles>& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    std::erase_if(s.abandoned, [](std::future<ReadTiles>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
     if (s.tiles.empty() || !s.mesh) return s.tiles.empty();
     const auto start = std::chrono::steady_clock::now();
-    auto spent = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(); };
+    auto spent = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
     bool waiting = false;
     for (size_t i = 0; i < s.tiles.size();) {
         TilesOnTheirWay& t = s.tiles[i];
@@ -143,7 +148,7 @@ bool Navigation::TakeInTiles(double ms, bool wait)
         if (!r.error.empty()) Log::Error("NavMesh: cannot load " + r.error);
         else {
             const auto adding = std::chrono::steady_clock::now();
-            d->handle = s.mesh->AddTiles(r.set);   // 0 after the mesh's own error line
+            d->handle = s.mesh->AddTiles(r.set);  // 0 after the mesh's own error line
             s.addMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - adding).count();
         }
     }

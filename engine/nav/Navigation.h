@@ -17,24 +17,24 @@ class NavMeshData;
 class Navigation {
 public:
     static void Install(const NavMeshSettings& settings = {});  // again: nothing, the first settings hold
-    static bool Installed();                // since Install, until Engine::Shutdown
+    static bool Installed();                                    // since Install, until Engine::Shutdown
     // The installed mesh and crowd. Before Install: a logged error and an empty mesh and crowd that
     // belong to no world and never move anything.
     static NavMesh& Mesh();
     static NavCrowd& Crowd();
     // The nearest navigable point within maxDistance whose area is in areaMask (-1: every area).
     static bool SamplePosition(Vec3 point, float maxDistance, uint32_t areaMask, Vec3& out);
-    static void Step(float dt);             // what the per-frame system runs
+    static void Step(float dt);  // what the per-frame system runs
 
 private:
     friend class NavAgent;
     friend class NavMeshData;
     static void Add(NavAgent* agent);
     static void Remove(NavAgent* agent);
-    static void AddTilesLater(NavMeshData* data, const std::string& path);   // read on a worker
+    static void AddTilesLater(NavMeshData* data, const std::string& path);  // read on a worker
     static void Forget(NavMeshData* data);          // its tiles, if still on their way, are dropped
     static bool TakeInTiles(double ms, bool wait);  // true when no tile set is on its way
     static NavMesh* MeshAsIs();                     // without taking anything in; nullptr before Install
 };
 
-void RegisterNavComponents();               // NavMeshData and NavAgent
+void RegisterNavComponents();  // NavMeshData and NavAgent

@@ -8,7 +8,7 @@ std::string Str(Vec3 v)
 {
     return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
 }
-} // namespace
+}  // namespace
 
 void BoxCollider::Describe(TypeInfo<BoxCollider>& t)
 {

@@ -6,7 +6,7 @@
 class CapsuleCollider : public Collider {
 public:
     float radius = 0.5f;
-    float height = 2;               // full height, caps included
+    float height = 2;  // full height, caps included
 
     static void Describe(TypeInfo<CapsuleCollider>& t);
 

@@ -13,29 +13,29 @@ struct ControllerHit {
     CharacterController* controller = nullptr;
     Collider* collider = nullptr;
     Vec3 point{0};
-    Vec3 normal{0};                 // of the surface touched, facing the capsule
-    Vec3 moveDirection{0};          // unit direction the capsule was moving in
-    float moveLength = 0;           // distance moved in this Move before the touch
+    Vec3 normal{0};         // of the surface touched, facing the capsule
+    Vec3 moveDirection{0};  // unit direction the capsule was moving in
+    float moveLength = 0;   // distance moved in this Move before the touch
 
-    GameObject& gameObject() const; // the hit collider's object
+    GameObject& gameObject() const;  // the hit collider's object
     Transform& transform() const;
-    Rigidbody* rigidbody() const;   // the body moving the hit collider, if any
+    Rigidbody* rigidbody() const;  // the body moving the hit collider, if any
 };
 
 class CharacterController : public Collider {
 public:
     float radius = 0.5f;
-    float height = 2;               // full height, caps included
-    float slopeLimit = 45;          // degrees; steeper surfaces are walls
+    float height = 2;       // full height, caps included
+    float slopeLimit = 45;  // degrees; steeper surfaces are walls
     float stepOffset = 0.3f;
     float skinWidth = 0.08f;
-    float minMoveDistance = 0.001f; // shorter moves are skipped
+    float minMoveDistance = 0.001f;  // shorter moves are skipped
 
     static void Describe(TypeInfo<CharacterController>& t);
 
-    CollisionFlags Move(Vec3 motion);          // moves the object; the sides touched
-    bool isGrounded() const { return grounded; }        // the last move touched something below
-    Vec3 velocity() const { return lastVelocity; }      // of the last move, per second
+    CollisionFlags Move(Vec3 motion);               // moves the object; the sides touched
+    bool isGrounded() const { return grounded; }    // the last move touched something below
+    Vec3 velocity() const { return lastVelocity; }  // of the last move, per second
     CollisionFlags collisionFlags() const { return flags; }
 
 protected:

@@ -37,11 +37,9 @@ public:
                              const btCollisionObjectWrapper* b, int, int) override
     {
         float depth = -cp.getDistance();
-        if (depth <= deepest)
-            return 0;
-        btVector3 n = cp.m_normalWorldOnB;   // points from B towards A
-        if (b->getCollisionObject() == self)
-            n = -n;
+        if (depth <= deepest) return 0;
+        btVector3 n = cp.m_normalWorldOnB;  // points from B towards A
+        if (b->getCollisionObject() == self) n = -n;
         deepest = depth;
         push = ToVec3(n);
         return 0;
@@ -53,7 +51,7 @@ public:
     Vec3 push{0, 0, 0};
 };
 
-} // namespace
+}  // namespace
 
 CharacterMotor::CharacterMotor(const CharacterDesc& desc) : desc(desc) {}
 
@@ -124,8 +122,7 @@ uint32_t CharacterMotor::Pass(Vec3& pos, Vec3 delta, float lift, bool& climbedSt
             }
         }
         pos += kUp * up;
-        if (rise > 0)
-            moved += up;
+        if (rise > 0) moved += up;
     }
 
     Slide(pos, Vec3(delta.x, 0, delta.z), result, kSlideIterations);
@@ -142,8 +139,7 @@ void CharacterMotor::Slide(Vec3& pos, Vec3 move, uint32_t& result, int iteration
     Vec3 lastPlane(0);
     for (int i = 0; i < iterations; ++i) {
         float length = glm::length(rest);
-        if (length < kEpsilon)
-            break;
+        if (length < kEpsilon) break;
         Vec3 dir = rest / length;
         Hit hit;
         if (!Sweep(pos, dir, length, hit)) {
@@ -192,8 +188,7 @@ void CharacterMotor::Slide(Vec3& pos, Vec3 move, uint32_t& result, int iteration
 // Moves down by `distance`, looking two skin widths further so that ground within the skin counts
 // as touched. Ground too steep to stand on lets the capsule slide down it instead; when the step
 // lift is what put the capsule on such ground, the whole move is redone without the lift.
-void CharacterMotor::Descend(Vec3& pos, Vec3 start, float distance, float lift, uint32_t& result,
-                             bool& climbedSteep)
+void CharacterMotor::Descend(Vec3& pos, Vec3 start, float distance, float lift, uint32_t& result, bool& climbedSteep)
 {
     Hit hit;
     if (!Sweep(pos, -kUp, distance + 2 * desc.skinWidth, hit)) {
@@ -221,8 +216,7 @@ void CharacterMotor::Descend(Vec3& pos, Vec3 start, float distance, float lift, 
             holds = top && top->y >= cosSlope;
         }
     }
-    if (holds)
-        return;
+    if (holds) return;
     if (lift > 0 && pos.y > start.y + kEpsilon) {
         climbedSteep = true;
         return;
@@ -230,13 +224,11 @@ void CharacterMotor::Descend(Vec3& pos, Vec3 start, float distance, float lift, 
     Vec3 left = -kUp * (distance - d);
     left -= hit.normal * glm::dot(left, hit.normal);
     float length = glm::length(left);
-    if (length < kEpsilon)
-        return;
+    if (length < kEpsilon) return;
     Vec3 dir = left / length;
     Hit slide;
     float t = Sweep(pos, dir, length, slide) ? Travel(slide, dir, length) : length;
-    if (slide.object)
-        Touched(slide, dir);
+    if (slide.object) Touched(slide, dir);
     pos += dir * t;
     moved += t;
 }
@@ -249,8 +241,7 @@ Vec3 CharacterMotor::Recover(Vec3 pos)
         self->setWorldTransform(t);
         PenetrationCallback overlap(self);
         world->contactTest(self, overlap);
-        if (overlap.push == Vec3(0))
-            break;
+        if (overlap.push == Vec3(0)) break;
         pos += overlap.push * (overlap.deepest + 0.001f);
     }
     t.setOrigin(ToBt(pos));
@@ -260,15 +251,13 @@ Vec3 CharacterMotor::Recover(Vec3 pos)
 
 bool CharacterMotor::Sweep(Vec3 from, Vec3 dir, float distance, Hit& hit) const
 {
-    if (distance <= 0)
-        return false;
+    if (distance <= 0) return false;
     auto* shape = static_cast<btConvexShape*>(self->getCollisionShape());
     SweepCallback cb(BlockingFilter(self), ToBt(dir));
     btTransform a(btQuaternion::getIdentity(), ToBt(from));
     btTransform b(btQuaternion::getIdentity(), ToBt(from + dir * distance));
     ConvexSweep(*world, *shape, a, b, cb);
-    if (!cb.hitObject)
-        return false;
+    if (!cb.hitObject) return false;
     hit.object = cb.hitObject;
     hit.distance = cb.m_closestHitFraction * distance;
     hit.point = ToVec3(cb.hitPoint);
@@ -282,12 +271,10 @@ std::optional<Vec3> CharacterMotor::FaceNormal(Vec3 origin, Vec3 dir, float leng
     btVector3 to = ToBt(origin + dir * length);
     RayCallback cb(BlockingFilter(self), from, to);
     world->rayTest(from, to, cb);
-    if (!cb.hasHit())
-        return std::nullopt;
+    if (!cb.hasHit()) return std::nullopt;
     Vec3 n = ToVec3(cb.m_hitNormalWorld);
     float l = glm::length(n);
-    if (l < kEpsilon || glm::dot(n, dir) >= 0)
-        return std::nullopt;
+    if (l < kEpsilon || glm::dot(n, dir) >= 0) return std::nullopt;
     return n / l;
 }
 
@@ -301,7 +288,6 @@ float CharacterMotor::Travel(const Hit& hit, Vec3 dir, float wanted) const
 void CharacterMotor::Touched(const Hit& hit, Vec3 dir)
 {
     for (const Touch& t : touches)
-        if (t.object == hit.object)
-            return;
+        if (t.object == hit.object) return;
     touches.push_back({hit.object, hit.point, hit.normal, dir, moved});
 }

@@ -26,13 +26,13 @@ public:
     // The move's flags and velocity wait for Commit, so that its touches can be handed out as if
     // the move were still going on.
     uint32_t Move(btCollisionWorld& world, btCollisionObject& self, Vec3 delta, float dt);
-    void Commit();                    // grounded, velocity and flags from the last Move
+    void Commit();  // grounded, velocity and flags from the last Move
 
     CharacterDesc desc;
     bool grounded = false;
     Vec3 velocity{0, 0, 0};
     uint32_t flags = CollisionNone;
-    std::vector<Touch> touches;       // of the last move, one per object, in touch order
+    std::vector<Touch> touches;  // of the last move, one per object, in touch order
 
 private:
     struct Outcome {
@@ -53,15 +53,15 @@ private:
     Vec3 Recover(Vec3 pos);
 
     bool Sweep(Vec3 from, Vec3 dir, float distance, Hit& hit) const;
-    std::optional<Vec3> FaceNormal(Vec3 origin, Vec3 dir, float length) const;   // of the face a ray meets
+    std::optional<Vec3> FaceNormal(Vec3 origin, Vec3 dir, float length) const;  // of the face a ray meets
     float Travel(const Hit& hit, Vec3 dir, float wanted) const;
     void Touched(const Hit& hit, Vec3 dir);
 
     float HalfHeight() const { return std::max(desc.height * 0.5f, desc.radius); }
 
     Outcome pending;
-    btCollisionWorld* world = nullptr;   // set for the length of one Move
+    btCollisionWorld* world = nullptr;  // set for the length of one Move
     btCollisionObject* self = nullptr;
-    float moved = 0;                     // distance covered so far in this move
+    float moved = 0;  // distance covered so far in this move
     float cosSlope = 0;
 };

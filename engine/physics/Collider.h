@@ -12,8 +12,8 @@ class Rigidbody;
 
 class Collider : public Behaviour {
 public:
-    bool isTrigger = false;         // reports overlaps, blocks nothing
-    Vec3 center{0};                 // offset of the shape in the object's frame (scaled with it)
+    bool isTrigger = false;  // reports overlaps, blocks nothing
+    Vec3 center{0};          // offset of the shape in the object's frame (scaled with it)
     float friction = 0.6f;
     float bounciness = 0;
 
@@ -35,28 +35,28 @@ protected:
     };
     virtual ShapeKey Key(Vec3 scale) const = 0;
     virtual bool BuildShape(ColliderShape& shape, Vec3 scale, std::string& problem) const = 0;  // world units
-    virtual void Pose(Vec3& position, Quat& rotation) const;      // the object's, unless a kind places it itself
+    virtual void Pose(Vec3& position, Quat& rotation) const;  // the object's, unless a kind places it itself
     virtual ColliderId AddToWorld(uint64_t userId, std::string& problem);
     virtual bool IsCharacter() const { return false; }
 
     ColliderId id;
-    Vec3 placedPosition{0};         // the pose last given to or read from the world
+    Vec3 placedPosition{0};  // the pose last given to or read from the world
     Quat placedRotation{1, 0, 0, 0};
 
 private:
     friend class Physics;
     friend class PhysicsEvents;
     friend class Rigidbody;
-    bool Sync(bool poses);          // true when it has just entered the world
+    bool Sync(bool poses);  // true when it has just entered the world
     void Leave();
     uint64_t UserId() const;
 
-    bool pending = false;           // enabled, waiting to enter the world at the next flush
-    bool failed = false;            // refused with the applied key: not retried until it changes
+    bool pending = false;  // enabled, waiting to enter the world at the next flush
+    bool failed = false;   // refused with the applied key: not retried until it changes
     ShapeKey appliedKey;
     Vec3 appliedCenter{0};
     int appliedLayer = 0;
-    uint64_t appliedStamp = 0;   // transform stamp of the pose last placed in the world
+    uint64_t appliedStamp = 0;  // transform stamp of the pose last placed in the world
     Vec3 appliedScale{1};
     bool appliedTrigger = false;
     float appliedFriction = 0.6f, appliedBounciness = 0;

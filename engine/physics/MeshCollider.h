@@ -8,8 +8,8 @@
 
 class MeshCollider : public Collider {
 public:
-    std::vector<Vec3> vertices;     // before scale
-    std::vector<int> indices;       // three per triangle
+    std::vector<Vec3> vertices;  // before scale
+    std::vector<int> indices;    // three per triangle
 
     static void Describe(TypeInfo<MeshCollider>& t);
 

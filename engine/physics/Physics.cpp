@@ -47,7 +47,7 @@ bool SameBody(const BodyDesc& a, const BodyDesc& b)
     return a.mass == b.mass && a.isKinematic == b.isKinematic && a.useGravity == b.useGravity &&
            a.freezeRotationX == b.freezeRotationX && a.drag == b.drag && a.angularDrag == b.angularDrag;
 }
-} // namespace
+}  // namespace
 
 Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
 GameObject* RaycastHit::gameObject() const { return collider ? &collider->gameObject() : nullptr; }
@@ -61,7 +61,8 @@ void Physics::Install()
     s.world->SetGravity(gravity);
     s.appliedGravity = gravity;
     s.world->onControllerHit = [](const CharacterHit& hit) { PhysicsEvents::Hit(hit); };
-    Engine::AddSystem(EnginePhase::FixedStep, [] { Simulate(Time::fixedDeltaTime); }, SystemOrder::Physics);
+    Engine::AddSystem(
+        EnginePhase::FixedStep, [] { Simulate(Time::fixedDeltaTime); }, SystemOrder::Physics);
     Engine::AddIntake([](double ms) { return TakeIn(ms); });
     Engine::AddSystem(EnginePhase::Shutdown, [] {
         State& st = S();
@@ -157,15 +158,15 @@ void Physics::Bind(GameObject& go)
     if (!primary && !cols.empty()) primary = cols.front();
     if (rb && !rb->isKinematic && !(rb->mass > 0)) {
         if (!rb->refused)
-            Log::Error("Physics: Rigidbody on \"" + go.name + "\": mass must be positive, got " + std::to_string(rb->mass) +
-                   "; its colliders stay static");
+            Log::Error("Physics: Rigidbody on \"" + go.name + "\": mass must be positive, got " +
+                       std::to_string(rb->mass) + "; its colliders stay static");
         rb->refused = true;
         rb->applied = rb->Desc();
         rb = nullptr;
     }
     for (Collider* c : cols) {
-        const auto want = !rb ? Collider::Binding::None
-                              : (c == primary ? Collider::Binding::Body : Collider::Binding::Follower);
+        const auto want =
+            !rb ? Collider::Binding::None : (c == primary ? Collider::Binding::Body : Collider::Binding::Follower);
         if (c->binding == want && c->boundBody.Get() == rb) continue;
         if (world.HasBody(c->id)) world.RemoveBody(c->id);
         c->binding = Collider::Binding::None;
@@ -249,8 +250,7 @@ void Physics::BindChanged()
         }
         const BodyDesc had = rb->applied;
         rb->applied = want;
-        if (want.drag != had.drag || want.angularDrag != had.angularDrag ||
-            (!want.isKinematic && !(want.mass > 0))) {
+        if (want.drag != had.drag || want.angularDrag != had.angularDrag || (!want.isKinematic && !(want.mass > 0))) {
             // No setter for damping: the body is made again, keeping its motion.
             const Vec3 v = s.world->Velocity(id), w = s.world->AngularVelocity(id);
             s.world->RemoveBody(id);
@@ -320,7 +320,7 @@ bool Fill(const std::optional<CastHit>& found, RaycastHit& hit, Collider* c)
     hit.collider = c;
     return true;
 }
-} // namespace
+}  // namespace
 
 bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, int layerMask,
                       QueryTriggerInteraction triggers)
@@ -346,7 +346,8 @@ bool Physics::SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& 
     return Fill(found, hit, found ? Find(found->userId) : nullptr);
 }
 
-std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, int layerMask, QueryTriggerInteraction triggers)
+std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, int layerMask,
+                                              QueryTriggerInteraction triggers)
 {
     std::vector<Collider*> out;
     if (!Installed()) {

@@ -27,35 +27,37 @@ enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
 // What a ray or sphere cast met first.
 struct RaycastHit {
     Vec3 point{0};
-    Vec3 normal{0};                 // of the surface hit, facing the cast
-    float distance = 0;             // along the cast's direction
+    Vec3 normal{0};      // of the surface hit, facing the cast
+    float distance = 0;  // along the cast's direction
     Collider* collider = nullptr;
 
-    Transform* transform() const;   // the hit collider's object's
+    Transform* transform() const;  // the hit collider's object's
     GameObject* gameObject() const;
-    Rigidbody* rigidbody() const;   // the body moving the hit collider, if any
+    Rigidbody* rigidbody() const;  // the body moving the hit collider, if any
 };
 
 class Physics {
 public:
     static constexpr float Infinity = std::numeric_limits<float>::infinity();
-    static constexpr int IgnoreRaycastLayer = 2;       // never seen by casts
+    static constexpr int IgnoreRaycastLayer = 2;  // never seen by casts
     static constexpr int AllLayers = -1;
 
-    static inline Vec3 gravity{0, -9.81f, 0};          // applies from the next step
-    static inline bool queriesHitTriggers = true;      // what QueryTriggerInteraction::UseGlobal means
+    static inline Vec3 gravity{0, -9.81f, 0};      // applies from the next step
+    static inline bool queriesHitTriggers = true;  // what QueryTriggerInteraction::UseGlobal means
 
-    static void Install();                             // the world and its fixed-step system; again: nothing
-    static bool Installed();                           // since Install, until Engine::Shutdown
-    static PhysicsWorld& World();                      // the installed world (an error before Install)
-    static void SyncTransforms();                      // pushes hand-moved objects now
-    static void Simulate(float dt);                    // what the fixed-step system runs
+    static void Install();           // the world and its fixed-step system; again: nothing
+    static bool Installed();         // since Install, until Engine::Shutdown
+    static PhysicsWorld& World();    // the installed world (an error before Install)
+    static void SyncTransforms();    // pushes hand-moved objects now
+    static void Simulate(float dt);  // what the fixed-step system runs
 
     // queries; layerMask bit n selects layer n (-1 all); casts never see layer 2
     static bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = Infinity,
-                        int layerMask = AllLayers, QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                        int layerMask = AllLayers,
+                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance = Infinity,
-                           int layerMask = AllLayers, QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                           int layerMask = AllLayers,
+                           QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static std::vector<Collider*> OverlapSphere(Vec3 center, float radius, int layerMask = AllLayers,
                                                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
@@ -68,13 +70,13 @@ private:
     static void Remove(Collider* c);
     static void Add(Rigidbody* rb);
     static void Remove(Rigidbody* rb);
-    static void Flush();                               // new and changed colliders and bodies into the world
-    static void Flush(bool all);                       // all: those of scenes still loading too
-    static bool TakeIn(double ms);                     // adds new colliders for at most ms; true when none waits
-    static void BindChanged();                         // bodies and colliders of changed objects bound anew
-    static void Bind(GameObject& go);                  // the object's rigid body onto its colliders
+    static void Flush();               // new and changed colliders and bodies into the world
+    static void Flush(bool all);       // all: those of scenes still loading too
+    static bool TakeIn(double ms);     // adds new colliders for at most ms; true when none waits
+    static void BindChanged();         // bodies and colliders of changed objects bound anew
+    static void Bind(GameObject& go);  // the object's rigid body onto its colliders
     static Collider* Find(uint64_t userId);
     static bool Hits(QueryTriggerInteraction triggers);
 };
 
-void RegisterPhysicsComponents();                      // every collider, Rigidbody and CharacterController
+void RegisterPhysicsComponents();  // every collider, Rigidbody and CharacterController

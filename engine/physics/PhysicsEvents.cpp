@@ -12,7 +12,7 @@ std::vector<Ref<Behaviour>> BehavioursOf(GameObject& go)
         if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.push_back(b);
     return out;
 }
-} // namespace
+}  // namespace
 
 // Game code runs inside these loops and may destroy, deactivate or disable anything, so every
 // object is held by handle and checked again before each call. An event whose collider has left

@@ -12,7 +12,7 @@ class GameObject;
 class PhysicsEvents {
 public:
     static void Triggers(const std::vector<TriggerEvent>& events);  // after a step
-    static void Hit(const CharacterHit& hit);                        // during a Move
+    static void Hit(const CharacterHit& hit);                       // during a Move
 
 private:
     static void SendTrigger(GameObject& to, Collider& other, bool entered);

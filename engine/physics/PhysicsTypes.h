@@ -20,15 +20,15 @@ enum class ShapeType { Box, Sphere, Capsule, Mesh, Heightfield };
 // The geometry of a collider, in world units (the caller applies the object's scale).
 struct ColliderShape {
     ShapeType type = ShapeType::Box;
-    Vec3 size{1, 1, 1};              // box: full edge lengths
-    float radius = 0.5f;             // sphere, capsule
-    float height = 2;                // capsule: full height along local Y, caps included
-    std::vector<Vec3> vertices;      // mesh
-    std::vector<uint32_t> indices;   // mesh: three per triangle
-    int rows = 0;                    // heightfield: samples along local Z
-    int cols = 0;                    // heightfield: samples along local X
-    std::vector<float> heights;      // heightfield: rows * cols, row-major; sample (r, c) at (c, h, r) * cellSize
-    float cellSize = 1;              // heightfield: distance between neighbouring samples
+    Vec3 size{1, 1, 1};             // box: full edge lengths
+    float radius = 0.5f;            // sphere, capsule
+    float height = 2;               // capsule: full height along local Y, caps included
+    std::vector<Vec3> vertices;     // mesh
+    std::vector<uint32_t> indices;  // mesh: three per triangle
+    int rows = 0;                   // heightfield: samples along local Z
+    int cols = 0;                   // heightfield: samples along local X
+    std::vector<float> heights;     // heightfield: rows * cols, row-major; sample (r, c) at (c, h, r) * cellSize
+    float cellSize = 1;             // heightfield: distance between neighbouring samples
 
     static ColliderShape Box(Vec3 size)
     {
@@ -76,10 +76,10 @@ struct ColliderShape {
 // as their local origin (for a heightfield: sample (0, 0) at height 0).
 struct ColliderDesc {
     ColliderShape shape;
-    Vec3 center{0, 0, 0};        // offset of the shape from the pose, in the pose's frame
-    uint64_t userId = 0;         // handed back in hits and events; the glue finds its component by it
-    int layer = 0;               // 0..31; casts always skip layer 2
-    bool isTrigger = false;      // reports overlaps, blocks nothing
+    Vec3 center{0, 0, 0};    // offset of the shape from the pose, in the pose's frame
+    uint64_t userId = 0;     // handed back in hits and events; the glue finds its component by it
+    int layer = 0;           // 0..31; casts always skip layer 2
+    bool isTrigger = false;  // reports overlaps, blocks nothing
     bool enabled = true;
     float friction = 0.6f;
     float restitution = 0;
@@ -88,24 +88,24 @@ struct ColliderDesc {
 // What turns a collider into a moving body.
 struct BodyDesc {
     float mass = 1;
-    bool isKinematic = false;    // moved by MovePosition/MoveRotation, never by forces
+    bool isKinematic = false;  // moved by MovePosition/MoveRotation, never by forces
     bool useGravity = true;
     bool freezeRotationX = false;
     bool freezeRotationY = false;
     bool freezeRotationZ = false;
-    float drag = 0;              // linear damping
-    float angularDrag = 0.05f;   // angular damping
+    float drag = 0;             // linear damping
+    float angularDrag = 0.05f;  // angular damping
 };
 
 // A capsule moved by PhysicsWorld::Move rather than by the simulation. The pose is the object's
 // position; the capsule stands upright around position + center.
 struct CharacterDesc {
     float radius = 0.5f;
-    float height = 2;            // full height, caps included
+    float height = 2;  // full height, caps included
     Vec3 center{0, 0, 0};
-    float slopeLimit = 45;       // degrees; steeper surfaces are walls
-    float stepOffset = 0.3f;     // tallest step climbed without help
-    float skinWidth = 0.08f;     // gap kept between the capsule and what it touches
+    float slopeLimit = 45;           // degrees; steeper surfaces are walls
+    float stepOffset = 0.3f;         // tallest step climbed without help
+    float skinWidth = 0.08f;         // gap kept between the capsule and what it touches
     float minMoveDistance = 0.001f;  // shorter moves are skipped
     uint64_t userId = 0;
     int layer = 0;
@@ -123,17 +123,17 @@ enum CollisionFlags : uint32_t {
 // The first thing a ray or sphere cast met.
 struct CastHit {
     Vec3 point{0, 0, 0};
-    Vec3 normal{0, 0, 0};        // of the surface hit, facing the cast
-    float distance = 0;          // along the cast's direction
+    Vec3 normal{0, 0, 0};  // of the surface hit, facing the cast
+    float distance = 0;    // along the cast's direction
     ColliderId collider;
     uint64_t userId = 0;
 };
 
 // One change of overlap between a trigger and another collider, reported after a step.
 struct TriggerEvent {
-    bool entered = true;         // false: left
-    ColliderId trigger;          // always a trigger
-    ColliderId other;            // may be a trigger too
+    bool entered = true;  // false: left
+    ColliderId trigger;   // always a trigger
+    ColliderId other;     // may be a trigger too
     uint64_t triggerUser = 0;
     uint64_t otherUser = 0;
 };
@@ -145,7 +145,7 @@ struct CharacterHit {
     uint64_t characterUser = 0;
     uint64_t colliderUser = 0;
     Vec3 point{0, 0, 0};
-    Vec3 normal{0, 0, 0};        // of the surface touched, facing the capsule
-    Vec3 moveDirection{0, 0, 0}; // unit direction the capsule was moving in when it touched
-    float moveLength = 0;        // distance moved in this Move before the touch
+    Vec3 normal{0, 0, 0};         // of the surface touched, facing the capsule
+    Vec3 moveDirection{0, 0, 0};  // unit direction the capsule was moving in when it touched
+    float moveLength = 0;         // distance moved in this Move before the touch
 };

@@ -25,8 +25,8 @@ constexpr float kRollingResistance = 0.1f;
 // One collider as the world keeps it: the caller's description and the Bullet objects made from it.
 struct PhysicsCollider {
     ColliderId id;
-    ColliderDesc desc;                          // keeps heightfield samples alive: Bullet reads them in place
-    Vec3 offset{0, 0, 0};                       // pose to Bullet origin: the centre, plus a heightfield's recentring
+    ColliderDesc desc;     // keeps heightfield samples alive: Bullet reads them in place
+    Vec3 offset{0, 0, 0};  // pose to Bullet origin: the centre, plus a heightfield's recentring
     std::unique_ptr<btTriangleMesh> mesh;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // a btRigidBody while it has a body
@@ -49,10 +49,8 @@ struct PairFilter : btOverlapFilterCallback {
     {
         const PhysicsCollider* a = Owner(static_cast<btCollisionObject*>(p0->m_clientObject));
         const PhysicsCollider* b = Owner(static_cast<btCollisionObject*>(p1->m_clientObject));
-        if (!a->Moves() && !b->Moves())
-            return false;
-        if (a->desc.isTrigger || b->desc.isTrigger)
-            return true;
+        if (!a->Moves() && !b->Moves()) return false;
+        if (a->desc.isTrigger || b->desc.isTrigger) return true;
         return a->Dynamic() || b->Dynamic();
     }
 };
@@ -69,7 +67,8 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper* b, int, int) override
     {
-        const btCollisionObject* other = a->getCollisionObject() == probe ? b->getCollisionObject() : a->getCollisionObject();
+        const btCollisionObject* other =
+            a->getCollisionObject() == probe ? b->getCollisionObject() : a->getCollisionObject();
         found.push_back(Owner(other)->id);
         return 0;
     }
@@ -120,8 +119,7 @@ std::string ShapeProblem(const ColliderShape& s)
                 return "mesh index " + std::to_string(i) + " is past its " + std::to_string(s.vertices.size()) +
                        " vertices";
         for (Vec3 v : s.vertices)
-            if (!Finite(v))
-                return "a mesh vertex is not a finite number";
+            if (!Finite(v)) return "a mesh vertex is not a finite number";
         return {};
     case ShapeType::Heightfield:
         if (s.rows < 2 || s.cols < 2)
@@ -129,12 +127,12 @@ std::string ShapeProblem(const ColliderShape& s)
                    std::to_string(s.cols);
         if (s.heights.size() != size_t(s.rows) * size_t(s.cols))
             return "a " + std::to_string(s.rows) + " x " + std::to_string(s.cols) + " heightfield needs " +
-                   std::to_string(size_t(s.rows) * size_t(s.cols)) + " heights, got " + std::to_string(s.heights.size());
+                   std::to_string(size_t(s.rows) * size_t(s.cols)) + " heights, got " +
+                   std::to_string(s.heights.size());
         if (!std::isfinite(s.cellSize) || s.cellSize <= 0)
             return "a heightfield needs a positive cell size, got " + std::to_string(s.cellSize);
         for (float h : s.heights)
-            if (!std::isfinite(h))
-                return "a heightfield height is not a finite number";
+            if (!std::isfinite(h)) return "a heightfield height is not a finite number";
         return {};
     }
     return "unknown shape type";
@@ -145,7 +143,7 @@ std::string LayerProblem(int layer)
     return (layer < 0 || layer > 31) ? "layer " + std::to_string(layer) + " is outside 0..31" : std::string();
 }
 
-} // namespace
+}  // namespace
 
 struct PhysicsWorld::State {
     btDefaultCollisionConfiguration config;
@@ -157,9 +155,9 @@ struct PhysicsWorld::State {
 
     std::unordered_map<uint32_t, std::unique_ptr<PhysicsCollider>> colliders;
     uint32_t nextId = 1;
-    std::vector<uint64_t> overlaps;         // trigger pairs overlapping after the last step, sorted
+    std::vector<uint64_t> overlaps;  // trigger pairs overlapping after the last step, sorted
     std::vector<TriggerEvent> events;
-    std::vector<ColliderId> wokenStatics;   // static colliders looked at by the next step, then asleep again
+    std::vector<ColliderId> wokenStatics;  // static colliders looked at by the next step, then asleep again
     Vec3 gravity{0, -9.81f, 0};
     float lastDt = 0.02f;
 
@@ -174,8 +172,7 @@ struct PhysicsWorld::State {
     ~State()
     {
         for (auto& [id, c] : colliders)
-            if (c->inWorld)
-                world.removeCollisionObject(c->object.get());
+            if (c->inWorld) world.removeCollisionObject(c->object.get());
     }
 
     PhysicsCollider* Find(ColliderId id, const char* op) const
@@ -191,8 +188,7 @@ struct PhysicsWorld::State {
     btRigidBody* FindBody(ColliderId id, const char* op) const
     {
         PhysicsCollider* c = Find(id, op);
-        if (!c)
-            return nullptr;
+        if (!c) return nullptr;
         if (!c->body) {
             Log::Error(std::string("Physics: ") + op + ": collider " + std::to_string(id.value) + " has no rigid body");
             return nullptr;
@@ -204,7 +200,8 @@ struct PhysicsWorld::State {
     {
         PhysicsCollider* c = Find(id, op);
         if (c && !c->character) {
-            Log::Error(std::string("Physics: ") + op + ": collider " + std::to_string(id.value) + " is not a character");
+            Log::Error(std::string("Physics: ") + op + ": collider " + std::to_string(id.value) +
+                       " is not a character");
             return nullptr;
         }
         return c;
@@ -225,29 +222,22 @@ struct PhysicsWorld::State {
         const float rolling = c.Dynamic() && round ? kRollingResistance * shape.radius : 0.0f;
         o->setRollingFriction(rolling);
         o->setSpinningFriction(rolling);
-        int flags = o->getCollisionFlags() & ~(btCollisionObject::CF_NO_CONTACT_RESPONSE |
-                                               btCollisionObject::CF_STATIC_OBJECT |
-                                               btCollisionObject::CF_KINEMATIC_OBJECT);
-        if (c.desc.isTrigger)
-            flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        if (c.character || c.Kinematic())
-            flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-        else if (!c.body)
-            flags |= btCollisionObject::CF_STATIC_OBJECT;
+        int flags =
+            o->getCollisionFlags() & ~(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT |
+                                       btCollisionObject::CF_KINEMATIC_OBJECT);
+        if (c.desc.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        if (c.character || c.Kinematic()) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        else if (!c.body) flags |= btCollisionObject::CF_STATIC_OBJECT;
         o->setCollisionFlags(flags);
-        if (c.character || c.Kinematic())
-            o->forceActivationState(DISABLE_DEACTIVATION);
-        else if (c.body)
-            o->forceActivationState(ACTIVE_TAG);
-        else
-            o->forceActivationState(ISLAND_SLEEPING);
+        if (c.character || c.Kinematic()) o->forceActivationState(DISABLE_DEACTIVATION);
+        else if (c.body) o->forceActivationState(ACTIVE_TAG);
+        else o->forceActivationState(ISLAND_SLEEPING);
     }
 
     void Wake(PhysicsCollider& c)
     {
         if (c.Moves()) {
-            if (c.Dynamic())
-                c.object->activate(true);
+            if (c.Dynamic()) c.object->activate(true);
             return;
         }
         c.object->forceActivationState(ACTIVE_TAG);
@@ -256,20 +246,16 @@ struct PhysicsWorld::State {
 
     void Insert(PhysicsCollider& c)
     {
-        if (c.inWorld || !c.desc.enabled)
-            return;
-        if (c.body)
-            world.addRigidBody(c.Rigid(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-        else
-            world.addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        if (c.inWorld || !c.desc.enabled) return;
+        if (c.body) world.addRigidBody(c.Rigid(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        else world.addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         c.inWorld = true;
         Wake(c);
     }
 
     void Withdraw(PhysicsCollider& c)
     {
-        if (!c.inWorld)
-            return;
+        if (!c.inWorld) return;
         world.removeCollisionObject(c.object.get());
         c.inWorld = false;
     }
@@ -284,7 +270,8 @@ struct PhysicsWorld::State {
 
     void DropOverlaps(ColliderId id)
     {
-        std::erase_if(overlaps, [id](uint64_t key) { return uint32_t(key >> 32) == id.value || uint32_t(key) == id.value; });
+        std::erase_if(overlaps,
+                      [id](uint64_t key) { return uint32_t(key >> 32) == id.value || uint32_t(key) == id.value; });
     }
 
     // Builds the Bullet object for the collider's current kind (static, rigid or kinematic).
@@ -295,8 +282,7 @@ struct PhysicsWorld::State {
         if (c.body) {
             float mass = c.body->isKinematic ? 0.0f : c.body->mass;
             btVector3 inertia(0, 0, 0);
-            if (mass > 0)
-                c.shape->calculateLocalInertia(mass, inertia);
+            if (mass > 0) c.shape->calculateLocalInertia(mass, inertia);
             btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, c.shape.get(), inertia);
             info.m_startWorldTransform = t;
             info.m_linearDamping = std::clamp(c.body->drag, 0.0f, 1.0f);
@@ -328,7 +314,8 @@ struct PhysicsWorld::State {
     void ApplyFreeze(PhysicsCollider& c)
     {
         const BodyDesc& b = *c.body;
-        c.Rigid()->setAngularFactor(btVector3(b.freezeRotationX ? 0 : 1, b.freezeRotationY ? 0 : 1, b.freezeRotationZ ? 0 : 1));
+        c.Rigid()->setAngularFactor(
+            btVector3(b.freezeRotationX ? 0 : 1, b.freezeRotationY ? 0 : 1, b.freezeRotationZ ? 0 : 1));
     }
 
     Vec3 PosePosition(const PhysicsCollider& c) const
@@ -341,12 +328,10 @@ struct PhysicsWorld::State {
     // a kinematic body does not take the jump as velocity.
     void Place(PhysicsCollider& c, Vec3 position, Quat rotation, bool teleport)
     {
-        if (c.character)
-            rotation = QuatIdentity();
+        if (c.character) rotation = QuatIdentity();
         btTransform t(ToBt(rotation), ToBt(position + rotation * c.offset));
         c.object->setWorldTransform(t);
-        if (btRigidBody* rb = c.Rigid(); rb && teleport)
-            rb->setInterpolationWorldTransform(t);
+        if (btRigidBody* rb = c.Rigid(); rb && teleport) rb->setInterpolationWorldTransform(t);
         if (c.inWorld) {
             world.updateSingleAabb(c.object.get());
             Wake(c);
@@ -362,12 +347,8 @@ struct PhysicsWorld::State {
         c.offset = desc.center;
         const ColliderShape& s = c.desc.shape;
         switch (s.type) {
-        case ShapeType::Box:
-            c.shape = std::make_unique<btBoxShape>(ToBt(s.size * 0.5f));
-            break;
-        case ShapeType::Sphere:
-            c.shape = std::make_unique<btSphereShape>(s.radius);
-            break;
+        case ShapeType::Box: c.shape = std::make_unique<btBoxShape>(ToBt(s.size * 0.5f)); break;
+        case ShapeType::Sphere: c.shape = std::make_unique<btSphereShape>(s.radius); break;
         case ShapeType::Capsule:
             c.shape = std::make_unique<btCapsuleShape>(s.radius, std::max(s.height - 2 * s.radius, 0.0f));
             break;
@@ -405,8 +386,7 @@ struct PhysicsWorld::State {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
             const PhysicsCollider* a = Owner(m->getBody0());
             const PhysicsCollider* b = Owner(m->getBody1());
-            if (!a->desc.isTrigger && !b->desc.isTrigger)
-                continue;
+            if (!a->desc.isTrigger && !b->desc.isTrigger) continue;
             for (int k = 0; k < m->getNumContacts(); ++k) {
                 if (m->getContactPoint(k).getDistance() < 0) {
                     now.push_back(PairKey(a->id, b->id));
@@ -421,10 +401,8 @@ struct PhysicsWorld::State {
         std::vector<uint64_t> left, entered;
         std::set_difference(overlaps.begin(), overlaps.end(), now.begin(), now.end(), std::back_inserter(left));
         std::set_difference(now.begin(), now.end(), overlaps.begin(), overlaps.end(), std::back_inserter(entered));
-        for (uint64_t key : left)
-            events.push_back(Event(key, false));
-        for (uint64_t key : entered)
-            events.push_back(Event(key, true));
+        for (uint64_t key : left) events.push_back(Event(key, false));
+        for (uint64_t key : entered) events.push_back(Event(key, true));
         overlaps = std::move(now);
     }
 
@@ -432,8 +410,7 @@ struct PhysicsWorld::State {
     {
         const PhysicsCollider* a = colliders.at(uint32_t(key >> 32)).get();
         const PhysicsCollider* b = colliders.at(uint32_t(key)).get();
-        if (!a->desc.isTrigger)
-            std::swap(a, b);
+        if (!a->desc.isTrigger) std::swap(a, b);
         return TriggerEvent{entered, a->id, b->id, a->desc.userId, b->desc.userId};
     }
 
@@ -487,8 +464,7 @@ Vec3 PhysicsWorld::Gravity() const { return state->gravity; }
 ColliderId PhysicsWorld::AddCollider(const ColliderDesc& desc, Vec3 position, Quat rotation)
 {
     std::string problem = ShapeProblem(desc.shape);
-    if (problem.empty())
-        problem = LayerProblem(desc.layer);
+    if (problem.empty()) problem = LayerProblem(desc.layer);
     if (problem.empty() && (!Finite(position) || !Finite(desc.center)))
         problem = "the position and centre must be finite numbers";
     if (!problem.empty()) {
@@ -503,8 +479,7 @@ ColliderId PhysicsWorld::AddCollider(const ColliderDesc& desc, Vec3 position, Qu
 void PhysicsWorld::RemoveCollider(ColliderId id)
 {
     PhysicsCollider* c = state->Find(id, "RemoveCollider");
-    if (!c)
-        return;
+    if (!c) return;
     state->Withdraw(*c);
     state->DropOverlaps(id);
     state->colliders.erase(id.value);
@@ -515,15 +490,15 @@ bool PhysicsWorld::Contains(ColliderId id) const { return state->colliders.conta
 void PhysicsWorld::SetPose(ColliderId id, Vec3 position, Quat rotation)
 {
     PhysicsCollider* c = state->Find(id, "SetPose");
-    if (!c)
-        return;
+    if (!c) return;
     if (!Finite(position)) {
         Log::Error("Physics: SetPose needs a finite position, got " + Str(position));
         return;
     }
     Quat r = Normalised(rotation);
-    if (position == state->PosePosition(*c) && (c->character || r == ToQuat(c->object->getWorldTransform().getRotation())))
-        return;   // the glue may re-set every pose each step; unchanged ones wake nothing
+    if (position == state->PosePosition(*c) &&
+        (c->character || r == ToQuat(c->object->getWorldTransform().getRotation())))
+        return;  // the glue may re-set every pose each step; unchanged ones wake nothing
     state->Place(*c, position, r, true);
 }
 
@@ -542,8 +517,7 @@ Quat PhysicsWorld::Rotation(ColliderId id) const
 void PhysicsWorld::SetEnabled(ColliderId id, bool enabled)
 {
     PhysicsCollider* c = state->Find(id, "SetEnabled");
-    if (!c || c->desc.enabled == enabled)
-        return;
+    if (!c || c->desc.enabled == enabled) return;
     c->desc.enabled = enabled;
     if (enabled) {
         state->Insert(*c);
@@ -562,8 +536,7 @@ bool PhysicsWorld::IsEnabled(ColliderId id) const
 void PhysicsWorld::SetTrigger(ColliderId id, bool isTrigger)
 {
     PhysicsCollider* c = state->Find(id, "SetTrigger");
-    if (!c || c->desc.isTrigger == isTrigger)
-        return;
+    if (!c || c->desc.isTrigger == isTrigger) return;
     if (c->character) {
         Log::Error("Physics: SetTrigger: character " + std::to_string(id.value) + " cannot be a trigger");
         return;
@@ -582,8 +555,7 @@ bool PhysicsWorld::IsTrigger(ColliderId id) const
 void PhysicsWorld::SetLayer(ColliderId id, int layer)
 {
     PhysicsCollider* c = state->Find(id, "SetLayer");
-    if (!c)
-        return;
+    if (!c) return;
     if (std::string problem = LayerProblem(layer); !problem.empty()) {
         Log::Error("Physics: SetLayer: " + problem);
         return;
@@ -611,16 +583,14 @@ size_t PhysicsWorld::ColliderCount() const { return state->colliders.size(); }
 bool PhysicsWorld::AddBody(ColliderId id, const BodyDesc& desc)
 {
     PhysicsCollider* c = state->Find(id, "AddBody");
-    if (!c)
-        return false;
+    if (!c) return false;
     std::string problem;
-    if (c->body)
-        problem = "it has one already";
-    else if (c->character)
-        problem = "it is a character";
+    if (c->body) problem = "it has one already";
+    else if (c->character) problem = "it is a character";
     else if (!desc.isKinematic && (!std::isfinite(desc.mass) || desc.mass <= 0))
         problem = "a dynamic body needs a positive mass, got " + std::to_string(desc.mass);
-    else if (!desc.isKinematic && (c->desc.shape.type == ShapeType::Mesh || c->desc.shape.type == ShapeType::Heightfield))
+    else if (!desc.isKinematic &&
+             (c->desc.shape.type == ShapeType::Mesh || c->desc.shape.type == ShapeType::Heightfield))
         problem = "a triangle mesh or heightfield can only be static or kinematic";
     if (!problem.empty()) {
         Log::Error("Physics: cannot add a rigid body to collider " + std::to_string(id.value) + ": " + problem);
@@ -634,8 +604,7 @@ bool PhysicsWorld::AddBody(ColliderId id, const BodyDesc& desc)
 void PhysicsWorld::RemoveBody(ColliderId id)
 {
     PhysicsCollider* c = state->Find(id, "RemoveBody");
-    if (!c || !c->body)
-        return;
+    if (!c || !c->body) return;
     c->body.reset();
     state->Rebuild(*c);
 }
@@ -654,11 +623,9 @@ bool PhysicsWorld::IsKinematic(ColliderId id) const
 
 void PhysicsWorld::SetKinematic(ColliderId id, bool kinematic)
 {
-    if (!state->FindBody(id, "SetKinematic"))
-        return;
+    if (!state->FindBody(id, "SetKinematic")) return;
     PhysicsCollider& c = *state->colliders.at(id.value);
-    if (c.body->isKinematic == kinematic)
-        return;
+    if (c.body->isKinematic == kinematic) return;
     if (!kinematic && (c.desc.shape.type == ShapeType::Mesh || c.desc.shape.type == ShapeType::Heightfield)) {
         Log::Error("Physics: SetKinematic: a triangle mesh or heightfield can only be static or kinematic");
         return;
@@ -670,16 +637,14 @@ void PhysicsWorld::SetKinematic(ColliderId id, bool kinematic)
 void PhysicsWorld::SetMass(ColliderId id, float mass)
 {
     btRigidBody* rb = state->FindBody(id, "SetMass");
-    if (!rb)
-        return;
+    if (!rb) return;
     if (!std::isfinite(mass) || mass <= 0) {
         Log::Error("Physics: SetMass needs a positive mass, got " + std::to_string(mass));
         return;
     }
     PhysicsCollider& c = *state->colliders.at(id.value);
     c.body->mass = mass;
-    if (c.body->isKinematic)
-        return;
+    if (c.body->isKinematic) return;
     btVector3 inertia(0, 0, 0);
     c.shape->calculateLocalInertia(mass, inertia);
     rb->setMassProps(mass, inertia);
@@ -689,8 +654,7 @@ void PhysicsWorld::SetMass(ColliderId id, float mass)
 
 void PhysicsWorld::SetUseGravity(ColliderId id, bool useGravity)
 {
-    if (!state->FindBody(id, "SetUseGravity"))
-        return;
+    if (!state->FindBody(id, "SetUseGravity")) return;
     PhysicsCollider& c = *state->colliders.at(id.value);
     c.body->useGravity = useGravity;
     state->ApplyGravityFlag(c);
@@ -700,8 +664,7 @@ void PhysicsWorld::SetUseGravity(ColliderId id, bool useGravity)
 void PhysicsWorld::SetFreezeRotation(ColliderId id, bool x, bool y, bool z)
 {
     btRigidBody* rb = state->FindBody(id, "SetFreezeRotation");
-    if (!rb)
-        return;
+    if (!rb) return;
     PhysicsCollider& c = *state->colliders.at(id.value);
     c.body->freezeRotationX = x;
     c.body->freezeRotationY = y;
@@ -714,20 +677,16 @@ void PhysicsWorld::SetFreezeRotation(ColliderId id, bool x, bool y, bool z)
 Vec3 PhysicsWorld::Velocity(ColliderId id) const
 {
     PhysicsCollider* c = state->Find(id, "Velocity");
-    if (!c)
-        return Vec3(0);
-    if (c->character)
-        return c->character->velocity;
-    if (!c->body)
-        return Vec3(0);
+    if (!c) return Vec3(0);
+    if (c->character) return c->character->velocity;
+    if (!c->body) return Vec3(0);
     return ToVec3(c->Rigid()->getLinearVelocity());
 }
 
 void PhysicsWorld::SetVelocity(ColliderId id, Vec3 velocity)
 {
     btRigidBody* rb = state->FindBody(id, "SetVelocity");
-    if (!rb || state->colliders.at(id.value)->Kinematic() || !Finite(velocity))
-        return;
+    if (!rb || state->colliders.at(id.value)->Kinematic() || !Finite(velocity)) return;
     rb->setLinearVelocity(ToBt(velocity));
     rb->activate(true);
 }
@@ -741,8 +700,7 @@ Vec3 PhysicsWorld::AngularVelocity(ColliderId id) const
 void PhysicsWorld::SetAngularVelocity(ColliderId id, Vec3 angularVelocity)
 {
     btRigidBody* rb = state->FindBody(id, "SetAngularVelocity");
-    if (!rb || state->colliders.at(id.value)->Kinematic() || !Finite(angularVelocity))
-        return;
+    if (!rb || state->colliders.at(id.value)->Kinematic() || !Finite(angularVelocity)) return;
     rb->setAngularVelocity(ToBt(angularVelocity) * rb->getAngularFactor());
     rb->activate(true);
 }
@@ -750,8 +708,7 @@ void PhysicsWorld::SetAngularVelocity(ColliderId id, Vec3 angularVelocity)
 void PhysicsWorld::AddForce(ColliderId id, Vec3 force)
 {
     btRigidBody* rb = state->FindBody(id, "AddForce");
-    if (!rb || state->colliders.at(id.value)->Kinematic() || !Finite(force))
-        return;
+    if (!rb || state->colliders.at(id.value)->Kinematic() || !Finite(force)) return;
     rb->applyCentralForce(ToBt(force));
     rb->activate(true);
 }
@@ -759,8 +716,7 @@ void PhysicsWorld::AddForce(ColliderId id, Vec3 force)
 void PhysicsWorld::AddForceAtPoint(ColliderId id, Vec3 force, Vec3 worldPoint)
 {
     btRigidBody* rb = state->FindBody(id, "AddForceAtPoint");
-    if (!rb || state->colliders.at(id.value)->Kinematic() || !Finite(force) || !Finite(worldPoint))
-        return;
+    if (!rb || state->colliders.at(id.value)->Kinematic() || !Finite(force) || !Finite(worldPoint)) return;
     rb->applyForce(ToBt(force), ToBt(worldPoint) - rb->getCenterOfMassPosition());
     rb->activate(true);
 }
@@ -768,8 +724,7 @@ void PhysicsWorld::AddForceAtPoint(ColliderId id, Vec3 force, Vec3 worldPoint)
 void PhysicsWorld::AddImpulse(ColliderId id, Vec3 impulse)
 {
     btRigidBody* rb = state->FindBody(id, "AddImpulse");
-    if (!rb || state->colliders.at(id.value)->Kinematic() || !Finite(impulse))
-        return;
+    if (!rb || state->colliders.at(id.value)->Kinematic() || !Finite(impulse)) return;
     rb->applyCentralImpulse(ToBt(impulse));
     rb->activate(true);
 }
@@ -777,16 +732,14 @@ void PhysicsWorld::AddImpulse(ColliderId id, Vec3 impulse)
 void PhysicsWorld::AddImpulseAtPoint(ColliderId id, Vec3 impulse, Vec3 worldPoint)
 {
     btRigidBody* rb = state->FindBody(id, "AddImpulseAtPoint");
-    if (!rb || state->colliders.at(id.value)->Kinematic() || !Finite(impulse) || !Finite(worldPoint))
-        return;
+    if (!rb || state->colliders.at(id.value)->Kinematic() || !Finite(impulse) || !Finite(worldPoint)) return;
     rb->applyImpulse(ToBt(impulse), ToBt(worldPoint) - rb->getCenterOfMassPosition());
     rb->activate(true);
 }
 
 void PhysicsWorld::MovePosition(ColliderId id, Vec3 position)
 {
-    if (!state->FindBody(id, "MovePosition") || !Finite(position))
-        return;
+    if (!state->FindBody(id, "MovePosition") || !Finite(position)) return;
     PhysicsCollider& c = *state->colliders.at(id.value);
     Quat rotation = ToQuat(c.object->getWorldTransform().getRotation());
     state->Place(c, position, rotation, !c.Kinematic());
@@ -794,8 +747,7 @@ void PhysicsWorld::MovePosition(ColliderId id, Vec3 position)
 
 void PhysicsWorld::MoveRotation(ColliderId id, Quat rotation)
 {
-    if (!state->FindBody(id, "MoveRotation"))
-        return;
+    if (!state->FindBody(id, "MoveRotation")) return;
     PhysicsCollider& c = *state->colliders.at(id.value);
     state->Place(c, state->PosePosition(c), Normalised(rotation), !c.Kinematic());
 }
@@ -810,11 +762,11 @@ ColliderId PhysicsWorld::AddCharacter(const CharacterDesc& desc, Vec3 position)
                   std::to_string(desc.height);
     else if (!std::isfinite(desc.slopeLimit) || desc.slopeLimit < 0 || desc.slopeLimit > 90)
         problem = "the slope limit must be within 0..90 degrees, got " + std::to_string(desc.slopeLimit);
-    else if (!std::isfinite(desc.stepOffset) || !std::isfinite(desc.skinWidth) || !std::isfinite(desc.minMoveDistance) ||
-             desc.stepOffset < 0 || desc.skinWidth < 0 || desc.minMoveDistance < 0)
+    else if (!std::isfinite(desc.stepOffset) || !std::isfinite(desc.skinWidth) ||
+             !std::isfinite(desc.minMoveDistance) || desc.stepOffset < 0 || desc.skinWidth < 0 ||
+             desc.minMoveDistance < 0)
         problem = "step offset, skin width and minimum move distance must not be negative";
-    else if (!Finite(position) || !Finite(desc.center))
-        problem = "the position and centre must be finite numbers";
+    else if (!Finite(position) || !Finite(desc.center)) problem = "the position and centre must be finite numbers";
     if (!problem.empty()) {
         Log::Error("Physics: cannot add character for user " + std::to_string(desc.userId) + ": " + problem);
         return {};
@@ -836,8 +788,7 @@ ColliderId PhysicsWorld::AddCharacter(const CharacterDesc& desc, Vec3 position)
 uint32_t PhysicsWorld::Move(ColliderId id, Vec3 delta, float dt)
 {
     PhysicsCollider* c = state->FindCharacter(id, "Move");
-    if (!c)
-        return CollisionNone;
+    if (!c) return CollisionNone;
     if (!c->desc.enabled) {
         Log::Warning("Physics: Move called on disabled character " + std::to_string(id.value));
         return CollisionNone;
@@ -863,13 +814,11 @@ uint32_t PhysicsWorld::Move(ColliderId id, Vec3 delta, float dt)
     for (const CharacterMotor::Touch& t : motor.touches) {
         const PhysicsCollider* other = Owner(t.object);
         hits.push_back(CharacterHit{id, other->id, c->desc.userId, other->desc.userId, t.point, t.normal, t.direction,
-                                     t.moveLength});
+                                    t.moveLength});
     }
     auto callback = onControllerHit;
-    for (const CharacterHit& hit : hits)
-        callback(hit);
-    if (state->colliders.contains(id.value))
-        motor.Commit();
+    for (const CharacterHit& hit : hits) callback(hit);
+    if (state->colliders.contains(id.value)) motor.Commit();
     return flags;
 }
 
@@ -888,23 +837,22 @@ uint32_t PhysicsWorld::LastCollisionFlags(ColliderId id) const
 // queries
 
 std::optional<CastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
-                                                bool ignoreTriggers) const
+                                             bool ignoreTriggers) const
 {
     float length = glm::length(direction);
-    if (!Finite(origin) || !std::isfinite(length) || length < 1e-6f || !(maxDistance > 0))
-        return std::nullopt;
+    if (!Finite(origin) || !std::isfinite(length) || length < 1e-6f || !(maxDistance > 0)) return std::nullopt;
     Vec3 dir = direction / length;
     float distance = std::min(maxDistance, kMaxCastDistance);
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * distance);
     RayCallback cb(QueryFilter{layerMask, ignoreTriggers, true, nullptr}, from, to);
     state->world.rayTest(from, to, cb);
-    if (!cb.hasHit())
-        return std::nullopt;
-    return state->MakeHit(cb.m_collisionObject, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * distance);
+    if (!cb.hasHit()) return std::nullopt;
+    return state->MakeHit(cb.m_collisionObject, cb.m_hitPointWorld, cb.m_hitNormalWorld,
+                          cb.m_closestHitFraction * distance);
 }
 
 std::optional<CastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
-                                                   uint32_t layerMask, bool ignoreTriggers) const
+                                                uint32_t layerMask, bool ignoreTriggers) const
 {
     float length = glm::length(direction);
     if (!Finite(origin) || !std::isfinite(length) || length < 1e-6f || !(maxDistance > 0) || !(radius > 0) ||
@@ -918,16 +866,14 @@ std::optional<CastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 
     cb.SkipStartOverlaps(&sphere, from);
     btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * distance));
     ConvexSweep(state->world, sphere, from, to, cb);
-    if (!cb.hitObject)
-        return std::nullopt;
+    if (!cb.hitObject) return std::nullopt;
     return state->MakeHit(cb.hitObject, cb.hitPoint, cb.hitNormal, cb.m_closestHitFraction * distance);
 }
 
 std::vector<ColliderId> PhysicsWorld::OverlapSphere(Vec3 center, float radius, uint32_t layerMask,
                                                     bool ignoreTriggers) const
 {
-    if (!Finite(center) || !(radius > 0) || !std::isfinite(radius))
-        return {};
+    if (!Finite(center) || !(radius > 0) || !std::isfinite(radius)) return {};
     btSphereShape sphere(radius);
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);

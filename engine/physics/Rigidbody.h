@@ -18,26 +18,26 @@ enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 
 class Rigidbody : public Behaviour {
 public:
-    float mass = 1;                 // kg
-    float drag = 0;                 // fraction of velocity lost per second
+    float mass = 1;  // kg
+    float drag = 0;  // fraction of velocity lost per second
     float angularDrag = 0.05f;
     bool useGravity = true;
-    bool isKinematic = false;       // moved by MovePosition / MoveRotation, never by forces
-    bool freezeRotation = false;    // stays upright whatever hits it
+    bool isKinematic = false;     // moved by MovePosition / MoveRotation, never by forces
+    bool freezeRotation = false;  // stays upright whatever hits it
 
     static void Describe(TypeInfo<Rigidbody>& t);
 
     // motion
     Vec3 velocity() const;
     void SetVelocity(Vec3 v);
-    Vec3 angularVelocity() const;   // radians per second
+    Vec3 angularVelocity() const;  // radians per second
     void SetAngularVelocity(Vec3 w);
     void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
     void AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode = ForceMode::Force);
     void MovePosition(Vec3 position);  // kinematic: reached over the next step, carrying what it touches
     void MoveRotation(Quat rotation);
 
-    Collider* BodyCollider() const;    // the collider that carries the body; nullptr without one
+    Collider* BodyCollider() const;  // the collider that carries the body; nullptr without one
 
 protected:
     void OnEnable() override;
@@ -47,10 +47,10 @@ private:
     friend class Physics;
     friend class Collider;
     BodyDesc Desc() const;
-    ColliderId Body() const;           // flushes pending changes first
+    ColliderId Body() const;  // flushes pending changes first
 
-    Ref<Collider> bodyCollider;        // set when the object's colliders are bound
+    Ref<Collider> bodyCollider;  // set when the object's colliders are bound
     BodyDesc applied;
-    bool moveRequested = false;        // a kinematic move waits for the step
-    bool refused = false;              // its values were reported as unusable
+    bool moveRequested = false;  // a kinematic move waits for the step
+    bool refused = false;        // its values were reported as unusable
 };

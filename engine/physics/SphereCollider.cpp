@@ -5,7 +5,7 @@
 
 namespace {
 float LargestAxis(Vec3 s) { return std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)}); }
-} // namespace
+}  // namespace
 
 void SphereCollider::Describe(TypeInfo<SphereCollider>& t)
 {

@@ -19,18 +19,15 @@ constexpr int kIgnoreRaycastLayer = 2;
 struct QueryFilter {
     uint32_t layerMask = ~0u;
     bool ignoreTriggers = false;
-    bool skipIgnoreRaycast = true;           // casts skip layer 2; the character's own sweeps do not
-    const btCollisionObject* self = nullptr; // never seen
+    bool skipIgnoreRaycast = true;            // casts skip layer 2; the character's own sweeps do not
+    const btCollisionObject* self = nullptr;  // never seen
 
     bool Accepts(const btCollisionObject* o) const
     {
-        if (o == self)
-            return false;
-        if (ignoreTriggers && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
-            return false;
+        if (o == self) return false;
+        if (ignoreTriggers && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
         int layer = o->getUserIndex();
-        if (skipIgnoreRaycast && layer == kIgnoreRaycastLayer)
-            return false;
+        if (skipIgnoreRaycast && layer == kIgnoreRaycastLayer) return false;
         return (layerMask >> layer) & 1u;
     }
 };
@@ -51,8 +48,7 @@ public:
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (!filter.Accepts(o))
-            return false;
+        if (!filter.Accepts(o)) return false;
         if (deferTerrain && o->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE &&
             terrainCount < kMaxTerrains) {
             terrains[terrainCount++] = o;
@@ -65,12 +61,10 @@ public:
     {
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        if (n.length2() < 1e-12f)
-            return m_closestHitFraction;
+        if (n.length2() < 1e-12f) return m_closestHitFraction;
         n.normalize();
-        if (n.dot(direction) > -1e-4f)
-            return m_closestHitFraction;
-        if (castShape && r.m_hitFraction <= 1e-6f)   // a triangle of a mesh overlapped at the start
+        if (n.dot(direction) > -1e-4f) return m_closestHitFraction;
+        if (castShape && r.m_hitFraction <= 1e-6f)  // a triangle of a mesh overlapped at the start
             return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         hitObject = r.m_hitCollisionObject;
@@ -99,8 +93,7 @@ private:
         btVector3 aMin, aMax, bMin, bMax;
         castShape->getAabb(castStart, aMin, aMax);
         o->getCollisionShape()->getAabb(o->getWorldTransform(), bMin, bMax);
-        if (!TestAabbAgainstAabb2(aMin, aMax, bMin, bMax))
-            return false;
+        if (!TestAabbAgainstAabb2(aMin, aMax, bMin, bMax)) return false;
         btVoronoiSimplexSolver simplex;
         btGjkPairDetector gjk(castShape, static_cast<const btConvexShape*>(o->getCollisionShape()), &simplex, nullptr);
         btDiscreteCollisionDetectorInterface::ClosestPointInput in;
@@ -122,8 +115,7 @@ inline void ConvexSweep(const btCollisionWorld& world, const btConvexShape& shap
     callback.deferTerrain = true;
     callback.terrainCount = 0;
     world.convexSweepTest(&shape, from, to, callback, 0);
-    for (int i = 0; i < callback.terrainCount; ++i)
-        SweepTerrain(*callback.terrains[i], shape, from, to, callback);
+    for (int i = 0; i < callback.terrainCount; ++i) SweepTerrain(*callback.terrains[i], shape, from, to, callback);
 }
 
 // Closest ray hit through a QueryFilter. Uses the GJK ray cast: the default one lands up to a

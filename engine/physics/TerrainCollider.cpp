@@ -23,7 +23,8 @@ bool TerrainCollider::BuildShape(ColliderShape& shape, Vec3, std::string& proble
         return false;
     }
     if (t->rows < 2 || t->cols < 2 || t->heights.size() != size_t(t->rows) * size_t(t->cols) || !(t->cellSize > 0)) {
-        problem = "terrain \"" + t->name + "\" needs at least 2 x 2 samples, rows x cols heights and a positive cell size";
+        problem =
+            "terrain \"" + t->name + "\" needs at least 2 x 2 samples, rows x cols heights and a positive cell size";
         return false;
     }
     shape = ColliderShape::Heightfield(t->rows, t->cols, t->heights, t->cellSize);

@@ -30,10 +30,10 @@ void TerrainShape::CellTriangles(int x, int j, btVector3 (&t)[2][3]) const
 {
     const btVector3 v00 = Sample(x, j), v10 = Sample(x + 1, j), v01 = Sample(x, j + 1), v11 = Sample(x + 1, j + 1);
     if (SplitAlongMainDiagonal(x, j)) {
-        t[0][0] = v00, t[0][1] = v01, t[0][2] = v11;   // the half where row fraction >= column fraction
+        t[0][0] = v00, t[0][1] = v01, t[0][2] = v11;  // the half where row fraction >= column fraction
         t[1][0] = v00, t[1][1] = v11, t[1][2] = v10;
     } else {
-        t[0][0] = v00, t[0][1] = v01, t[0][2] = v10;   // the half where the fractions sum to at most 1
+        t[0][0] = v00, t[0][1] = v01, t[0][2] = v10;  // the half where the fractions sum to at most 1
         t[1][0] = v10, t[1][1] = v01, t[1][2] = v11;
     }
 }
@@ -46,8 +46,7 @@ bool TerrainShape::SplitAlongMainDiagonal(int x, int j) const
 bool TerrainShape::Surface(const btVector3& p, btScalar& height, btVector3& normal) const
 {
     const btScalar col = Col(p.x()), row = Row(p.z());
-    if (!(col >= 0 && row >= 0 && col <= Cols() - 1 && row <= Rows() - 1))
-        return false;
+    if (!(col >= 0 && row >= 0 && col <= Cols() - 1 && row <= Rows() - 1)) return false;
     const int x = std::min(int(col), Cols() - 2), j = std::min(int(row), Rows() - 2);
     const btScalar fx = col - x, fz = row - j;
     btVector3 t[2][3];
@@ -56,8 +55,7 @@ bool TerrainShape::Surface(const btVector3& p, btScalar& height, btVector3& norm
     const btVector3& a = t[half][0];
     normal = (t[half][1] - a).cross(t[half][2] - a);
     const btScalar length = normal.length();
-    if (!(length > SIMD_EPSILON))
-        return false;
+    if (!(length > SIMD_EPSILON)) return false;
     normal /= normal.y() < 0 ? -length : length;
     height = a.y() - (normal.x() * (p.x() - a.x()) + normal.z() * (p.z() - a.z())) / normal.y();
     return true;
@@ -79,7 +77,7 @@ struct CellRange {
 
 CellRange CellsUnder(const TerrainShape& field, btScalar x0, btScalar x1, btScalar z0, btScalar z1)
 {
-    auto clampCell = [](btScalar f, int cells) {   // NaN lands on -1, which leaves the range empty
+    auto clampCell = [](btScalar f, int cells) {  // NaN lands on -1, which leaves the range empty
         return f >= btScalar(cells) ? cells : f >= -1 ? int(std::floor(f)) : -1;
     };
     CellRange r{clampCell(field.Col(x0), field.Cols() - 1), clampCell(field.Col(x1), field.Cols() - 1),
@@ -102,8 +100,7 @@ public:
 
     ~TerrainAlgorithm() override
     {
-        if (manifold)
-            m_dispatcher->releaseManifold(manifold);
+        if (manifold) m_dispatcher->releaseManifold(manifold);
     }
 
     void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
@@ -134,8 +131,7 @@ public:
 
     void getAllContactManifolds(btManifoldArray& manifolds) override
     {
-        if (manifold)
-            manifolds.push_back(manifold);
+        if (manifold) manifolds.push_back(manifold);
     }
 
     struct CreateFunc : btCollisionAlgorithmCreateFunc {
@@ -153,7 +149,7 @@ public:
 private:
     struct Contacts {
         const TerrainShape& field;
-        const btTransform& pose;   // the terrain's
+        const btTransform& pose;  // the terrain's
         btScalar threshold;
         bool swapped;
         btManifoldResult& result;
@@ -163,16 +159,14 @@ private:
         void Add(const btVector3& localNormal, const btVector3& localPoint, btScalar depth) const
         {
             const btVector3 normal = pose.getBasis() * localNormal, point = pose * localPoint;
-            if (swapped)
-                result.addContactPoint(-normal, point + normal * depth, depth);
-            else
-                result.addContactPoint(normal, point, depth);
+            if (swapped) result.addContactPoint(-normal, point + normal * depth, depth);
+            else result.addContactPoint(normal, point, depth);
         }
 
         void Box(const btBoxShape& box, const btTransform& boxPose) const
         {
             const btVector3 half = box.getHalfExtentsWithMargin();
-            const btTransform toLocal = pose.inverseTimes(boxPose);   // box space to terrain space
+            const btTransform toLocal = pose.inverseTimes(boxPose);  // box space to terrain space
             btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
             // Corners under the surface, or within the threshold above it.
             for (int i = 0; i < 8; ++i) {
@@ -182,11 +176,9 @@ private:
                 hi.setMax(corner);
                 btScalar height;
                 btVector3 normal;
-                if (!field.Surface(corner, height, normal))
-                    continue;
+                if (!field.Surface(corner, height, normal)) continue;
                 const btScalar depth = (corner.y() - height) * normal.y();
-                if (depth < threshold)
-                    Add(normal, corner - normal * depth, depth);
+                if (depth < threshold) Add(normal, corner - normal * depth, depth);
             }
             // Ground samples inside the box, or within the threshold of one of its faces: a crate on
             // a hump, or larger than a cell, rests on them rather than sinking between its corners.
@@ -196,13 +188,12 @@ private:
             const btTransform toBox = toLocal.inverse();
             const btVector3 up = toBox.getBasis() * btVector3(0, 1, 0);
             const int axis = up.closestAxis();
-            const btScalar side = up[axis] < 0 ? 1 : -1;   // the bottom face's side of the box along axis
+            const btScalar side = up[axis] < 0 ? 1 : -1;  // the bottom face's side of the box along axis
             btVector3 face(0, 0, 0);
             face[axis] = side;
             const btVector3 normal = -(toLocal.getBasis() * face);
             const CellRange cells = CellsUnder(field, lo.x(), hi.x(), lo.z(), hi.z());
-            if (cells.Empty())
-                return;
+            if (cells.Empty()) return;
             for (int j = cells.j0; j <= cells.j1 + 1; ++j)
                 for (int x = cells.x0; x <= cells.x1 + 1; ++x) {
                     const btVector3 sample = field.Sample(x, j), inBox = toBox * sample;
@@ -227,8 +218,7 @@ private:
             }
             const btScalar reach = radius + threshold;
             const CellRange cells = CellsUnder(field, c.x() - reach, c.x() + reach, c.z() - reach, c.z() + reach);
-            if (cells.Empty())
-                return;
+            if (cells.Empty()) return;
             btScalar nearest = reach * reach;
             btVector3 closest(0, 0, 0);
             bool found = false;
@@ -239,17 +229,13 @@ private:
                     for (const auto& tri : t) {
                         const btVector3 q = ClosestOnTriangle(c, tri[0], tri[1], tri[2]);
                         const btScalar d2 = (c - q).length2();
-                        if (d2 < nearest)
-                            nearest = d2, closest = q, found = true;
+                        if (d2 < nearest) nearest = d2, closest = q, found = true;
                     }
                 }
-            if (!found)
-                return;
+            if (!found) return;
             const btScalar distance = std::sqrt(nearest);
-            if (distance > SIMD_EPSILON)
-                normal = (c - closest) / distance;
-            else if (!field.Surface(c, height, normal))
-                normal = btVector3(0, 1, 0);
+            if (distance > SIMD_EPSILON) normal = (c - closest) / distance;
+            else if (!field.Surface(c, height, normal)) normal = btVector3(0, 1, 0);
             Add(normal, closest, distance - radius);
         }
     };
@@ -278,15 +264,14 @@ bool LeadingBall(const btConvexShape& shape, const btTransform& from, const btVe
         radius = static_cast<const btSphereShape&>(shape).getRadius();
         return true;
     }
-    if (shape.getShapeType() != CAPSULE_SHAPE_PROXYTYPE)
-        return false;
+    if (shape.getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
     const auto& capsule = static_cast<const btCapsuleShape&>(shape);
     const btVector3 axis = from.getBasis().getColumn(capsule.getUpAxis());
     const btScalar length = move.length();
     if (length < SIMD_EPSILON || std::abs(axis.y()) < 1 - 1e-6f ||
         std::abs(move.x()) + std::abs(move.z()) > 1e-6f * length)
         return false;
-    const btScalar lead = (move.y() < 0) == (axis.y() < 0) ? 1 : -1;   // along the axis, towards the motion
+    const btScalar lead = (move.y() < 0) == (axis.y() < 0) ? 1 : -1;  // along the axis, towards the motion
     centre = from.getOrigin() + axis * (capsule.getHalfHeight() * lead);
     radius = capsule.getRadius();
     return true;
@@ -296,21 +281,18 @@ enum class BallSweep { Miss, Hit, StartsTouching };
 
 // When a ball of `radius` starting at c and moving by m first touches triangle v: the fraction of
 // the move, the point of the triangle touched and the normal there, facing the ball.
-BallSweep SweepBall(const btVector3& c, const btVector3& m, btScalar radius, const btVector3 (&v)[3],
-                    btVector3 normal, btScalar& fraction, btVector3& point, btVector3& facing)
+BallSweep SweepBall(const btVector3& c, const btVector3& m, btScalar radius, const btVector3 (&v)[3], btVector3 normal,
+                    btScalar& fraction, btVector3& point, btVector3& facing)
 {
     const btScalar r2 = radius * radius;
-    if ((ClosestOnTriangle(c, v[0], v[1], v[2]) - c).length2() < r2)
-        return BallSweep::StartsTouching;
+    if ((ClosestOnTriangle(c, v[0], v[1], v[2]) - c).length2() < r2) return BallSweep::StartsTouching;
     btScalar side = normal.dot(c - v[0]);
-    if (side < 0)
-        normal = -normal, side = -side;
+    if (side < 0) normal = -normal, side = -side;
     const btScalar approach = -normal.dot(m);
     // On the face: where the ball first reaches the plane, if that is inside the triangle.
     if (approach > SIMD_EPSILON && side >= radius) {
         const btScalar t = (side - radius) / approach;
-        if (t > 1)
-            return BallSweep::Miss;
+        if (t > 1) return BallSweep::Miss;
         const btVector3 onPlane = c + m * t - normal * radius;
         if ((ClosestOnTriangle(onPlane, v[0], v[1], v[2]) - onPlane).length2() < 1e-10f) {
             fraction = t, point = onPlane, facing = normal;
@@ -326,28 +308,24 @@ BallSweep SweepBall(const btVector3& c, const btVector3& m, btScalar radius, con
         const btScalar b = 2 * m.dot(rel), k = rel.length2() - r2, disc = b * b - 4 * mm * k;
         if (mm > SIMD_EPSILON && disc >= 0) {
             const btScalar t = (-b - std::sqrt(disc)) / (2 * mm);
-            if (t >= 0 && t <= best)
-                best = t, point = v[i], found = true;
+            if (t >= 0 && t <= best) best = t, point = v[i], found = true;
         }
         const btVector3 edge = v[(i + 1) % 3] - v[i];
         const btScalar ee = edge.length2(), em = edge.dot(m), er = edge.dot(rel);
         const btScalar qa = ee * mm - em * em, qb = 2 * (ee * m.dot(rel) - em * er), qc = ee * k - er * er;
         const btScalar d = qb * qb - 4 * qa * qc;
-        if (qa <= SIMD_EPSILON * ee || d < 0)
-            continue;   // moving along the edge: its ends decide
+        if (qa <= SIMD_EPSILON * ee || d < 0) continue;  // moving along the edge: its ends decide
         const btScalar t = (-qb - std::sqrt(d)) / (2 * qa);
         const btScalar along = (er + em * t) / ee;
-        if (t >= 0 && t <= best && along >= 0 && along <= 1)
-            best = t, point = v[i] + edge * along, found = true;
+        if (t >= 0 && t <= best && along >= 0 && along <= 1) best = t, point = v[i] + edge * along, found = true;
     }
-    if (!found)
-        return BallSweep::Miss;
+    if (!found) return BallSweep::Miss;
     fraction = best;
     facing = (c + m * best - point).normalized();
     return BallSweep::Hit;
 }
 
-} // namespace
+}  // namespace
 
 void SweepTerrain(const btCollisionObject& terrain, const btConvexShape& shape, const btTransform& from,
                   const btTransform& to, btCollisionWorld::ConvexResultCallback& callback)
@@ -361,10 +339,8 @@ void SweepTerrain(const btCollisionObject& terrain, const btConvexShape& shape, 
     shape.getAabb(b, lo2, hi2);
     lo.setMin(lo2);
     hi.setMax(hi2);
-    const CellRange cells =
-        CellsUnder(field, lo.x() - margin, hi.x() + margin, lo.z() - margin, hi.z() + margin);
-    if (cells.Empty())
-        return;
+    const CellRange cells = CellsUnder(field, lo.x() - margin, hi.x() + margin, lo.z() - margin, hi.z() + margin);
+    if (cells.Empty()) return;
     // A shape that only moves stays above a plane the whole way if it is above it at both ends.
     const bool turns = !(a.getBasis() == b.getBasis());
     // A ball's sweep is worked out exactly, against the triangles widened by the margin.
@@ -382,25 +358,27 @@ void SweepTerrain(const btCollisionObject& terrain, const btConvexShape& shape, 
                     hi.y() < std::min({v[0].y(), v[1].y(), v[2].y()}) - margin)
                     continue;
                 btVector3 normal = (v[1] - v[0]).cross(v[2] - v[0]);
-                if (normal.length2() < SIMD_EPSILON)
-                    continue;
+                if (normal.length2() < SIMD_EPSILON) continue;
                 normal.normalize();
                 if (!turns) {
                     // Clear of the triangle's plane, widened by the margin, on the same side at
                     // both ends: it never reaches the triangle.
                     const btScalar plane = normal.dot(v[0]);
-                    auto above = [&](const btTransform& at) { return Clearance(shape, at, normal, plane + margin) > 0; };
-                    auto below = [&](const btTransform& at) { return Clearance(shape, at, -normal, margin - plane) > 0; };
-                    if ((above(a) && above(b)) || (below(a) && below(b)))
-                        continue;
+                    auto above = [&](const btTransform& at) {
+                        return Clearance(shape, at, normal, plane + margin) > 0;
+                    };
+                    auto below = [&](const btTransform& at) {
+                        return Clearance(shape, at, -normal, margin - plane) > 0;
+                    };
+                    if ((above(a) && above(b)) || (below(a) && below(b))) continue;
                 }
                 btCollisionWorld::LocalShapeInfo info{0, (j * (field.Cols() - 1) + x) * 2 + k};
                 if (ball) {
                     btScalar fraction = 1;
                     btVector3 point(0, 0, 0), facing(0, 1, 0);
-                    const BallSweep swept = SweepBall(ballCentre, move, ballRadius + margin, v, normal, fraction, point, facing);
-                    if (swept == BallSweep::Miss)
-                        continue;
+                    const BallSweep swept =
+                        SweepBall(ballCentre, move, ballRadius + margin, v, normal, fraction, point, facing);
+                    if (swept == BallSweep::Miss) continue;
                     if (swept == BallSweep::Hit) {
                         if (fraction < callback.m_closestHitFraction) {
                             btCollisionWorld::LocalConvexResult hit(&terrain, &info, pose.getBasis() * facing,

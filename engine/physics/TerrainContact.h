@@ -18,7 +18,7 @@ public:
 
     int Cols() const { return m_heightStickWidth; }
     int Rows() const { return m_heightStickLength; }
-    btVector3 Sample(int col, int row) const     // one sample in local space, as the triangles use it
+    btVector3 Sample(int col, int row) const  // one sample in local space, as the triangles use it
     {
         return btVector3((col - (Cols() - 1) * btScalar(0.5)) * m_localScaling.x(),
                          (m_heightfieldDataFloat[size_t(row) * size_t(Cols()) + size_t(col)] - m_localOrigin.y()) *
@@ -38,7 +38,7 @@ public:
     void CellTriangles(int col, int row, btVector3 (&triangles)[2][3]) const;
 
 private:
-    bool SplitAlongMainDiagonal(int col, int row) const;   // from (col, row) to (col + 1, row + 1)
+    bool SplitAlongMainDiagonal(int col, int row) const;  // from (col, row) to (col + 1, row + 1)
 };
 
 // A convex sweep against one TerrainShape object, as the world's own sweep would do it, reporting

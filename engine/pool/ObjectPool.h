@@ -20,15 +20,15 @@ class ObjectPool {
 public:
     static PoolHandle Spawn(GameObject& original, const Vec3& position, const Quat& rotation,
                             Transform* parent = nullptr);
-    static void Return(GameObject& copy);             // a copy the pool did not hand out is destroyed
-    static bool IsOut(const PoolHandle& handle);      // still out under this very spawn
-    static bool IsSpawned(const GameObject& copy);    // handed out and not returned
+    static void Return(GameObject& copy);           // a copy the pool did not hand out is destroyed
+    static bool IsOut(const PoolHandle& handle);    // still out under this very spawn
+    static bool IsSpawned(const GameObject& copy);  // handed out and not returned
     static size_t FreeCount(const GameObject& original);
-    static void Clear();                              // forgets every copy (the engine destroys them)
+    static void Clear();  // forgets every copy (the engine destroys them)
 
 private:
     struct Entry {
-        Ref<GameObject> self;      // guards against a freed address being reused by a new object
+        Ref<GameObject> self;  // guards against a freed address being reused by a new object
         Ref<GameObject> original;
         uint32_t generation = 0;
         bool out = false;

@@ -29,7 +29,7 @@ struct Store {
     sqlite3_stmt* del = nullptr;
     sqlite3_stmt* delAll = nullptr;
     std::string path;
-    int transactionDepth = 0;   // Transaction calls running
+    int transactionDepth = 0;        // Transaction calls running
     bool transactionFailed = false;  // a write inside the running transaction failed
 };
 
@@ -72,10 +72,7 @@ Verdict FromCode(int rc)
     }
 }
 
-Attempt Fail(sqlite3* db, int rc)
-{
-    return {FromCode(rc), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
-}
+Attempt Fail(sqlite3* db, int rc) { return {FromCode(rc), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)}; }
 
 // Runs one statement and hands each row to onRow; returns the SQLite result code.
 template <class OnRow>
@@ -121,23 +118,29 @@ Attempt CheckSchema(sqlite3* db)
     }
     if (foreign) return {Verdict::Corrupt, "it holds tables other than prefs(key, value)"};
 
-    struct Column { std::string name, type; bool notNull; bool key; };
+    struct Column {
+        std::string name, type;
+        bool notNull;
+        bool key;
+    };
     std::vector<Column> columns;
     rc = Query(db, "PRAGMA table_info(prefs)", [&](sqlite3_stmt* st) {
         columns.push_back({Text(st, 1), Text(st, 2), sqlite3_column_int(st, 3) != 0, sqlite3_column_int(st, 5) == 1});
     });
     if (rc != SQLITE_OK) return Fail(db, rc);
-    bool right = columns.size() == 2
-        && columns[0].name == "key" && strcasecmp(columns[0].type.c_str(), "TEXT") == 0 && columns[0].key
-        && columns[1].name == "value" && strcasecmp(columns[1].type.c_str(), "INTEGER") == 0
-        && columns[1].notNull && !columns[1].key;
+    bool right = columns.size() == 2 && columns[0].name == "key" && strcasecmp(columns[0].type.c_str(), "TEXT") == 0 &&
+                 columns[0].key && columns[1].name == "value" && strcasecmp(columns[1].type.c_str(), "INTEGER") == 0 &&
+                 columns[1].notNull && !columns[1].key;
     if (!right) return {Verdict::Corrupt, "its prefs table is not prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)"};
     return {Verdict::Good, ""};
 }
 
 Attempt Prepare(Store& s)
 {
-    struct { sqlite3_stmt** stmt; const char* sql; } statements[] = {
+    struct {
+        sqlite3_stmt** stmt;
+        const char* sql;
+    } statements[] = {
         {&s.get, "SELECT value FROM prefs WHERE key = ?1"},
         {&s.set, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
         {&s.has, "SELECT 1 FROM prefs WHERE key = ?1"},
@@ -176,7 +179,8 @@ bool IsRegularFile(const std::string& path)
 
 Attempt TryOpen(Store& s, const std::string& path)
 {
-    int rc = sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         Attempt a = Fail(s.db, rc);
         // A file that exists but cannot be opened is as good as a corrupt one.
@@ -210,7 +214,8 @@ Attempt TryOpen(Store& s, const std::string& path)
 
 void OpenMemory(Store& s)
 {
-    int rc = sqlite3_open_v2(":memory:", &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc =
+        sqlite3_open_v2(":memory:", &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(s.db, kCreateTable, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK && Prepare(s).verdict == Verdict::Good) return;
     Log::Error(std::string("Prefs: cannot create even an in-memory store: ") + sqlite3_errstr(rc));
@@ -294,7 +299,7 @@ std::string HomeFolder()
     return ".";
 }
 
-} // namespace
+}  // namespace
 
 bool Prefs::Open(const std::string& path)
 {
@@ -327,7 +332,8 @@ bool Prefs::Open(const std::string& path)
     }
     if (a.verdict == Verdict::Good) return true;
 
-    Log::Error("Prefs: cannot use " + path + " (" + a.reason + "); keeping preferences in memory, they will not be saved");
+    Log::Error("Prefs: cannot use " + path + " (" + a.reason +
+               "); keeping preferences in memory, they will not be saved");
     OpenMemory(s);
     return false;
 }
@@ -449,7 +455,8 @@ bool Prefs::Transaction(const std::function<void()>& changes)
     abandon.armed = false;
     s.transactionDepth = 0;
     if (!s.transactionFailed && Exec(s.db, "COMMIT")) return true;
-    RollBack(s.db, s.transactionFailed ? "a write in it failed" : std::string("committing failed: ") + sqlite3_errmsg(s.db));
+    RollBack(s.db,
+             s.transactionFailed ? "a write in it failed" : std::string("committing failed: ") + sqlite3_errmsg(s.db));
     return false;
 }
 

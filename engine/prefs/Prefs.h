@@ -9,11 +9,11 @@
 // player's file by accident. Every SetInt is on disk when it returns (outside a transaction).
 class Prefs {
 public:
-    static bool Open(const std::string& path);   // false when only an in-memory store could be had
-    static void Close();                         // later calls use a fresh in-memory store
+    static bool Open(const std::string& path);  // false when only an in-memory store could be had
+    static void Close();                        // later calls use a fresh in-memory store
 
     static int GetInt(const std::string& key, int defaultValue);  // defaultValue when absent or unreadable
-    static void SetInt(const std::string& key, int value);       // durable on return
+    static void SetInt(const std::string& key, int value);        // durable on return
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
@@ -23,6 +23,6 @@ public:
     // Reads inside see the changes so far; a nested call joins the outer one.
     static bool Transaction(const std::function<void()>& changes);
 
-    static std::string DefaultPath();            // <data folder>/mushroom-forest/prefs.sqlite, folder created
-    static std::string Path();                   // the open file; empty for an in-memory store
+    static std::string DefaultPath();  // <data folder>/mushroom-forest/prefs.sqlite, folder created
+    static std::string Path();         // the open file; empty for an in-memory store
 };

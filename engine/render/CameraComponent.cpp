@@ -55,14 +55,14 @@ Camera CameraComponent::Describe() const
 namespace {
 bool Same(const Camera& a, const Camera& b)
 {
-    return a.enabled == b.enabled && a.position == b.position && a.rotation == b.rotation && a.projection == b.projection &&
-           a.fieldOfView == b.fieldOfView && a.nearClip == b.nearClip && a.farClip == b.farClip &&
-           a.orthographicSize == b.orthographicSize && a.viewport == b.viewport && a.clear == b.clear &&
-           a.clearColour.r == b.clearColour.r && a.clearColour.g == b.clearColour.g && a.clearColour.b == b.clearColour.b &&
-           a.clearColour.a == b.clearColour.a && a.depth == b.depth && a.cullingMask == b.cullingMask && a.shadows == b.shadows &&
-           a.fog == b.fog;
+    return a.enabled == b.enabled && a.position == b.position && a.rotation == b.rotation &&
+           a.projection == b.projection && a.fieldOfView == b.fieldOfView && a.nearClip == b.nearClip &&
+           a.farClip == b.farClip && a.orthographicSize == b.orthographicSize && a.viewport == b.viewport &&
+           a.clear == b.clear && a.clearColour.r == b.clearColour.r && a.clearColour.g == b.clearColour.g &&
+           a.clearColour.b == b.clearColour.b && a.clearColour.a == b.clearColour.a && a.depth == b.depth &&
+           a.cullingMask == b.cullingMask && a.shadows == b.shadows && a.fog == b.fog;
 }
-} // namespace
+}  // namespace
 
 // Refused fields (a zero field of view...) are logged once by the renderer, then left alone until
 // they change.

@@ -7,34 +7,36 @@
 
 template <>
 struct EnumNames<ClearMode> {
-    static constexpr EnumName<ClearMode> values[] = {
-        {ClearMode::Sky, "sky"}, {ClearMode::Colour, "colour"}, {ClearMode::DepthOnly, "depth"}, {ClearMode::Nothing, "nothing"}};
+    static constexpr EnumName<ClearMode> values[] = {{ClearMode::Sky, "sky"},
+                                                     {ClearMode::Colour, "colour"},
+                                                     {ClearMode::DepthOnly, "depth"},
+                                                     {ClearMode::Nothing, "nothing"}};
 };
 
 class CameraComponent : public Behaviour {
 public:
-    float fieldOfView = 60;                 // vertical, degrees
+    float fieldOfView = 60;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
     bool orthographic = false;
-    float orthographicSize = 5;             // half the view's height in world units
-    Vec4 rect{0, 0, 1, 1};                  // viewport x, y, w, h as fractions of the screen from the bottom-left
-    int depth = 0;                          // lower depths draw first; later ones draw over them
+    float orthographicSize = 5;  // half the view's height in world units
+    Vec4 rect{0, 0, 1, 1};       // viewport x, y, w, h as fractions of the screen from the bottom-left
+    int depth = 0;               // lower depths draw first; later ones draw over them
     ClearMode clearMode = ClearMode::Sky;
     Color clearColour{0.19f, 0.30f, 0.47f, 1};
-    int cullingMask = -1;                   // bit n set: objects on layer n are drawn
-    bool shadows = true;                    // receive the sun's shadows (a map camera turns them off)
-    bool fog = true;                        // apply the scene's fog
+    int cullingMask = -1;  // bit n set: objects on layer n are drawn
+    bool shadows = true;   // receive the sun's shadows (a map camera turns them off)
+    bool fog = true;       // apply the scene's fog
 
     static void Describe(TypeInfo<CameraComponent>& t);
-    static CameraComponent* main();         // the first enabled camera on an active object tagged "MainCamera"
+    static CameraComponent* main();  // the first enabled camera on an active object tagged "MainCamera"
 
     // projection, with the camera where its transform is now
-    Vec3 WorldToScreenPoint(Vec3 world);    // pixels from the screen's bottom-left; z the depth in front, negative behind
-    Vec3 ScreenToWorldPoint(Vec3 screen);   // screen.z is the depth in front
-    int pixelWidth();                       // of its viewport
+    Vec3 WorldToScreenPoint(Vec3 world);  // pixels from the screen's bottom-left; z the depth in front, negative behind
+    Vec3 ScreenToWorldPoint(Vec3 screen);  // screen.z is the depth in front
+    int pixelWidth();                      // of its viewport
     int pixelHeight();
-    CameraId Id() const { return id; }      // in Graphics::renderer(); none before the first push
+    CameraId Id() const { return id; }  // in Graphics::renderer(); none before the first push
 
 protected:
     void OnEnable() override;
@@ -43,10 +45,10 @@ protected:
 
 private:
     friend class Graphics;
-    void Sync();                            // creates or updates the renderer's camera
+    void Sync();  // creates or updates the renderer's camera
     Camera Describe() const;
 
     CameraId id;
     Camera applied;
-    bool rejected = false;                  // the last fields were refused; wait for a change
+    bool rejected = false;  // the last fields were refused; wait for a change
 };

@@ -9,7 +9,8 @@
 
 bool FieldCodec<ForestInstance>::Load(ForestInstance& v, const Json& j, LoadContext*, std::string& err)
 {
-    if (!j.is_array() || j.size() < 3 || j.size() > 5) return codec::Fail(err, "expected [x, y, z], [x, y, z, yaw] or [x, y, z, yaw, scale]");
+    if (!j.is_array() || j.size() < 3 || j.size() > 5)
+        return codec::Fail(err, "expected [x, y, z], [x, y, z, yaw] or [x, y, z, yaw, scale]");
     float f[5] = {0, 0, 0, 0, 1};
     for (std::size_t i = 0; i < j.size(); ++i)
         if (!codec::Float(j[i], f[i], err)) return codec::Fail(err, "[" + std::to_string(i) + "]: " + err);
@@ -21,12 +22,13 @@ bool FieldCodec<ForestInstance>::Load(ForestInstance& v, const Json& j, LoadCont
 bool FieldCodec<ForestKind>::Load(ForestKind& v, const Json& j, LoadContext* ctx, std::string& err)
 {
     DataReader r(j, err);
-    if (!r.IsObject("{\"mesh\": ..., \"instances\": [...]}") || !r.Only({"mesh", "material", "castShadows", "instances"}))
+    if (!r.IsObject("{\"mesh\": ..., \"instances\": [...]}") ||
+        !r.Only({"mesh", "material", "castShadows", "instances"}))
         return false;
     if (!r.Has("mesh")) return r.Fail("a forest kind needs a \"mesh\"");
     ForestKind out;
-    if (!r.Read("mesh", out.mesh, ctx) || !r.Read("material", out.material, ctx) || !r.Read("castShadows", out.castShadows) ||
-        !r.Read("instances", out.instances))
+    if (!r.Read("mesh", out.mesh, ctx) || !r.Read("material", out.material, ctx) ||
+        !r.Read("castShadows", out.castShadows) || !r.Read("instances", out.instances))
         return false;
     v = std::move(out);
     return true;
@@ -34,7 +36,9 @@ bool FieldCodec<ForestKind>::Load(ForestKind& v, const Json& j, LoadContext* ctx
 
 void ForestBatch::Describe(TypeInfo<ForestBatch>& t)
 {
-    t.Field("kinds", &ForestBatch::kinds).Field("chunkSize", &ForestBatch::chunkSize).Op("Rebuild", &ForestBatch::Rebuild);
+    t.Field("kinds", &ForestBatch::kinds)
+        .Field("chunkSize", &ForestBatch::chunkSize)
+        .Op("Rebuild", &ForestBatch::Rebuild);
 }
 
 int ForestBatch::InstanceCount() const
@@ -80,7 +84,7 @@ void ForestBatch::Sync()
             }
             drawn.push_back(d);
         }
-        appliedWorld = Mat4(0);   // places are pushed below
+        appliedWorld = Mat4(0);  // places are pushed below
         appliedVisible = true;
         appliedLayer = layer;
     }

@@ -41,13 +41,13 @@ struct FieldCodec<ForestKind> {
 class ForestBatch : public Behaviour {
 public:
     std::vector<ForestKind> kinds;
-    float chunkSize = 32;                   // instances are culled in square cells this wide
+    float chunkSize = 32;  // instances are culled in square cells this wide
 
     static void Describe(TypeInfo<ForestBatch>& t);
-    void Rebuild();                         // after changing kinds from code; "Rebuild" in data and messages
-    int InstanceCount() const;              // over every kind
-    int BatchCount() const;                 // batches in the renderer now
-    BatchId BatchOf(int kind) const;        // none before the first push or when that kind did not draw
+    void Rebuild();                   // after changing kinds from code; "Rebuild" in data and messages
+    int InstanceCount() const;        // over every kind
+    int BatchCount() const;           // batches in the renderer now
+    BatchId BatchOf(int kind) const;  // none before the first push or when that kind did not draw
 
 protected:
     void OnEnable() override;

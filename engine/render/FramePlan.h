@@ -16,12 +16,12 @@ struct InstanceRange {
 struct DrawItem {
     MeshId mesh;
     MaterialId material;
-    BatchId batch;                        // none for a mesh renderer
-    Mat4 world{1};                        // a mesh renderer's matrix
-    int firstRange = 0;                   // a batch's ranges in FramePlan::ranges
+    BatchId batch;       // none for a mesh renderer
+    Mat4 world{1};       // a mesh renderer's matrix
+    int firstRange = 0;  // a batch's ranges in FramePlan::ranges
     int rangeCount = 0;
     int instances = 1;
-    float distance = 0;                   // camera to bounds centre, for far-to-near blending
+    float distance = 0;  // camera to bounds centre, for far-to-near blending
 };
 
 struct CameraPass {
@@ -32,25 +32,25 @@ struct CameraPass {
     Mat4 projection{1};
     bool drawSky = false;
     bool receiveShadows = false;
-    std::vector<DrawItem> opaque;         // sorted by material, then mesh
-    std::vector<DrawItem> blended;        // sorted far to near
+    std::vector<DrawItem> opaque;   // sorted by material, then mesh
+    std::vector<DrawItem> blended;  // sorted far to near
 };
 
 struct ShadowPass {
     bool active = false;
     int resolution = 0;
-    float texel = 0;                      // world units per shadow-map texel
-    float reach = 0;                      // distance from the framing camera where shadows have faded out
+    float texel = 0;  // world units per shadow-map texel
+    float reach = 0;  // distance from the framing camera where shadows have faded out
     Mat4 lightViewProjection{1};
     std::vector<DrawItem> casters;
 };
 
 struct Quad2D {
     Rect rect;
-    Rect uv;                              // (0, 0) is the top-left of the texture's picture
+    Rect uv;  // (0, 0) is the top-left of the texture's picture
     Color colour;
-    Rect clip;                            // output pixels; the quad is cut to it
-    TextureId texture;                    // none: a plain coloured quad
+    Rect clip;          // output pixels; the quad is cut to it
+    TextureId texture;  // none: a plain coloured quad
 };
 
 // Consecutive quads drawn in one call: they share a texture, or have none.
@@ -64,14 +64,14 @@ struct FramePlan {
     int outputWidth = 0;
     int outputHeight = 0;
     int antiAliasing = 0;
-    bool sun = false;                     // false: no directional light this frame
+    bool sun = false;  // false: no directional light this frame
     DirectionalLight light;
     Ambient ambient;
     Sky sky;
     Fog fog;
-    PostProcess post;                     // enabled only when there is a 3D picture to grade
+    PostProcess post;  // enabled only when there is a 3D picture to grade
     ShadowPass shadow;
-    std::vector<CameraPass> cameras;      // in drawing order
+    std::vector<CameraPass> cameras;  // in drawing order
     std::vector<InstanceRange> ranges;
     std::vector<Quad2D> quads;
     std::vector<OverlayRun> overlay;

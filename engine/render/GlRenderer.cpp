@@ -13,7 +13,8 @@ namespace {
 
 // Shader bodies are shared; each context gets the header its language needs.
 const char* EsVertexHeader = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
-const char* EsFragmentHeader = "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";
+const char* EsFragmentHeader =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";
 const char* CoreHeader = "#version 330 core\n";
 
 enum MaterialFlag { Lit = 1, VertexColour = 2, Textured = 4, Shadowed = 8, Fogged = 16 };
@@ -241,7 +242,8 @@ bool Faceted(const MeshData& d)
     for (std::size_t i = 0; i < d.indices.size(); i += 3) {
         const std::uint32_t a = d.indices[i], b = d.indices[i + 1], c = d.indices[i + 2];
         if (d.normals[a] != d.normals[b] || d.normals[a] != d.normals[c]) return false;
-        if (!d.colours.empty() && (!SameColour(d.colours[a], d.colours[b]) || !SameColour(d.colours[a], d.colours[c]))) return false;
+        if (!d.colours.empty() && (!SameColour(d.colours[a], d.colours[b]) || !SameColour(d.colours[a], d.colours[c])))
+            return false;
     }
     return true;
 }
@@ -282,7 +284,7 @@ void ShareFacetedVertices(const MeshData& d, std::vector<float>& vertices, std::
         std::uint32_t corner[3] = {vertexOf(d.indices[t]), vertexOf(d.indices[t + 1]), vertexOf(d.indices[t + 2])};
         int k = 2;
         while (k >= 0 && claimed[corner[k]]) --k;
-        if (k < 0) {   // every corner already provokes another face: give this one a copy of its own
+        if (k < 0) {  // every corner already provokes another face: give this one a copy of its own
             k = 2;
             corner[2] = static_cast<std::uint32_t>(claimed.size());
             AppendVertex(vertices, d, d.indices[t + 2]);
@@ -298,9 +300,12 @@ void ShareFacetedVertices(const MeshData& d, std::vector<float>& vertices, std::
     }
 }
 
-void SetColour3(int location, Color c, float scale = 1) { glUniform3f(location, c.r * scale, c.g * scale, c.b * scale); }
+void SetColour3(int location, Color c, float scale = 1)
+{
+    glUniform3f(location, c.r * scale, c.g * scale, c.b * scale);
+}
 
-}   // namespace
+}  // namespace
 
 int GlRenderer::Program::U(const char* name) const
 {
@@ -324,7 +329,8 @@ GlRenderer::GlRenderer(Window& w) : window(w), gles(w.IsGles())
     SetOutputSize(std::max(w.DrawableWidth(), 1), std::max(w.DrawableHeight(), 1));
 }
 
-bool GlRenderer::BuildProgram(Program& program, const char* vertex, const char* fragment, std::string* error, const char* defines)
+bool GlRenderer::BuildProgram(Program& program, const char* vertex, const char* fragment, std::string* error,
+                              const char* defines)
 {
     const std::string vs = std::string(gles ? EsVertexHeader : CoreHeader) + defines + vertex;
     const std::string fs = std::string(gles ? EsFragmentHeader : CoreHeader) + defines + fragment;
@@ -363,9 +369,11 @@ bool GlRenderer::BuildProgram(Program& program, const char* vertex, const char* 
 
 bool GlRenderer::Init(std::string* error)
 {
-    if (!BuildProgram(meshProgram, MeshVertex, MeshFragment, error) || !BuildProgram(facetedProgram, MeshVertex, MeshFragment, error, "#define FACETED\n") ||
+    if (!BuildProgram(meshProgram, MeshVertex, MeshFragment, error) ||
+        !BuildProgram(facetedProgram, MeshVertex, MeshFragment, error, "#define FACETED\n") ||
         !BuildProgram(shadowProgram, ShadowVertex, ShadowFragment, error) ||
-        !BuildProgram(skyProgram, FullScreenVertex, SkyFragment, error) || !BuildProgram(postProgram, FullScreenVertex, PostFragment, error) ||
+        !BuildProgram(skyProgram, FullScreenVertex, SkyFragment, error) ||
+        !BuildProgram(postProgram, FullScreenVertex, PostFragment, error) ||
         !BuildProgram(overlayProgram, OverlayVertex, OverlayFragment, error))
         return false;
     for (const Program* p : {&meshProgram, &facetedProgram}) {
@@ -407,7 +415,7 @@ bool GlRenderer::Init(std::string* error)
     glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
     glBindVertexArray(0);
 
-    PrepareShadowMap(512);   // something valid stays bound to the shadow sampler even with shadows off
+    PrepareShadowMap(512);  // something valid stays bound to the shadow sampler even with shadows off
     const GLenum e = glGetError();
     if (e != GL_NO_ERROR) {
         *error = "GL error " + std::to_string(e) + " while setting up";
@@ -483,8 +491,7 @@ const GlRenderer::GpuMesh* GlRenderer::MeshFor(MeshId id)
     std::vector<float> vertices;
     std::vector<std::uint32_t> indices;
     g.faceted = Faceted(d);
-    if (g.faceted)
-        ShareFacetedVertices(d, vertices, indices);
+    if (g.faceted) ShareFacetedVertices(d, vertices, indices);
     else {
         vertices.reserve(d.positions.size() * 12);
         for (std::size_t i = 0; i < d.positions.size(); ++i) AppendVertex(vertices, d, i);
@@ -492,9 +499,11 @@ const GlRenderer::GpuMesh* GlRenderer::MeshFor(MeshId id)
     }
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
     const GLsizei stride = 12 * sizeof(float);
     const int sizes[4] = {3, 3, 4, 2};
     std::size_t offset = 0;
@@ -520,7 +529,8 @@ unsigned GlRenderer::TextureFor(TextureId id)
     if (!g.texture) glGenTextures(1, &g.texture);
     glBindTexture(GL_TEXTURE_2D, g.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, entry->width, entry->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, entry->rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, entry->width, entry->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 entry->rgba.data());
     const GLint filter = entry->smooth ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -546,7 +556,9 @@ void GlRenderer::PrepareTargets(const FramePlan& plan)
 {
     const int samples = std::min(plan.antiAliasing, maxSamples);
     const bool post = plan.post.enabled;
-    if (plan.outputWidth == targetWidth && plan.outputHeight == targetHeight && samples == targetSamples && post == targetPost) return;
+    if (plan.outputWidth == targetWidth && plan.outputHeight == targetHeight && samples == targetSamples &&
+        post == targetPost)
+        return;
     DeleteTarget(finalTarget);
     DeleteTarget(sceneTarget);
     DeleteTarget(msaaTarget);
@@ -589,7 +601,8 @@ void GlRenderer::PrepareTargets(const FramePlan& plan)
         if (!t->fbo) continue;
         glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
         const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-        if (status != GL_FRAMEBUFFER_COMPLETE) Log::Error("GlRenderer: framebuffer incomplete (" + std::to_string(status) + ")");
+        if (status != GL_FRAMEBUFFER_COMPLETE)
+            Log::Error("GlRenderer: framebuffer incomplete (" + std::to_string(status) + ")");
     }
     targetWidth = w;
     targetHeight = h;
@@ -604,7 +617,8 @@ void GlRenderer::PrepareShadowMap(int resolution)
     if (shadowTexture) glDeleteTextures(1, &shadowTexture);
     glGenTextures(1, &shadowTexture);
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, resolution, resolution, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, resolution, resolution, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -651,7 +665,8 @@ void GlRenderer::Draw(const FramePlan& plan)
     if (msaa) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaTarget.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, plan.post.enabled ? sceneTarget.fbo : finalTarget.fbo);
-        glBlitFramebuffer(0, 0, plan.outputWidth, plan.outputHeight, 0, 0, plan.outputWidth, plan.outputHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, plan.outputWidth, plan.outputHeight, 0, 0, plan.outputWidth, plan.outputHeight,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     if (plan.post.enabled) DrawPost(plan);
     glBindFramebuffer(GL_FRAMEBUFFER, finalTarget.fbo);
@@ -660,7 +675,8 @@ void GlRenderer::Draw(const FramePlan& plan)
 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, finalTarget.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, plan.outputWidth, plan.outputHeight, 0, 0, window.DrawableWidth(), window.DrawableHeight(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, plan.outputWidth, plan.outputHeight, 0, 0, window.DrawableWidth(), window.DrawableHeight(),
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     haveFrame = true;
 
@@ -687,7 +703,8 @@ void GlRenderer::DrawShadows(const FramePlan& plan)
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(shadowProgram.id);
-    glUniformMatrix4fv(shadowProgram.U("uViewProjection"), 1, GL_FALSE, glm::value_ptr(plan.shadow.lightViewProjection));
+    glUniformMatrix4fv(shadowProgram.U("uViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(plan.shadow.lightViewProjection));
     DrawItems(plan, plan.shadow.casters, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
 
@@ -722,7 +739,8 @@ void GlRenderer::DrawCamera(const FramePlan& plan, const CameraPass& pass)
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
         glUseProgram(skyProgram.id);
-        glUniformMatrix4fv(skyProgram.U("uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProjection)));
+        glUniformMatrix4fv(skyProgram.U("uInverseViewProjection"), 1, GL_FALSE,
+                           glm::value_ptr(glm::inverse(viewProjection)));
         SetColour3(skyProgram.U("uZenith"), plan.sky.zenith);
         SetColour3(skyProgram.U("uHorizon"), plan.sky.horizon);
         SetColour3(skyProgram.U("uGround"), plan.sky.ground);
@@ -789,7 +807,8 @@ void GlRenderer::BindInstances(const FramePlan& plan, const DrawItem& item)
         if (!g.vbo) glGenBuffers(1, &g.vbo);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         if (g.version != batch->version) {
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch->instances.size() * sizeof(Mat4)), batch->instances.data(), GL_STATIC_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch->instances.size() * sizeof(Mat4)),
+                         batch->instances.data(), GL_STATIC_DRAW);
             g.version = batch->version;
         }
         offset = static_cast<std::size_t>(plan.ranges[static_cast<std::size_t>(item.firstRange)].first) * sizeof(Mat4);
@@ -797,14 +816,17 @@ void GlRenderer::BindInstances(const FramePlan& plan, const DrawItem& item)
         gathered.clear();
         for (int i = 0; i < item.rangeCount; ++i) {
             const InstanceRange& range = plan.ranges[static_cast<std::size_t>(item.firstRange + i)];
-            gathered.insert(gathered.end(), batch->instances.begin() + range.first, batch->instances.begin() + range.first + range.count);
+            gathered.insert(gathered.end(), batch->instances.begin() + range.first,
+                            batch->instances.begin() + range.first + range.count);
         }
         glBindBuffer(GL_ARRAY_BUFFER, streamBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gathered.size() * sizeof(Mat4)), gathered.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gathered.size() * sizeof(Mat4)), gathered.data(),
+                     GL_STREAM_DRAW);
     }
     for (GLuint c = 0; c < 4; ++c) {
         glEnableVertexAttribArray(4 + c);
-        glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4), reinterpret_cast<void*>(offset + c * sizeof(Vec4)));
+        glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                              reinterpret_cast<void*>(offset + c * sizeof(Vec4)));
     }
 }
 
@@ -817,7 +839,7 @@ void GlRenderer::DrawItems(const FramePlan& plan, const std::vector<DrawItem>& i
         if (!shadowPass && mesh->faceted != usingFaceted) {
             usingFaceted = mesh->faceted;
             glUseProgram(usingFaceted ? facetedProgram.id : meshProgram.id);
-            boundMaterial = 0;   // material uniforms belong to each program
+            boundMaterial = 0;  // material uniforms belong to each program
         }
         const Program& program = usingFaceted ? facetedProgram : meshProgram;
         if (!shadowPass && item.material.value != boundMaterial) {
@@ -825,7 +847,8 @@ void GlRenderer::DrawItems(const FramePlan& plan, const std::vector<DrawItem>& i
             if (material->lit) flags |= Lit;
             if (material->vertexColour) flags |= VertexColour;
             if (material->texture && FindTexture(material->texture)) flags |= Textured;
-            if (material->lit && material->receiveShadows && currentPass && currentPass->receiveShadows) flags |= Shadowed;
+            if (material->lit && material->receiveShadows && currentPass && currentPass->receiveShadows)
+                flags |= Shadowed;
             if (plan.fog.enabled && currentPass && currentPass->camera.fog) flags |= Fogged;
             glUniform1i(program.U("uFlags"), flags);
             const Color c = material->colour;
@@ -833,8 +856,7 @@ void GlRenderer::DrawItems(const FramePlan& plan, const std::vector<DrawItem>& i
             const unsigned texture = (flags & Textured) ? TextureFor(material->texture) : whiteTexture;
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, texture);
-            if (material->doubleSided)
-                glDisable(GL_CULL_FACE);
+            if (material->doubleSided) glDisable(GL_CULL_FACE);
             else {
                 glEnable(GL_CULL_FACE);
                 glCullFace(GL_BACK);
@@ -848,8 +870,7 @@ void GlRenderer::DrawItems(const FramePlan& plan, const std::vector<DrawItem>& i
         BindInstances(plan, item);
         if (item.batch)
             glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr, item.instances);
-        else
-            glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        else glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
         ++issuedDraws;
     }
     glBindVertexArray(0);
@@ -885,11 +906,14 @@ void GlRenderer::DrawOverlay(const FramePlan& plan)
         const Rect& v = q.clip;
         auto u = [&](float x) { return q.rect.w != 0 ? q.uv.x + (x - q.rect.x) / q.rect.w * q.uv.w : q.uv.x; };
         // Screen y grows upwards, picture rows downwards: the quad's top edge shows uv.y.
-        auto t = [&](float y) { return q.rect.h != 0 ? q.uv.y + (q.rect.y + q.rect.h - y) / q.rect.h * q.uv.h : q.uv.y; };
+        auto t = [&](float y) {
+            return q.rect.h != 0 ? q.uv.y + (q.rect.y + q.rect.h - y) / q.rect.h * q.uv.h : q.uv.y;
+        };
         const float textured = q.texture ? 1.0f : 0.0f;
         const auto base = static_cast<std::uint32_t>(overlayVertices.size() / 9);
         for (Vec2 p : {Vec2(v.x, v.y), Vec2(v.x + v.w, v.y), Vec2(v.x + v.w, v.y + v.h), Vec2(v.x, v.y + v.h)})
-            overlayVertices.insert(overlayVertices.end(), {p.x, p.y, u(p.x), t(p.y), q.colour.r, q.colour.g, q.colour.b, q.colour.a, textured});
+            overlayVertices.insert(overlayVertices.end(), {p.x, p.y, u(p.x), t(p.y), q.colour.r, q.colour.g, q.colour.b,
+                                                           q.colour.a, textured});
         indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
     glDisable(GL_DEPTH_TEST);
@@ -897,15 +921,19 @@ void GlRenderer::DrawOverlay(const FramePlan& plan)
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(overlayProgram.id);
-    glUniform2f(overlayProgram.U("uOutputSize"), static_cast<float>(plan.outputWidth), static_cast<float>(plan.outputHeight));
+    glUniform2f(overlayProgram.U("uOutputSize"), static_cast<float>(plan.outputWidth),
+                static_cast<float>(plan.outputHeight));
     glBindVertexArray(overlayVao);
     glBindBuffer(GL_ARRAY_BUFFER, overlayVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlayVertices.size() * sizeof(float)), overlayVertices.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlayVertices.size() * sizeof(float)),
+                 overlayVertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     for (const OverlayRun& run : plan.overlay) {
         glBindTexture(GL_TEXTURE_2D, run.texture ? TextureFor(run.texture) : whiteTexture);
-        glDrawElements(GL_TRIANGLES, run.quadCount * 6, GL_UNSIGNED_INT, reinterpret_cast<void*>(static_cast<std::size_t>(run.firstQuad) * 6 * sizeof(std::uint32_t)));
+        glDrawElements(GL_TRIANGLES, run.quadCount * 6, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<std::size_t>(run.firstQuad) * 6 * sizeof(std::uint32_t)));
         ++issuedDraws;
     }
     glBindVertexArray(0);
@@ -935,6 +963,6 @@ bool GlRenderer::ReadFrame(Image& out)
         std::memcpy(a, b, row);
         std::memcpy(b, swap.data(), row);
     }
-    for (std::size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;   // the picture is opaque
+    for (std::size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;  // the picture is opaque
     return true;
 }

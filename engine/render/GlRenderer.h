@@ -13,11 +13,11 @@ class Window;
 
 class GlRenderer : public Renderer {
 public:
-    static std::unique_ptr<GlRenderer> Create(Window& window, std::string* error);   // null with the reason
+    static std::unique_ptr<GlRenderer> Create(Window& window, std::string* error);  // null with the reason
     ~GlRenderer() override;
 
     const char* BackendName() const override { return "gl"; }
-    int IssuedDrawCalls() const { return issuedDraws; }     // GL draw calls made by the last frame
+    int IssuedDrawCalls() const { return issuedDraws; }  // GL draw calls made by the last frame
     int MaxSamples() const { return maxSamples; }
 
 private:
@@ -31,11 +31,28 @@ private:
     void Released(TextureId id) override;
     void Released(BatchId id) override;
 
-    struct GpuMesh { unsigned vao = 0, vbo = 0, ibo = 0; int indexCount = 0; std::uint32_t version = 0; bool faceted = false; };
-    struct GpuTexture { unsigned texture = 0; std::uint32_t version = 0; };
-    struct GpuBatch { unsigned vbo = 0; std::uint32_t version = 0; };
-    struct Program { unsigned id = 0; std::map<std::string, int> uniforms; int U(const char* name) const; };
-    struct Target { unsigned fbo = 0, colourTexture = 0, colourBuffer = 0, depthBuffer = 0; };
+    struct GpuMesh {
+        unsigned vao = 0, vbo = 0, ibo = 0;
+        int indexCount = 0;
+        std::uint32_t version = 0;
+        bool faceted = false;
+    };
+    struct GpuTexture {
+        unsigned texture = 0;
+        std::uint32_t version = 0;
+    };
+    struct GpuBatch {
+        unsigned vbo = 0;
+        std::uint32_t version = 0;
+    };
+    struct Program {
+        unsigned id = 0;
+        std::map<std::string, int> uniforms;
+        int U(const char* name) const;
+    };
+    struct Target {
+        unsigned fbo = 0, colourTexture = 0, colourBuffer = 0, depthBuffer = 0;
+    };
 
     const GpuMesh* MeshFor(MeshId id);
     unsigned TextureFor(TextureId id);
@@ -48,7 +65,8 @@ private:
     void DrawPost(const FramePlan& plan);
     void DrawOverlay(const FramePlan& plan);
     void DeleteTarget(Target& target);
-    bool BuildProgram(Program& program, const char* vertex, const char* fragment, std::string* error, const char* defines = "");
+    bool BuildProgram(Program& program, const char* vertex, const char* fragment, std::string* error,
+                      const char* defines = "");
 
     Window& window;
     bool gles = true;
@@ -62,7 +80,7 @@ private:
     std::map<std::uint32_t, GpuBatch> gpuBatches;
     unsigned whiteTexture = 0;
     unsigned emptyVao = 0;
-    unsigned streamBuffer = 0;             // instance matrices gathered from several ranges
+    unsigned streamBuffer = 0;  // instance matrices gathered from several ranges
     unsigned overlayVao = 0, overlayVbo = 0, overlayIbo = 0;
     std::vector<Mat4> gathered;
     std::vector<float> overlayVertices;

@@ -21,7 +21,7 @@
 namespace {
 
 struct SharedMesh {
-    std::shared_ptr<const MeshData> source;   // kept so its address is not reused while drawn
+    std::shared_ptr<const MeshData> source;  // kept so its address is not reused while drawn
     MeshId id;
     int users = 0;
 };
@@ -33,19 +33,19 @@ struct SharedMaterial {
 
 auto MaterialKey(const Material& m)
 {
-    return std::make_tuple(m.colour.r, m.colour.g, m.colour.b, m.colour.a, m.texture.value, m.lit, m.vertexColour, m.alphaBlend,
-                           m.doubleSided, m.receiveShadows);
+    return std::make_tuple(m.colour.r, m.colour.g, m.colour.b, m.colour.a, m.texture.value, m.lit, m.vertexColour,
+                           m.alphaBlend, m.doubleSided, m.receiveShadows);
 }
 using MaterialKeyT = decltype(MaterialKey(Material{}));
 
 struct State {
     std::unique_ptr<Renderer> renderer;
-    std::vector<Ref<CameraComponent>> cameras;     // enabled, on active objects
+    std::vector<Ref<CameraComponent>> cameras;  // enabled, on active objects
     std::vector<Ref<Light>> lights;
     std::vector<Ref<MeshRenderer>> meshRenderers;
     std::vector<Ref<ForestBatch>> forests;
     std::vector<Ref<PostProcessVolume>> volumes;
-    std::vector<Ref<RenderSettings>> settings;     // the last one rules
+    std::vector<Ref<RenderSettings>> settings;  // the last one rules
     std::map<const MeshData*, SharedMesh> meshes;
     std::map<std::uint32_t, const MeshData*> meshById;
     std::map<MaterialKeyT, SharedMaterial> materials;
@@ -80,7 +80,7 @@ bool SamePost(const PostProcess& a, const PostProcess& b)
            a.tint.g == b.tint.g && a.tint.b == b.tint.b && a.tint.a == b.tint.a && a.vignette == b.vignette;
 }
 
-} // namespace
+}  // namespace
 
 void Graphics::Install(std::unique_ptr<Renderer> renderer)
 {
@@ -92,7 +92,8 @@ void Graphics::Install(std::unique_ptr<Renderer> renderer)
     }
     if (!renderer) renderer = std::make_unique<NullRenderer>();
     S().renderer = std::move(renderer);
-    Engine::AddSystem(EnginePhase::Render, [] { Render(); }, SystemOrder::Drawing);
+    Engine::AddSystem(
+        EnginePhase::Render, [] { Render(); }, SystemOrder::Drawing);
     // Meshes still being made on workers for objects that woke in a loading scene.
     Engine::AddIntake([](double ms) {
         bool waiting = false;
@@ -135,7 +136,7 @@ void Graphics::Sync()
     Renderer& r = renderer();
     const QualitySettings q = GraphicsQuality::Settings();
     if (!s.qualityPushed || !SameQuality(q, s.quality)) {
-        r.SetQuality(q);   // a refused preset is logged once and keeps the last one
+        r.SetQuality(q);  // a refused preset is logged once and keeps the last one
         s.quality = q;
         s.qualityPushed = true;
     }
@@ -144,7 +145,7 @@ void Graphics::Sync()
             rs->Sync();
             break;
         }
-    PostProcess post;   // disabled unless a volume is live
+    PostProcess post;  // disabled unless a volume is live
     for (const Ref<PostProcessVolume>& v : s.volumes)
         if (PostProcessVolume* p = v.Get()) {
             post = {true, p->contrast, p->saturation, p->tint, p->vignette};

@@ -27,15 +27,15 @@ class Graphics {
 public:
     // null: a NullRenderer. Again: nothing; the first renderer stays (a warning if another was given).
     static void Install(std::unique_ptr<Renderer> renderer);
-    static bool Installed();                      // since Install, until Engine::Shutdown
-    static Renderer& renderer();                  // the installed one; before Install an error and a detached null one
-    static void SetScreenSize(int width, int height);   // drawable pixels, for the app on resize
+    static bool Installed();      // since Install, until Engine::Shutdown
+    static Renderer& renderer();  // the installed one; before Install an error and a detached null one
+    static void SetScreenSize(int width, int height);  // drawable pixels, for the app on resize
     static int ScreenWidth();
     static int ScreenHeight();
 
-    static void Sync();                           // pushes every component's state to the renderer
-    static void Render();                         // Sync() then draws the frame; what the Render system runs
-    static bool Screenshot(const std::string& path);   // the last frame as PNG
+    static void Sync();                               // pushes every component's state to the renderer
+    static void Render();                             // Sync() then draws the frame; what the Render system runs
+    static bool Screenshot(const std::string& path);  // the last frame as PNG
     static bool ReadPixels(Image& out);
 
 private:
@@ -47,7 +47,7 @@ private:
     friend class RenderSettings;
 
     // meshes and materials shared by every component that draws the same one
-    static MeshId AcquireMesh(const std::shared_ptr<const MeshData>& local);   // none when malformed
+    static MeshId AcquireMesh(const std::shared_ptr<const MeshData>& local);  // none when malformed
     // The same, with local already turned into renderer space (RenderSpace::Mesh) by the caller,
     // off the main thread; taken from when the mesh is new to the renderer.
     static MeshId AcquireMesh(const std::shared_ptr<const MeshData>& local, MeshData* inRendererSpace);
@@ -67,8 +67,8 @@ private:
     static void Remove(PostProcessVolume* v);
     static void Add(RenderSettings* s);
     static void Remove(RenderSettings* s);
-    static void SyncCameras();                    // what projection and visibility queries need first
+    static void SyncCameras();  // what projection and visibility queries need first
     static const std::vector<Ref<CameraComponent>>& Cameras();
 };
 
-void RegisterRenderComponents();                  // every drawing component, meshes and skies named in data
+void RegisterRenderComponents();  // every drawing component, meshes and skies named in data

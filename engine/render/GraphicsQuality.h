@@ -10,6 +10,6 @@ struct GraphicsQuality {
     static inline int shadowResolution = 1024;                  // 512, 1024 or 2048 texels square
     static inline float shadowDistance = 50;                    // how far from the main view shadows reach
 
-    static QualitySettings Settings();                          // as the renderer takes them
-    static void Reset();                                        // back to the defaults above
+    static QualitySettings Settings();  // as the renderer takes them
+    static void Reset();                // back to the defaults above
 };

@@ -14,9 +14,9 @@ struct Image {
     std::vector<std::uint8_t> rgba;
 
     bool Empty() const { return width <= 0 || height <= 0; }
-    void Resize(int w, int h, Color fill);                  // every pixel set to fill
-    void Fill(int x, int y, int w, int h, Color colour);    // a rectangle, bottom-left origin, clipped
-    std::uint32_t PixelAt(int x, int y) const;              // 0xRRGGBBAA; 0 outside
+    void Resize(int w, int h, Color fill);                // every pixel set to fill
+    void Fill(int x, int y, int w, int h, Color colour);  // a rectangle, bottom-left origin, clipped
+    std::uint32_t PixelAt(int x, int y) const;            // 0xRRGGBBAA; 0 outside
     bool WritePng(const std::string& path, std::string* error) const;
-    static std::uint8_t ToByte(float v);                    // 0..1 to 0..255, rounded and clamped
+    static std::uint8_t ToByte(float v);  // 0..1 to 0..255, rounded and clamped
 };

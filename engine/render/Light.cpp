@@ -19,8 +19,9 @@ void Light::Sync()
     l.intensity = intensity;
     l.shadows = shadows;
     const auto same = [](const DirectionalLight& a, const DirectionalLight& b) {
-        return a.enabled == b.enabled && a.direction == b.direction && a.colour.r == b.colour.r && a.colour.g == b.colour.g &&
-               a.colour.b == b.colour.b && a.colour.a == b.colour.a && a.intensity == b.intensity && a.shadows == b.shadows;
+        return a.enabled == b.enabled && a.direction == b.direction && a.colour.r == b.colour.r &&
+               a.colour.g == b.colour.g && a.colour.b == b.colour.b && a.colour.a == b.colour.a &&
+               a.intensity == b.intensity && a.shadows == b.shadows;
     };
     if (id && same(l, applied)) return;
     Renderer& r = Graphics::renderer();

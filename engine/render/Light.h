@@ -17,7 +17,7 @@ public:
     ShadowMode shadows = ShadowMode::Hard;
 
     static void Describe(TypeInfo<Light>& t);
-    LightId Id() const { return id; }       // in Graphics::renderer(); none before the first push
+    LightId Id() const { return id; }  // in Graphics::renderer(); none before the first push
 
 protected:
     void OnEnable() override;

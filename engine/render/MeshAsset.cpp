@@ -15,7 +15,8 @@ const char* const kKinds = "box, quad, sphere, cylinder, cone, capsule, lathe, c
 bool Build(const Json& j, MeshData& out, std::string& err, int depth)
 {
     if (!j.is_object()) return codec::Fail(err, "expected a mesh description {\"kind\": ...}");
-    if (!j.contains("kind") || !j["kind"].is_string()) return codec::Fail(err, "a mesh needs a \"kind\" (" + std::string(kKinds) + ")");
+    if (!j.contains("kind") || !j["kind"].is_string())
+        return codec::Fail(err, "a mesh needs a \"kind\" (" + std::string(kKinds) + ")");
     const std::string kind = j["kind"].get<std::string>();
     DataReader k(j, err);
     Color colour;
@@ -78,7 +79,8 @@ bool Build(const Json& j, MeshData& out, std::string& err, int depth)
             !k.Read("foliageTip", style.foliageTip))
             return false;
         if (kind == "conifer" && j.contains("seed")) return k.Fail("unknown key \"seed\" (conifers are regular)");
-        out = kind == "conifer" ? MeshBuilder::ConiferTree(style) : MeshBuilder::DeciduousTree(style, std::uint32_t(seed));
+        out = kind == "conifer" ? MeshBuilder::ConiferTree(style)
+                                : MeshBuilder::DeciduousTree(style, std::uint32_t(seed));
         return true;
     }
     if (kind == "rock") {
@@ -95,7 +97,8 @@ bool Build(const Json& j, MeshData& out, std::string& err, int depth)
     if (kind == "group") {
         if (!k.Only({"kind", "parts"})) return false;
         if (depth > 4) return k.Fail("groups nest too deep");
-        if (!j.contains("parts") || !j["parts"].is_array() || j["parts"].empty()) return k.Fail("parts: expected a non-empty array of meshes");
+        if (!j.contains("parts") || !j["parts"].is_array() || j["parts"].empty())
+            return k.Fail("parts: expected a non-empty array of meshes");
         out = MeshData{};
         for (std::size_t i = 0; i < j["parts"].size(); ++i) {
             Json part = j["parts"][i];
@@ -112,14 +115,15 @@ bool Build(const Json& j, MeshData& out, std::string& err, int depth)
             }
             MeshData piece;
             if (!Build(part, piece, err, depth + 1)) return codec::Fail(err, where + ": " + err);
-            out.Append(piece, glm::translate(Mat4(1), position) * glm::mat4_cast(rotation) * glm::scale(Mat4(1), scale));
+            out.Append(piece,
+                       glm::translate(Mat4(1), position) * glm::mat4_cast(rotation) * glm::scale(Mat4(1), scale));
         }
         return true;
     }
     return codec::Fail(err, "unknown mesh kind \"" + kind + "\" (expected " + kKinds + ")");
 }
 
-} // namespace
+}  // namespace
 
 bool MeshAsset::FromJson(MeshAsset& out, const Json& j, std::string& error)
 {
@@ -154,9 +158,10 @@ bool FieldCodec<Material>::Load(Material& v, const Json& j, LoadContext*, std::s
     if (!j.is_object()) return codec::Fail(err, "expected a material {\"colour\": ..., \"lit\": ...}");
     DataReader k(j, err);
     Material m;
-    if (!k.Only({"colour", "lit", "vertexColour", "alphaBlend", "doubleSided", "receiveShadows"}) || !k.Read("colour", m.colour) ||
-        !k.Read("lit", m.lit) || !k.Read("vertexColour", m.vertexColour) || !k.Read("alphaBlend", m.alphaBlend) ||
-        !k.Read("doubleSided", m.doubleSided) || !k.Read("receiveShadows", m.receiveShadows))
+    if (!k.Only({"colour", "lit", "vertexColour", "alphaBlend", "doubleSided", "receiveShadows"}) ||
+        !k.Read("colour", m.colour) || !k.Read("lit", m.lit) || !k.Read("vertexColour", m.vertexColour) ||
+        !k.Read("alphaBlend", m.alphaBlend) || !k.Read("doubleSided", m.doubleSided) ||
+        !k.Read("receiveShadows", m.receiveShadows))
         return false;
     v = m;
     return true;

@@ -45,7 +45,7 @@ float SmoothStep(float a, float b, float v)
     return t * t * (3 - 2 * t);
 }
 
-}   // namespace
+}  // namespace
 
 MeshData MeshBuilder::Box(Vec3 size, Color colour)
 {
@@ -53,9 +53,8 @@ MeshData MeshBuilder::Box(Vec3 size, Color colour)
     const Vec3 h = size * 0.5f;
     // Each face: its normal and two axes spanning it, chosen so (u x v) = normal keeps the winding outward.
     const Vec3 faces[6][3] = {
-        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
+        {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
     };
     for (const auto& f : faces) {
         const Vec3 n = f[0], u = f[1], v = f[2];
@@ -98,7 +97,10 @@ MeshData MeshBuilder::Lathe(std::span<const Vec2> profile, int segments, Color c
     }
 
     // Profile segments between distinct consecutive points; a repeated point breaks the smoothing there.
-    struct Segment { Vec2 a, b, normal; bool joinsPrevious; };
+    struct Segment {
+        Vec2 a, b, normal;
+        bool joinsPrevious;
+    };
     std::vector<Segment> parts;
     bool crease = true;
     for (std::size_t i = 0; i + 1 < profile.size(); ++i) {
@@ -108,7 +110,7 @@ MeshData MeshBuilder::Lathe(std::span<const Vec2> profile, int segments, Color c
             crease = true;
             continue;
         }
-        if (a.x < 1e-6f && b.x < 1e-6f) {   // runs along the axis: encloses nothing
+        if (a.x < 1e-6f && b.x < 1e-6f) {  // runs along the axis: encloses nothing
             crease = true;
             continue;
         }
@@ -183,11 +185,11 @@ MeshData MeshBuilder::Capsule(float radius, float height, int segments, int ring
     rings = std::max(rings, 1);
     height = std::max(height, 2 * radius);
     std::vector<Vec2> profile;
-    for (int i = 0; i <= rings; ++i) {   // lower half-sphere, pole to equator
+    for (int i = 0; i <= rings; ++i) {  // lower half-sphere, pole to equator
         const float a = -Pi / 2 + Pi / 2 * static_cast<float>(i) / static_cast<float>(rings);
         profile.push_back({i == 0 ? 0.0f : radius * std::cos(a), radius + radius * std::sin(a)});
     }
-    for (int i = 0; i <= rings; ++i) {   // upper half-sphere, equator to pole
+    for (int i = 0; i <= rings; ++i) {  // upper half-sphere, equator to pole
         const float a = Pi / 2 * static_cast<float>(i) / static_cast<float>(rings);
         profile.push_back({i == rings ? 0.0f : radius * std::cos(a), height - radius + radius * std::sin(a)});
     }
@@ -196,16 +198,20 @@ MeshData MeshBuilder::Capsule(float radius, float height, int segments, int ring
 
 float Heightfield::HeightAt(float x, float z) const
 {
-    if (columns < 2 || rows < 2 || heights.size() < static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)) return origin.y;
+    if (columns < 2 || rows < 2 || heights.size() < static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows))
+        return origin.y;
     const float gx = std::clamp((x - origin.x) / cellSize, 0.0f, static_cast<float>(columns - 1));
     const float gz = std::clamp((z - origin.z) / cellSize, 0.0f, static_cast<float>(rows - 1));
     const int c = std::min(static_cast<int>(gx), columns - 2);
     const int r = std::min(static_cast<int>(gz), rows - 2);
     const float fx = gx - static_cast<float>(c), fz = gz - static_cast<float>(r);
-    auto h = [&](int cc, int rr) { return heights[static_cast<std::size_t>(rr) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(cc)]; };
+    auto h = [&](int cc, int rr) {
+        return heights[static_cast<std::size_t>(rr) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(cc)];
+    };
     const float h00 = h(c, r), h10 = h(c + 1, r), h01 = h(c, r + 1), h11 = h(c + 1, r + 1);
     // The cell's diagonal runs from (c, r) to (c + 1, r + 1), as the mesh splits it.
-    const float local = fz >= fx ? h00 + (h11 - h01) * fx + (h01 - h00) * fz : h00 + (h10 - h00) * fx + (h11 - h10) * fz;
+    const float local =
+        fz >= fx ? h00 + (h11 - h01) * fx + (h01 - h00) * fz : h00 + (h10 - h00) * fx + (h11 - h10) * fz;
     return origin.y + local;
 }
 
@@ -225,7 +231,8 @@ MeshData MeshBuilder::Terrain(const Heightfield& field, const TerrainPalette& pa
         return m;
     auto point = [&](int c, int r) {
         return field.origin + Vec3(static_cast<float>(c) * field.cellSize,
-                                   field.heights[static_cast<std::size_t>(r) * static_cast<std::size_t>(field.columns) + static_cast<std::size_t>(c)],
+                                   field.heights[static_cast<std::size_t>(r) * static_cast<std::size_t>(field.columns) +
+                                                 static_cast<std::size_t>(c)],
                                    static_cast<float>(r) * field.cellSize);
     };
     const float span = std::max(palette.highHeight - palette.lowHeight, 1e-3f);
@@ -275,7 +282,8 @@ MeshData MeshBuilder::ConiferTree(const TreeStyle& style)
         const float radius = style.radius * (1.0f - 0.32f * t);
         MeshData cone = Cone(radius, tierHeight, style.segments, Mix(style.foliage, style.foliageTip, t));
         // Turn each tier a little so the facets do not line up.
-        tree.Append(cone, glm::rotate(glm::translate(Mat4(1), Vec3(0, y, 0)), 0.9f * static_cast<float>(i), Vec3(0, 1, 0)));
+        tree.Append(cone,
+                    glm::rotate(glm::translate(Mat4(1), Vec3(0, y, 0)), 0.9f * static_cast<float>(i), Vec3(0, 1, 0)));
     }
     tree.Facet();
     return tree;
@@ -288,7 +296,8 @@ MeshData MeshBuilder::DeciduousTree(const TreeStyle& style, std::uint32_t seed)
     MeshData crown = Sphere(style.radius, std::max(style.segments, 5), 5);
     for (Vec3& p : crown.positions) p *= 0.85f + 0.3f * HashPoint(p, seed);
     crown.colours.clear();
-    for (const Vec3& p : crown.positions) crown.colours.push_back(Mix(style.foliage, style.foliageTip, Clamp01(p.y / style.radius * 0.5f + 0.5f)));
+    for (const Vec3& p : crown.positions)
+        crown.colours.push_back(Mix(style.foliage, style.foliageTip, Clamp01(p.y / style.radius * 0.5f + 0.5f)));
     tree.Append(crown, glm::translate(Mat4(1), Vec3(0, style.height - style.radius, 0)));
     tree.Facet();
     return tree;

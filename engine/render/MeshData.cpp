@@ -19,14 +19,19 @@ bool MeshData::Validate(std::string* error) const
     if (n == 0) return fail("mesh has no vertices");
     if (indices.empty() || indices.size() % 3 != 0)
         return fail("mesh index count " + std::to_string(indices.size()) + " is not a positive multiple of 3");
-    if (!normals.empty() && normals.size() != n) return fail("mesh has " + std::to_string(normals.size()) + " normals for " + std::to_string(n) + " vertices");
-    if (!colours.empty() && colours.size() != n) return fail("mesh has " + std::to_string(colours.size()) + " colours for " + std::to_string(n) + " vertices");
-    if (!uvs.empty() && uvs.size() != n) return fail("mesh has " + std::to_string(uvs.size()) + " uvs for " + std::to_string(n) + " vertices");
+    if (!normals.empty() && normals.size() != n)
+        return fail("mesh has " + std::to_string(normals.size()) + " normals for " + std::to_string(n) + " vertices");
+    if (!colours.empty() && colours.size() != n)
+        return fail("mesh has " + std::to_string(colours.size()) + " colours for " + std::to_string(n) + " vertices");
+    if (!uvs.empty() && uvs.size() != n)
+        return fail("mesh has " + std::to_string(uvs.size()) + " uvs for " + std::to_string(n) + " vertices");
     for (std::size_t i = 0; i < indices.size(); ++i)
         if (indices[i] >= n)
-            return fail("mesh index " + std::to_string(indices[i]) + " at " + std::to_string(i) + " is out of range (" + std::to_string(n) + " vertices)");
+            return fail("mesh index " + std::to_string(indices[i]) + " at " + std::to_string(i) + " is out of range (" +
+                        std::to_string(n) + " vertices)");
     for (const Vec3& p : positions)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return fail("mesh has a non-finite position");
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return fail("mesh has a non-finite position");
     return true;
 }
 
@@ -37,7 +42,7 @@ void MeshData::ComputeNormals()
         const Vec3& a = positions[indices[i]];
         const Vec3& b = positions[indices[i + 1]];
         const Vec3& c = positions[indices[i + 2]];
-        const Vec3 n = glm::cross(b - a, c - a);   // length is twice the area: larger faces weigh more
+        const Vec3 n = glm::cross(b - a, c - a);  // length is twice the area: larger faces weigh more
         for (int k = 0; k < 3; ++k) normals[indices[i + k]] += n;
     }
     for (Vec3& n : normals) {
@@ -74,17 +79,14 @@ void MeshData::Append(const MeshData& other, const Mat4& transform)
     auto widen = [&](auto& mine, const auto& theirs, auto fill) {
         if (mine.empty() && theirs.empty()) return;
         mine.resize(base, fill);
-        if (theirs.empty())
-            mine.resize(base + count, fill);
-        else
-            mine.insert(mine.end(), theirs.begin(), theirs.end());
+        if (theirs.empty()) mine.resize(base + count, fill);
+        else mine.insert(mine.end(), theirs.begin(), theirs.end());
     };
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(transform)));
     for (const Vec3& p : other.positions) positions.push_back(Vec3(transform * Vec4(p, 1)));
     if (!normals.empty() || !other.normals.empty()) {
         normals.resize(base, Vec3(0, 1, 0));
-        if (other.normals.empty())
-            normals.resize(base + count, Vec3(0, 1, 0));
+        if (other.normals.empty()) normals.resize(base + count, Vec3(0, 1, 0));
         else
             for (const Vec3& n : other.normals) normals.push_back(glm::normalize(normalMatrix * n));
     }

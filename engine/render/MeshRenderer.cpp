@@ -7,7 +7,9 @@
 
 void MeshRenderer::Describe(TypeInfo<MeshRenderer>& t)
 {
-    t.Field("mesh", &MeshRenderer::mesh).Field("material", &MeshRenderer::material).Field("castShadows", &MeshRenderer::castShadows);
+    t.Field("mesh", &MeshRenderer::mesh)
+        .Field("material", &MeshRenderer::material)
+        .Field("castShadows", &MeshRenderer::castShadows);
 }
 
 void MeshRenderer::Sync()
@@ -18,7 +20,7 @@ void MeshRenderer::Sync()
         drawn = want;
         if (drawn) meshId = Graphics::AcquireMesh(drawn, TakeMeshInRendererSpace().get());
     }
-    if (!meshId) return;   // nothing to draw, or a mesh the renderer refused (it said why)
+    if (!meshId) return;  // nothing to draw, or a mesh the renderer refused (it said why)
     Renderer& r = Graphics::renderer();
     if (!materialId || !SameMaterial(material, appliedMaterial)) {
         const MaterialId old = materialId;

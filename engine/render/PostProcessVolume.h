@@ -7,10 +7,10 @@
 
 class PostProcessVolume : public Behaviour {
 public:
-    float contrast = 1;                     // 1 leaves it; above 1 steepens around mid-grey
-    float saturation = 1;                   // 0 grey, 1 unchanged
-    Color tint{1, 1, 1, 1};                 // multiplies the picture
-    float vignette = 0;                     // 0 none, 1 black corners
+    float contrast = 1;      // 1 leaves it; above 1 steepens around mid-grey
+    float saturation = 1;    // 0 grey, 1 unchanged
+    Color tint{1, 1, 1, 1};  // multiplies the picture
+    float vignette = 0;      // 0 none, 1 black corners
 
     static void Describe(TypeInfo<PostProcessVolume>& t);
 

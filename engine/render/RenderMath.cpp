@@ -36,7 +36,7 @@ Vec3 RenderMath::WorldToScreen(const Camera& camera, Rect pixelRect, Vec3 world)
     const Vec4 view = ViewMatrix(camera) * Vec4(world, 1);
     const Vec4 clip = ProjectionMatrix(camera, aspect) * view;
     float w = clip.w;
-    if (std::fabs(w) < 1e-7f) w = w < 0 ? -1e-7f : 1e-7f;   // on the camera's plane: far off to one side, not NaN
+    if (std::fabs(w) < 1e-7f) w = w < 0 ? -1e-7f : 1e-7f;  // on the camera's plane: far off to one side, not NaN
     const float nx = clip.x / w, ny = clip.y / w;
     return {pixelRect.x + (nx * 0.5f + 0.5f) * pixelRect.w, pixelRect.y + (ny * 0.5f + 0.5f) * pixelRect.h, -view.z};
 }
@@ -70,8 +70,7 @@ Aabb RenderMath::TransformBounds(const Aabb& box, const Mat4& transform)
     const Vec3 centre = Vec3(transform * Vec4(box.Centre(), 1));
     const Vec3 half = box.Size() * 0.5f;
     Vec3 extent(0);
-    for (int col = 0; col < 3; ++col)
-        extent += glm::abs(Vec3(transform[col])) * half[col];
+    for (int col = 0; col < 3; ++col) extent += glm::abs(Vec3(transform[col])) * half[col];
     out.min = centre - extent;
     out.max = centre + extent;
     return out;
@@ -84,12 +83,12 @@ Frustum Frustum::FromMatrix(const Mat4& m)
     const Vec4 row1(m[0][1], m[1][1], m[2][1], m[3][1]);
     const Vec4 row2(m[0][2], m[1][2], m[2][2], m[3][2]);
     const Vec4 row3(m[0][3], m[1][3], m[2][3], m[3][3]);
-    f.planes[0] = row3 + row0;   // left
-    f.planes[1] = row3 - row0;   // right
-    f.planes[2] = row3 + row1;   // bottom
-    f.planes[3] = row3 - row1;   // top
-    f.planes[4] = row3 + row2;   // near
-    f.planes[5] = row3 - row2;   // far
+    f.planes[0] = row3 + row0;  // left
+    f.planes[1] = row3 - row0;  // right
+    f.planes[2] = row3 + row1;  // bottom
+    f.planes[3] = row3 - row1;  // top
+    f.planes[4] = row3 + row2;  // near
+    f.planes[5] = row3 - row2;  // far
     for (Vec4& p : f.planes) {
         const float len = glm::length(Vec3(p));
         if (len > 0) p /= len;
@@ -102,7 +101,8 @@ bool Frustum::Intersects(const Aabb& box) const
     if (box.Empty()) return false;
     for (const Vec4& p : planes) {
         const Vec3 n(p);
-        const Vec3 farthest(n.x >= 0 ? box.max.x : box.min.x, n.y >= 0 ? box.max.y : box.min.y, n.z >= 0 ? box.max.z : box.min.z);
+        const Vec3 farthest(n.x >= 0 ? box.max.x : box.min.x, n.y >= 0 ? box.max.y : box.min.y,
+                            n.z >= 0 ? box.max.z : box.min.z);
         if (glm::dot(n, farthest) + p.w < 0) return false;
     }
     return true;

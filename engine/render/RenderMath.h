@@ -13,17 +13,17 @@ struct Frustum {
     Vec4 planes[6];
 
     static Frustum FromMatrix(const Mat4& viewProjection);
-    bool Intersects(const Aabb& box) const;     // conservative: true when the box may touch the volume
+    bool Intersects(const Aabb& box) const;  // conservative: true when the box may touch the volume
     bool Contains(Vec3 point) const;
 };
 
 class RenderMath {
 public:
-    static Mat4 ViewMatrix(const Camera& camera);                 // world to camera space
-    static Mat4 ProjectionMatrix(const Camera& camera, float aspect);   // camera space to GL clip space
+    static Mat4 ViewMatrix(const Camera& camera);                                    // world to camera space
+    static Mat4 ProjectionMatrix(const Camera& camera, float aspect);                // camera space to GL clip space
     static Rect PixelRect(const Camera& camera, int outputWidth, int outputHeight);  // viewport in output pixels
     static Vec3 WorldToScreen(const Camera& camera, Rect pixelRect, Vec3 world);
-    static Vec3 ScreenToWorld(const Camera& camera, Rect pixelRect, Vec3 screen);   // inverse; z is the depth
+    static Vec3 ScreenToWorld(const Camera& camera, Rect pixelRect, Vec3 screen);  // inverse; z is the depth
     static Frustum CameraFrustum(const Camera& camera, Rect pixelRect);
     static Aabb TransformBounds(const Aabb& box, const Mat4& transform);
     static Vec3 Forward(const Camera& camera) { return camera.rotation * Vec3(0, 0, -1); }

@@ -27,11 +27,11 @@ void RenderSettings::Sync()
     f.start = fogStart;
     f.end = fogEnd;
     const auto same = [](const Fog& a, const Fog& b) {
-        return a.enabled == b.enabled && a.colour.r == b.colour.r && a.colour.g == b.colour.g && a.colour.b == b.colour.b &&
-               a.colour.a == b.colour.a && a.start == b.start && a.end == b.end;
+        return a.enabled == b.enabled && a.colour.r == b.colour.r && a.colour.g == b.colour.g &&
+               a.colour.b == b.colour.b && a.colour.a == b.colour.a && a.start == b.start && a.end == b.end;
     };
     if (!fogPushed || !same(f, appliedFog)) {
-        r.SetFog(f);   // a refused fog is logged once and keeps the last one
+        r.SetFog(f);  // a refused fog is logged once and keeps the last one
         appliedFog = f;
         fogPushed = true;
     }

@@ -8,16 +8,16 @@
 
 class RenderSettings : public Behaviour {
 public:
-    std::shared_ptr<SkyMaterial> skybox = SkyMaterial::Preset("ClearDay");   // by name in data
+    std::shared_ptr<SkyMaterial> skybox = SkyMaterial::Preset("ClearDay");  // by name in data
     bool fog = true;
-    bool fogMatchesSky = true;              // the fog takes the sky's horizon colour, for a clean skyline
+    bool fogMatchesSky = true;  // the fog takes the sky's horizon colour, for a clean skyline
     Color fogColour{0.70f, 0.82f, 0.92f, 1};
-    float fogStart = 30;                    // metres from the camera
-    float fogEnd = 230;                     // keep it just short of the main camera's far clip
+    float fogStart = 30;  // metres from the camera
+    float fogEnd = 230;   // keep it just short of the main camera's far clip
 
     static void Describe(TypeInfo<RenderSettings>& t);
-    static RenderSettings* current();       // nullptr when the loaded scenes have none
-    void RefreshAmbient();                  // ambient light from the current sky now; "RefreshAmbient" in data
+    static RenderSettings* current();  // nullptr when the loaded scenes have none
+    void RefreshAmbient();             // ambient light from the current sky now; "RefreshAmbient" in data
 
 protected:
     void OnEnable() override;

@@ -10,9 +10,9 @@
 
 class RenderSpace {
 public:
-    static Vec3 Point(Vec3 p) { return {p.x, p.y, -p.z}; }           // object-model position or direction to renderer
-    static Vec3 FromRenderer(Vec3 p) { return {p.x, p.y, -p.z}; }    // and back
-    static Mat4 Matrix(const Mat4& m);                                // a local-to-world matrix
-    static Quat CameraRotation(const Quat& rotation);                 // a +Z-looking rotation to the renderer's -Z-looking one
-    static MeshData Mesh(const MeshData& local);                      // a mesh in object-local space to renderer space
+    static Vec3 Point(Vec3 p) { return {p.x, p.y, -p.z}; }         // object-model position or direction to renderer
+    static Vec3 FromRenderer(Vec3 p) { return {p.x, p.y, -p.z}; }  // and back
+    static Mat4 Matrix(const Mat4& m);                             // a local-to-world matrix
+    static Quat CameraRotation(const Quat& rotation);  // a +Z-looking rotation to the renderer's -Z-looking one
+    static MeshData Mesh(const MeshData& local);       // a mesh in object-local space to renderer space
 };

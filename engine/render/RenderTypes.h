@@ -39,17 +39,17 @@ struct Camera {
     Vec3 position{0, 0, 0};
     Quat rotation = QuatIdentity();
     Projection projection = Projection::Perspective;
-    float fieldOfView = 60;            // vertical, degrees
+    float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1000;
-    float orthographicSize = 5;        // half the view's height in world units
-    Rect viewport{0, 0, 1, 1};         // fraction of the output, from the bottom-left
+    float orthographicSize = 5;  // half the view's height in world units
+    Rect viewport{0, 0, 1, 1};   // fraction of the output, from the bottom-left
     ClearMode clear = ClearMode::Sky;
     Color clearColour{0.19f, 0.30f, 0.47f, 1};
-    int depth = 0;                     // lower depths draw first; later ones draw over them
-    std::uint32_t cullingMask = ~0u;   // bit n set: renderers on layer n are drawn
-    bool shadows = true;               // receive the sun's shadows; the first such camera also frames them
-    bool fog = true;                   // apply the scene's fog (a top-down map camera turns it off)
+    int depth = 0;                    // lower depths draw first; later ones draw over them
+    std::uint32_t cullingMask = ~0u;  // bit n set: renderers on layer n are drawn
+    bool shadows = true;              // receive the sun's shadows; the first such camera also frames them
+    bool fog = true;                  // apply the scene's fog (a top-down map camera turns it off)
 };
 
 enum class ShadowMode { None, Hard };
@@ -57,7 +57,7 @@ enum class ShadowMode { None, Hard };
 // The sun: a directional light. Only the first enabled light (lowest id) lights and shadows the scene.
 struct DirectionalLight {
     bool enabled = true;
-    Vec3 direction{-0.4f, -0.8f, -0.45f};   // the way the light travels
+    Vec3 direction{-0.4f, -0.8f, -0.45f};  // the way the light travels
     Color colour{1.0f, 0.96f, 0.88f, 1};
     float intensity = 1;
     ShadowMode shadows = ShadowMode::Hard;
@@ -73,10 +73,10 @@ struct Ambient {
 struct Sky {
     Color zenith{0.22f, 0.45f, 0.80f, 1};
     Color horizon{0.70f, 0.82f, 0.92f, 1};
-    Color ground{0.36f, 0.38f, 0.36f, 1};   // below the horizon
+    Color ground{0.36f, 0.38f, 0.36f, 1};  // below the horizon
     Color sunColour{1.0f, 0.95f, 0.80f, 1};
-    float sunSize = 2.5f;                   // angular radius of the disc, degrees; 0 hides it
-    float sunGlow = 0.35f;                  // strength of the halo around the disc
+    float sunSize = 2.5f;   // angular radius of the disc, degrees; 0 hides it
+    float sunGlow = 0.35f;  // strength of the halo around the disc
 
     static Sky ClearDay();
     static Sky Overcast();
@@ -96,45 +96,45 @@ enum class ShadowQuality { None, Hard };
 
 // The device-dependent knobs a graphics preset turns.
 struct QualitySettings {
-    int antiAliasing = 0;                 // samples: 0, 2 or 4
+    int antiAliasing = 0;  // samples: 0, 2 or 4
     ShadowQuality shadows = ShadowQuality::Hard;
-    int shadowResolution = 1024;          // 512, 1024 or 2048 texels square
-    float shadowDistance = 50;            // how far from the camera shadows reach
+    int shadowResolution = 1024;  // 512, 1024 or 2048 texels square
+    float shadowDistance = 50;    // how far from the camera shadows reach
 };
 
 // Full-screen colour grading and vignette over the 3D cameras (not over the 2D overlay).
 struct PostProcess {
     bool enabled = false;
-    float contrast = 1;                   // 1 leaves it, above 1 steepens around mid-grey
-    float saturation = 1;                 // 0 grey, 1 unchanged
-    Color tint{1, 1, 1, 1};               // multiplies the picture
-    float vignette = 0;                   // 0 none, 1 black corners
+    float contrast = 1;      // 1 leaves it, above 1 steepens around mid-grey
+    float saturation = 1;    // 0 grey, 1 unchanged
+    Color tint{1, 1, 1, 1};  // multiplies the picture
+    float vignette = 0;      // 0 none, 1 black corners
 };
 
 // How a surface is shaded. The final colour is colour x vertex colour x texture, lit or not.
 struct Material {
     Color colour{1, 1, 1, 1};
-    TextureId texture;                    // none: white
+    TextureId texture;  // none: white
     bool lit = true;
     bool vertexColour = true;
-    bool alphaBlend = false;              // drawn after opaque surfaces, far to near, without depth writes
+    bool alphaBlend = false;  // drawn after opaque surfaces, far to near, without depth writes
     bool doubleSided = false;
     bool receiveShadows = true;
 };
 
 // Options of an instanced batch.
 struct BatchOptions {
-    int layer = 0;                        // 0..31, matched against camera culling masks
+    int layer = 0;  // 0..31, matched against camera culling masks
     bool castShadows = true;
-    float chunkSize = 32;                 // instances are culled in square cells of this many world units
+    float chunkSize = 32;  // instances are culled in square cells of this many world units
 };
 
 // What one RenderFrame() drew. The null renderer counts exactly what the GL renderer issues.
 struct FrameStats {
-    int drawCalls = 0;                    // every draw, in every pass (shadow, sky, scene, post, overlay)
-    int shadowDrawCalls = 0;              // of which in the shadow pass
-    std::int64_t triangles = 0;           // triangles submitted, all passes
-    std::int64_t instances = 0;           // objects drawn: a mesh renderer is one, a batch its visible instances
+    int drawCalls = 0;           // every draw, in every pass (shadow, sky, scene, post, overlay)
+    int shadowDrawCalls = 0;     // of which in the shadow pass
+    std::int64_t triangles = 0;  // triangles submitted, all passes
+    std::int64_t instances = 0;  // objects drawn: a mesh renderer is one, a batch its visible instances
     int camerasDrawn = 0;
-    int quads2D = 0;                      // overlay quads drawn (fully clipped ones are dropped)
+    int quads2D = 0;  // overlay quads drawn (fully clipped ones are dropped)
 };

@@ -18,7 +18,7 @@ Color Mix(Color a, Color b, float t)
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
 }
 
-}   // namespace
+}  // namespace
 
 Sky Sky::ClearDay() { return {}; }
 
@@ -109,13 +109,15 @@ const MeshData* Renderer::GetMesh(MeshId id) const
 TextureId Renderer::CreateTexture(int width, int height, std::span<const std::uint8_t> rgba, bool smooth)
 {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
-        Log::Error("Renderer: cannot create texture: size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range");
+        Log::Error("Renderer: cannot create texture: size " + std::to_string(width) + "x" + std::to_string(height) +
+                   " is out of range");
         return {};
     }
     const std::size_t expected = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     if (rgba.size() != expected) {
-        Log::Error("Renderer: cannot create texture: " + std::to_string(rgba.size()) + " bytes given, " + std::to_string(expected) + " needed for " +
-                   std::to_string(width) + "x" + std::to_string(height) + " RGBA");
+        Log::Error("Renderer: cannot create texture: " + std::to_string(rgba.size()) + " bytes given, " +
+                   std::to_string(expected) + " needed for " + std::to_string(width) + "x" + std::to_string(height) +
+                   " RGBA");
         return {};
     }
     const std::uint32_t id = nextId++;
@@ -130,10 +132,11 @@ bool Renderer::UpdateTexture(TextureId id, int width, int height, std::span<cons
         Log::Error("Renderer: UpdateTexture: no texture " + Id(id.value));
         return false;
     }
-    const std::size_t expected = static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)) * 4;
+    const std::size_t expected =
+        static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)) * 4;
     if (width <= 0 || height <= 0 || rgba.size() != expected) {
-        Log::Error("Renderer: cannot update texture " + Id(id.value) + ": " + std::to_string(rgba.size()) + " bytes for " + std::to_string(width) + "x" +
-                   std::to_string(height) + " RGBA");
+        Log::Error("Renderer: cannot update texture " + Id(id.value) + ": " + std::to_string(rgba.size()) +
+                   " bytes for " + std::to_string(width) + "x" + std::to_string(height) + " RGBA");
         return false;
     }
     it->second.width = width;
@@ -254,7 +257,6 @@ void Renderer::SetMeshRendererMaterial(MeshRendererId id, MaterialId material)
     r->material = material;
 }
 
-
 Aabb Renderer::WorldBounds(MeshRendererId id) const
 {
     auto it = meshRenderers.find(id.value);
@@ -289,7 +291,8 @@ bool Renderer::DrawableMaterial(MaterialId id) const { return materials.count(id
 
 // ---- batches
 
-BatchId Renderer::CreateBatch(MeshId mesh, MaterialId material, std::span<const Mat4> instances, const BatchOptions& options)
+BatchId Renderer::CreateBatch(MeshId mesh, MaterialId material, std::span<const Mat4> instances,
+                              const BatchOptions& options)
 {
     if (!FindMesh(mesh)) {
         Log::Error("Renderer: CreateBatch: no mesh " + Id(mesh.value));
@@ -359,11 +362,14 @@ void Renderer::BuildChunks(BatchEntry& batch, const MeshEntry& mesh)
 {
     const float size = batch.options.chunkSize;
     auto cellOf = [size](const Mat4& m) {
-        return std::pair<long, long>(static_cast<long>(std::floor(m[3].z / size)), static_cast<long>(std::floor(m[3].x / size)));
+        return std::pair<long, long>(static_cast<long>(std::floor(m[3].z / size)),
+                                     static_cast<long>(std::floor(m[3].x / size)));
     };
     std::vector<std::size_t> order(batch.instances.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return cellOf(batch.instances[a]) < cellOf(batch.instances[b]); });
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return cellOf(batch.instances[a]) < cellOf(batch.instances[b]);
+    });
     std::vector<Mat4> sorted;
     sorted.reserve(order.size());
     for (std::size_t i : order) sorted.push_back(batch.instances[i]);
@@ -542,11 +548,13 @@ bool Renderer::SetFog(const Fog& f)
 bool Renderer::SetQuality(const QualitySettings& q)
 {
     if (q.antiAliasing != 0 && q.antiAliasing != 2 && q.antiAliasing != 4) {
-        Log::Error("Renderer: SetQuality: anti-aliasing must be 0, 2 or 4 samples, not " + std::to_string(q.antiAliasing));
+        Log::Error("Renderer: SetQuality: anti-aliasing must be 0, 2 or 4 samples, not " +
+                   std::to_string(q.antiAliasing));
         return false;
     }
     if (q.shadowResolution != 512 && q.shadowResolution != 1024 && q.shadowResolution != 2048) {
-        Log::Error("Renderer: SetQuality: shadow resolution must be 512, 1024 or 2048, not " + std::to_string(q.shadowResolution));
+        Log::Error("Renderer: SetQuality: shadow resolution must be 512, 1024 or 2048, not " +
+                   std::to_string(q.shadowResolution));
         return false;
     }
     if (!(q.shadowDistance > 0)) {
@@ -593,7 +601,8 @@ void Renderer::PlanOverlay(FramePlan& p)
     for (Quad2D q : pendingQuads) {
         Rect c = q.clip.w < 0 ? screen : q.clip;
         const float x0 = std::max({c.x, q.rect.x, 0.0f}), y0 = std::max({c.y, q.rect.y, 0.0f});
-        const float x1 = std::min({c.x + c.w, q.rect.x + q.rect.w, screen.w}), y1 = std::min({c.y + c.h, q.rect.y + q.rect.h, screen.h});
+        const float x1 = std::min({c.x + c.w, q.rect.x + q.rect.w, screen.w}),
+                    y1 = std::min({c.y + c.h, q.rect.y + q.rect.h, screen.h});
         if (x1 <= x0 || y1 <= y0 || q.colour.a <= 0) continue;
         q.clip = {x0, y0, x1 - x0, y1 - y0};
         const int index = static_cast<int>(p.quads.size());
@@ -614,7 +623,8 @@ void Renderer::PlanOverlay(FramePlan& p)
 bool Renderer::SetOutputSize(int width, int height)
 {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
-        Log::Error("Renderer: SetOutputSize: " + std::to_string(width) + "x" + std::to_string(height) + " is not a usable size");
+        Log::Error("Renderer: SetOutputSize: " + std::to_string(width) + "x" + std::to_string(height) +
+                   " is not a usable size");
         return false;
     }
     outputWidth = width;
@@ -639,7 +649,9 @@ void Renderer::Collect(const Frustum& frustum, std::uint32_t mask, bool shadowPa
         emit(item, box, *material);
     }
     for (auto& [id, b] : batches) {
-        if (!b.visible || b.instances.empty() || !(mask & (1u << b.options.layer)) || (shadowPass && !b.options.castShadows)) continue;
+        if (!b.visible || b.instances.empty() || !(mask & (1u << b.options.layer)) ||
+            (shadowPass && !b.options.castShadows))
+            continue;
         const MeshEntry* mesh = FindMesh(b.mesh);
         const Material* material = GetMaterial(b.material);
         if (!mesh || !material || (shadowPass && material->alphaBlend)) continue;
@@ -655,10 +667,10 @@ void Renderer::Collect(const Frustum& frustum, std::uint32_t mask, bool shadowPa
             if (!frustum.Intersects(chunk.bounds)) continue;
             box.Add(chunk.bounds);
             item.instances += chunk.count;
-            if (p.ranges.size() > static_cast<std::size_t>(item.firstRange) && p.ranges.back().first + p.ranges.back().count == chunk.first)
+            if (p.ranges.size() > static_cast<std::size_t>(item.firstRange) &&
+                p.ranges.back().first + p.ranges.back().count == chunk.first)
                 p.ranges.back().count += chunk.count;
-            else
-                p.ranges.push_back({chunk.first, chunk.count});
+            else p.ranges.push_back({chunk.first, chunk.count});
         }
         item.rangeCount = static_cast<int>(p.ranges.size()) - item.firstRange;
         if (item.instances > 0) emit(item, box, *material);
@@ -702,15 +714,17 @@ void Renderer::PlanShadows(FramePlan& p)
     const float texel = 2 * radius / static_cast<float>(quality.shadowResolution);
     local.x = std::floor(local.x / texel) * texel;
     local.y = std::floor(local.y / texel) * texel;
-    const float behind = 80;   // casters between the sun and the covered sphere, such as hills and tall trees
-    const Mat4 projection = glm::ortho(local.x - radius, local.x + radius, local.y - radius, local.y + radius, -(local.z + radius + behind), -(local.z - radius));
+    const float behind = 80;  // casters between the sun and the covered sphere, such as hills and tall trees
+    const Mat4 projection = glm::ortho(local.x - radius, local.x + radius, local.y - radius, local.y + radius,
+                                       -(local.z + radius + behind), -(local.z - radius));
     p.shadow.lightViewProjection = projection * lightView;
     p.shadow.resolution = quality.shadowResolution;
     p.shadow.texel = texel;
     p.shadow.reach = reach;
     Collect(Frustum::FromMatrix(p.shadow.lightViewProjection), ~0u, true, p,
             [&](DrawItem& item, const Aabb&, const Material&) { p.shadow.casters.push_back(item); });
-    std::stable_sort(p.shadow.casters.begin(), p.shadow.casters.end(), [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+    std::stable_sort(p.shadow.casters.begin(), p.shadow.casters.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
     p.shadow.active = !p.shadow.casters.empty();
 }
 
@@ -756,14 +770,16 @@ void Renderer::BuildPlan(FramePlan& p)
     }
     for (CameraPass& pass : p.cameras) {
         const Frustum frustum = Frustum::FromMatrix(pass.projection * pass.view);
-        Collect(frustum, pass.camera.cullingMask, false, p, [&](DrawItem& item, const Aabb& box, const Material& material) {
-            item.distance = glm::length(box.Centre() - pass.camera.position);
-            (material.alphaBlend ? pass.blended : pass.opaque).push_back(item);
-        });
+        Collect(frustum, pass.camera.cullingMask, false, p,
+                [&](DrawItem& item, const Aabb& box, const Material& material) {
+                    item.distance = glm::length(box.Centre() - pass.camera.position);
+                    (material.alphaBlend ? pass.blended : pass.opaque).push_back(item);
+                });
         std::stable_sort(pass.opaque.begin(), pass.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
             return a.material != b.material ? a.material < b.material : a.mesh < b.mesh;
         });
-        std::stable_sort(pass.blended.begin(), pass.blended.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+        std::stable_sort(pass.blended.begin(), pass.blended.end(),
+                         [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
     }
     PlanShadows(p);
     for (CameraPass& pass : p.cameras) pass.receiveShadows = p.shadow.active && pass.camera.shadows;

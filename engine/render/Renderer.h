@@ -26,15 +26,16 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    virtual const char* BackendName() const = 0;      // "gl" or "null"
+    virtual const char* BackendName() const = 0;  // "gl" or "null"
 
     // meshes, textures, materials
-    MeshId CreateMesh(const MeshData& data);           // none, with an error, when malformed
-    MeshId CreateMesh(MeshData&& data);                // the same, keeping the data without a copy
+    MeshId CreateMesh(const MeshData& data);  // none, with an error, when malformed
+    MeshId CreateMesh(MeshData&& data);       // the same, keeping the data without a copy
     bool UpdateMesh(MeshId id, const MeshData& data);
-    void DestroyMesh(MeshId id);                       // renderers and batches using it stop drawing
+    void DestroyMesh(MeshId id);  // renderers and batches using it stop drawing
     const MeshData* GetMesh(MeshId id) const;
-    TextureId CreateTexture(int width, int height, std::span<const std::uint8_t> rgba, bool smooth = true);  // rows top first
+    TextureId CreateTexture(int width, int height, std::span<const std::uint8_t> rgba,
+                            bool smooth = true);  // rows top first
     bool UpdateTexture(TextureId id, int width, int height, std::span<const std::uint8_t> rgba);
     void DestroyTexture(TextureId id);
     MaterialId CreateMaterial(const Material& material);
@@ -44,18 +45,19 @@ public:
 
     // single mesh renderers
     MeshRendererId CreateMeshRenderer(MeshId mesh, MaterialId material, const Mat4& world = Mat4(1));
-    void SetWorldMatrix(MeshRendererId id, const Mat4& world);   // pushed by the owner whenever it moves
+    void SetWorldMatrix(MeshRendererId id, const Mat4& world);  // pushed by the owner whenever it moves
     void SetVisible(MeshRendererId id, bool visible);
-    void SetLayer(MeshRendererId id, int layer);                 // 0..31
+    void SetLayer(MeshRendererId id, int layer);  // 0..31
     void SetCastShadows(MeshRendererId id, bool cast);
     void SetMeshRendererMaterial(MeshRendererId id, MaterialId material);
     Aabb WorldBounds(MeshRendererId id) const;
-    bool IsVisibleToCamera(MeshRendererId id, CameraId camera) const;   // shown, on the camera's mask, in its frustum
+    bool IsVisibleToCamera(MeshRendererId id, CameraId camera) const;  // shown, on the camera's mask, in its frustum
     bool IsVisibleToAnyCamera(MeshRendererId id) const;
     void DestroyMeshRenderer(MeshRendererId id);
 
     // instanced batches: one draw per pass for all their visible instances
-    BatchId CreateBatch(MeshId mesh, MaterialId material, std::span<const Mat4> instances, const BatchOptions& options = {});
+    BatchId CreateBatch(MeshId mesh, MaterialId material, std::span<const Mat4> instances,
+                        const BatchOptions& options = {});
     bool SetBatchInstances(BatchId id, std::span<const Mat4> instances);
     void SetBatchVisible(BatchId id, bool visible);
     int BatchInstanceCount(BatchId id) const;
@@ -67,11 +69,11 @@ public:
     bool SetCamera(CameraId id, const Camera& camera);
     const Camera* GetCamera(CameraId id) const;
     void DestroyCamera(CameraId id);
-    Rect PixelRect(CameraId id) const;                       // its viewport in output pixels
+    Rect PixelRect(CameraId id) const;  // its viewport in output pixels
     int PixelWidth(CameraId id) const;
     int PixelHeight(CameraId id) const;
-    Vec3 WorldToScreen(CameraId id, Vec3 world) const;       // output pixels from the bottom-left; z depth, negative behind
-    Vec3 ScreenToWorld(CameraId id, Vec3 screen) const;      // screen.z is the depth in front of the camera
+    Vec3 WorldToScreen(CameraId id, Vec3 world) const;   // output pixels from the bottom-left; z depth, negative behind
+    Vec3 ScreenToWorld(CameraId id, Vec3 screen) const;  // screen.z is the depth in front of the camera
     Mat4 ViewProjection(CameraId id) const;
 
     // sun and environment
@@ -83,7 +85,7 @@ public:
     const Ambient& GetAmbient() const { return ambient; }
     void SetSky(const Sky& sky);
     const Sky& GetSky() const { return sky; }
-    void RefreshAmbientFromSky();                            // ambient taken from the current sky's colours
+    void RefreshAmbientFromSky();  // ambient taken from the current sky's colours
     bool SetFog(const Fog& fog);
     const Fog& GetFog() const { return fog; }
     bool SetQuality(const QualitySettings& quality);
@@ -92,20 +94,22 @@ public:
     const PostProcess& GetPostProcess() const { return post; }
 
     // 2D overlay, drawn over every camera in the order given; cleared by each RenderFrame
-    void DrawQuad2D(Rect rect, Rect uvRect, TextureId texture, Color colour);   // pixels from the bottom-left; uv (0,0) top-left
-    void DrawQuad2D(Rect rect, Rect uvRect, TextureId texture, Color colour, Rect clip);   // cut to clip, whatever SetClip2D says
-    void SetClip2D(Rect clip);                               // later quads are cut to it
-    void ResetClip2D();                                      // later quads are cut to the output only
+    void DrawQuad2D(Rect rect, Rect uvRect, TextureId texture,
+                    Color colour);  // pixels from the bottom-left; uv (0,0) top-left
+    void DrawQuad2D(Rect rect, Rect uvRect, TextureId texture, Color colour,
+                    Rect clip);  // cut to clip, whatever SetClip2D says
+    void SetClip2D(Rect clip);   // later quads are cut to it
+    void ResetClip2D();          // later quads are cut to the output only
 
     // the frame
-    bool SetOutputSize(int width, int height);               // pixels of the drawable surface
+    bool SetOutputSize(int width, int height);  // pixels of the drawable surface
     int OutputWidth() const { return outputWidth; }
     int OutputHeight() const { return outputHeight; }
     void RenderFrame();
-    const FrameStats& Stats() const { return stats; }        // of the last frame
+    const FrameStats& Stats() const { return stats; }  // of the last frame
     int FrameCount() const { return frames; }
-    bool ReadPixels(Image& out);                             // the last frame, overlay included
-    bool Screenshot(const std::string& path);                // the last frame as PNG
+    bool ReadPixels(Image& out);               // the last frame, overlay included
+    bool Screenshot(const std::string& path);  // the last frame as PNG
 
 protected:
     Renderer();
@@ -130,10 +134,10 @@ protected:
         MaterialId material;
         BatchOptions options;
         bool visible = true;
-        std::vector<Mat4> instances;      // sorted by chunk so each chunk is one run
+        std::vector<Mat4> instances;  // sorted by chunk so each chunk is one run
         std::vector<BatchChunk> chunks;
-        std::uint32_t builtForMesh = 0;   // mesh version the chunk bounds were built for
-        std::uint32_t version = 1;        // bumped when the instances change
+        std::uint32_t builtForMesh = 0;  // mesh version the chunk bounds were built for
+        std::uint32_t version = 1;       // bumped when the instances change
     };
 
     const MeshEntry* FindMesh(MeshId id) const;
@@ -142,9 +146,9 @@ protected:
 
 private:
     // backend hooks
-    virtual void BeginFrame() {}                             // before the plan: a chance to follow the drawable's size
-    virtual void Draw(const FramePlan& plan) = 0;            // carry out the frame
-    virtual bool ReadFrame(Image& out) = 0;                  // the last frame drawn
+    virtual void BeginFrame() {}                   // before the plan: a chance to follow the drawable's size
+    virtual void Draw(const FramePlan& plan) = 0;  // carry out the frame
+    virtual bool ReadFrame(Image& out) = 0;        // the last frame drawn
     virtual void Released(MeshId) {}
     virtual void Released(TextureId) {}
     virtual void Released(BatchId) {}
@@ -158,14 +162,16 @@ private:
         int layer = 0;
     };
 
-    MeshRendererEntry* FindRenderer(MeshRendererId id, const char* what);   // logs when missing
+    MeshRendererEntry* FindRenderer(MeshRendererId id, const char* what);  // logs when missing
     void BuildPlan(FramePlan& plan);
     void PlanShadows(FramePlan& plan);
     void PlanOverlay(FramePlan& plan);
-    void QueueQuad(Rect rect, Rect uvRect, TextureId texture, Color colour, Rect clip);   // clip with negative size: none
+    void QueueQuad(Rect rect, Rect uvRect, TextureId texture, Color colour,
+                   Rect clip);  // clip with negative size: none
     void BuildChunks(BatchEntry& batch, const MeshEntry& mesh);
     bool DrawableMaterial(MaterialId id) const;
-    template <typename Emit> void Collect(const Frustum& frustum, std::uint32_t mask, bool shadowPass, FramePlan& plan, Emit emit);
+    template <typename Emit>
+    void Collect(const Frustum& frustum, std::uint32_t mask, bool shadowPass, FramePlan& plan, Emit emit);
     const Camera* CameraOrWarn(CameraId id, const char* what) const;
     static bool ValidCamera(const Camera& camera, std::string* why);
 
@@ -183,11 +189,11 @@ private:
     QualitySettings quality;
     PostProcess post;
     std::vector<Quad2D> pendingQuads;
-    Rect clip2D{-1, -1, -1, -1};          // negative size: no clip
+    Rect clip2D{-1, -1, -1, -1};  // negative size: no clip
     std::set<std::uint32_t> warnedTextures;
     int outputWidth = 1280;
     int outputHeight = 720;
     FrameStats stats;
-    FramePlan plan;                        // reused between frames to keep its storage
+    FramePlan plan;  // reused between frames to keep its storage
     int frames = 0;
 };

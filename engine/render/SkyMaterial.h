@@ -10,6 +10,6 @@ struct SkyMaterial {
     std::string name;
     Sky sky;
 
-    static std::shared_ptr<SkyMaterial> Preset(const std::string& name);   // nullptr for an unknown name
+    static std::shared_ptr<SkyMaterial> Preset(const std::string& name);  // nullptr for an unknown name
     static void RegisterAssetLoader();
 };

@@ -30,7 +30,7 @@ void TerrainRenderer::Prepare(bool finish)
                              {rockColour.r, rockColour.g, rockColour.b},
                              {lowHeight, highHeight, rockSlope}};
     if (terrainData != builtFrom || !std::equal(palette, palette + 4, builtPalette)) {
-        building = {};   // a stale build is dropped, waited for if it still runs
+        building = {};  // a stale build is dropped, waited for if it still runs
         builtFrom = terrainData;
         std::copy(palette, palette + 4, builtPalette);
         builtInRendererSpace.reset();
@@ -54,12 +54,13 @@ void TerrainRenderer::Prepare(bool finish)
         p.rockSlope = rockSlope;
         const Scene* scene = gameObject().GetScene();
         const bool loading = scene && scene->takingIn;
-        building = std::async(loading ? std::launch::async : std::launch::deferred, [field = std::move(field), p, loading] {
-            Built b;
-            b.local = std::make_shared<const MeshData>(MeshBuilder::Terrain(field, p));
-            if (loading) b.inRendererSpace = std::make_shared<MeshData>(RenderSpace::Mesh(*b.local));
-            return b;
-        });
+        building =
+            std::async(loading ? std::launch::async : std::launch::deferred, [field = std::move(field), p, loading] {
+                Built b;
+                b.local = std::make_shared<const MeshData>(MeshBuilder::Terrain(field, p));
+                if (loading) b.inRendererSpace = std::make_shared<MeshData>(RenderSpace::Mesh(*b.local));
+                return b;
+            });
         if (!loading) finish = true;
     }
     if (!building.valid()) return;

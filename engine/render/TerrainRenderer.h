@@ -11,13 +11,13 @@
 
 class TerrainRenderer : public MeshRenderer {
 public:
-    std::shared_ptr<TerrainData> terrainData;   // by name in data: "piece_0_0" reads terrain/piece_0_0.terrain
-    Color lowColour{0.27f, 0.45f, 0.19f, 1};    // ground at or below lowHeight
-    Color highColour{0.47f, 0.56f, 0.26f, 1};   // ground at or above highHeight
-    Color rockColour{0.47f, 0.44f, 0.40f, 1};   // faces steeper than rockSlope
+    std::shared_ptr<TerrainData> terrainData;  // by name in data: "piece_0_0" reads terrain/piece_0_0.terrain
+    Color lowColour{0.27f, 0.45f, 0.19f, 1};   // ground at or below lowHeight
+    Color highColour{0.47f, 0.56f, 0.26f, 1};  // ground at or above highHeight
+    Color rockColour{0.47f, 0.44f, 0.40f, 1};  // faces steeper than rockSlope
     float lowHeight = -4;
     float highHeight = 18;
-    float rockSlope = 35;                       // degrees
+    float rockSlope = 35;  // degrees
 
     static void Describe(TypeInfo<TerrainRenderer>& t);
 
@@ -31,7 +31,7 @@ private:
 
     struct Built {
         std::shared_ptr<const MeshData> local;
-        std::shared_ptr<MeshData> inRendererSpace;   // made beside it on the worker
+        std::shared_ptr<MeshData> inRendererSpace;  // made beside it on the worker
     };
     std::shared_ptr<const MeshData> built;
     std::shared_ptr<MeshData> builtInRendererSpace;

@@ -21,7 +21,7 @@ void RequestContext(bool gles)
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
 
-}   // namespace
+}  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error)
 {
@@ -42,9 +42,11 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     for (bool gles : {true, false}) {
         if ((gles && options.api == GlApi::GlCore) || (!gles && options.api == GlApi::Gles)) continue;
         RequestContext(gles);
-        w->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+        w->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     options.width, options.height, flags);
         if (!w->window) {
-            reasons += std::string(reasons.empty() ? "" : "; ") + (gles ? "ES 3.0 window: " : "GL 3.3 window: ") + SDL_GetError();
+            reasons += std::string(reasons.empty() ? "" : "; ") + (gles ? "ES 3.0 window: " : "GL 3.3 window: ") +
+                       SDL_GetError();
             continue;
         }
         w->context = SDL_GL_CreateContext(w->window);
@@ -52,7 +54,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
             w->gles = gles;
             break;
         }
-        reasons += std::string(reasons.empty() ? "" : "; ") + (gles ? "ES 3.0 context: " : "GL 3.3 context: ") + SDL_GetError();
+        reasons += std::string(reasons.empty() ? "" : "; ") + (gles ? "ES 3.0 context: " : "GL 3.3 context: ") +
+                   SDL_GetError();
         SDL_DestroyWindow(w->window);
         w->window = nullptr;
     }
@@ -63,8 +66,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     SDL_GL_SetSwapInterval(0);
     const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     w->version = v ? v : "unknown";
-    Log::Info("Window: " + std::string(w->gles ? "OpenGL ES" : "OpenGL core") + " context, " + w->version + ", drawable " +
-              std::to_string(w->DrawableWidth()) + "x" + std::to_string(w->DrawableHeight()));
+    Log::Info("Window: " + std::string(w->gles ? "OpenGL ES" : "OpenGL core") + " context, " + w->version +
+              ", drawable " + std::to_string(w->DrawableWidth()) + "x" + std::to_string(w->DrawableHeight()));
     return w;
 }
 

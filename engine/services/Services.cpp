@@ -65,7 +65,7 @@ void InstallAudio(ServiceOptions& o) { Audio::Install(std::move(o.audio)); }
 void InstallAnimation(ServiceOptions&) { Animator::Install(); }
 void InstallNavigation(ServiceOptions&) { Navigation::Install(); }
 void InstallPhysics(ServiceOptions&) { Physics::Install(); }
-} // namespace
+}  // namespace
 
 const std::vector<ServiceRow>& Services::EngineRows()
 {

@@ -27,12 +27,12 @@ struct ServiceOptions {
     ServiceOptions(ServiceOptions&&) noexcept;
     ServiceOptions& operator=(ServiceOptions&&) noexcept;
 
-    std::optional<std::string> prefsPath;      // a store to open; "" a fresh in-memory one; unset: keep the open one
-    std::unique_ptr<DeviceBackend> device;     // null: keep the device backend in use (the null one at start)
-    std::unique_ptr<Renderer> renderer;        // null: the null renderer
-    std::unique_ptr<AudioBackend> audio;       // null: the null sound device
-    TextRasterizer* text = nullptr;            // not owned, outlives the world; null: the UI's null twin
-    int screenWidth = 0, screenHeight = 0;     // pixels for drawing and the UI; 0: the renderer's output size
+    std::optional<std::string> prefsPath;   // a store to open; "" a fresh in-memory one; unset: keep the open one
+    std::unique_ptr<DeviceBackend> device;  // null: keep the device backend in use (the null one at start)
+    std::unique_ptr<Renderer> renderer;     // null: the null renderer
+    std::unique_ptr<AudioBackend> audio;    // null: the null sound device
+    TextRasterizer* text = nullptr;         // not owned, outlives the world; null: the UI's null twin
+    int screenWidth = 0, screenHeight = 0;  // pixels for drawing and the UI; 0: the renderer's output size
 };
 
 // Where one per-frame step of a service runs.
@@ -50,8 +50,8 @@ struct ServiceRow {
 
 class Services {
 public:
-    static const std::vector<ServiceRow>& EngineRows();   // the engine's rows, in install order
+    static const std::vector<ServiceRow>& EngineRows();  // the engine's rows, in install order
     // Every engine row, then every extra row, in order: its types, then its install call.
     static void Install(ServiceOptions& options, const std::vector<ServiceRow>& extraRows = {});
-    static bool Installed(const std::string& rowName);    // installed in this world
+    static bool Installed(const std::string& rowName);  // installed in this world
 };

@@ -23,15 +23,15 @@ public:
     // count cycles (a ping-pong cycle goes there and back); 0 or -1 repeats without end
     Tween& SetLoops(int count, LoopType type = LoopType::Restart);
     Tween& SetDelay(float seconds);
-    Tween& SetIgnoreTimeScale(bool on = true);            // follow real time, not the time scale
-    Tween& OnComplete(std::function<void()> fn);          // after the last cycle; never for endless loops
-    Tween& From(float v);                                 // start here instead of the current value
+    Tween& SetIgnoreTimeScale(bool on = true);    // follow real time, not the time scale
+    Tween& OnComplete(std::function<void()> fn);  // after the last cycle; never for endless loops
+    Tween& From(float v);                         // start here instead of the current value
     Tween& From(const Vec3& v);
     Tween& From(const Quat& v);
 
     TweenId Id() const { return id; }
     GameObject* Target() const { return target.Get(); }
-    bool HasStarted() const { return started; }           // the delay is over
+    bool HasStarted() const { return started; }  // the delay is over
 
 private:
     friend class Tweens;
@@ -47,7 +47,7 @@ private:
     Kind kind = Kind::Float;
     Vec4 from{0}, to{0};
     bool fromSet = false;
-    std::function<Vec4()> get;                 // reads the start value when the delay is over
+    std::function<Vec4()> get;  // reads the start value when the delay is over
     std::function<void(const Vec4&)> set;
     std::function<void()> onComplete;
     float duration = 0;

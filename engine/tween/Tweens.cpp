@@ -29,7 +29,7 @@ void ForEach(F&& f)
 
 Vec4 FromQuat(const Quat& q) { return Vec4(q.x, q.y, q.z, q.w); }
 Quat ToQuat(const Vec4& v) { return Quat(v.w, v.x, v.y, v.z); }
-} // namespace
+}  // namespace
 
 void Tweens::Install()
 {
@@ -38,7 +38,8 @@ void Tweens::Install()
     S().live.clear();
     S().added.clear();
     S().installed = true;
-    Engine::AddSystem(EnginePhase::Update, [] { Step(Time::deltaTime, Time::unscaledDeltaTime); }, SystemOrder::Tweens);
+    Engine::AddSystem(
+        EnginePhase::Update, [] { Step(Time::deltaTime, Time::unscaledDeltaTime); }, SystemOrder::Tweens);
     Engine::AddSystem(EnginePhase::Shutdown, [] {
         S().live.clear();
         S().added.clear();
@@ -83,57 +84,75 @@ Tween& Tweens::Add(GameObject* target, Tween::Kind kind, std::function<Vec4()> g
 Tween& Tweens::Move(Transform& t, const Vec3& to, float duration)
 {
     Ref<Transform> r(t);
-    return Vector(&t.gameObject(), [r] { return r->Position(); }, [r](const Vec3& v) { if (r) r->SetPosition(v); },
-                  to, duration);
+    return Vector(
+        &t.gameObject(), [r] { return r->Position(); },
+        [r](const Vec3& v) {
+            if (r) r->SetPosition(v);
+        },
+        to, duration);
 }
 
 Tween& Tweens::MoveLocal(Transform& t, const Vec3& to, float duration)
 {
     Ref<Transform> r(t);
-    return Vector(&t.gameObject(), [r] { return r->LocalPosition(); },
-                  [r](const Vec3& v) { if (r) r->SetLocalPosition(v); }, to, duration);
+    return Vector(
+        &t.gameObject(), [r] { return r->LocalPosition(); },
+        [r](const Vec3& v) {
+            if (r) r->SetLocalPosition(v);
+        },
+        to, duration);
 }
 
 Tween& Tweens::MoveLocalAxis(Transform& t, int axis, float to, float duration)
 {
     Ref<Transform> r(t);
     axis = std::clamp(axis, 0, 2);
-    return Float(&t.gameObject(), [r, axis] { return r->LocalPosition()[axis]; },
-                 [r, axis](float v) {
-                     if (!r) return;
-                     Vec3 p = r->LocalPosition();
-                     p[axis] = v;
-                     r->SetLocalPosition(p);
-                 },
-                 to, duration);
+    return Float(
+        &t.gameObject(), [r, axis] { return r->LocalPosition()[axis]; },
+        [r, axis](float v) {
+            if (!r) return;
+            Vec3 p = r->LocalPosition();
+            p[axis] = v;
+            r->SetLocalPosition(p);
+        },
+        to, duration);
 }
 
 Tween& Tweens::MoveAxis(Transform& t, int axis, float to, float duration)
 {
     Ref<Transform> r(t);
     axis = std::clamp(axis, 0, 2);
-    return Float(&t.gameObject(), [r, axis] { return r->Position()[axis]; },
-                 [r, axis](float v) {
-                     if (!r) return;
-                     Vec3 p = r->Position();
-                     p[axis] = v;
-                     r->SetPosition(p);
-                 },
-                 to, duration);
+    return Float(
+        &t.gameObject(), [r, axis] { return r->Position()[axis]; },
+        [r, axis](float v) {
+            if (!r) return;
+            Vec3 p = r->Position();
+            p[axis] = v;
+            r->SetPosition(p);
+        },
+        to, duration);
 }
 
 Tween& Tweens::Rotate(Transform& t, const Quat& to, float duration)
 {
     Ref<Transform> r(t);
-    return Rotation(&t.gameObject(), [r] { return r->Rotation(); }, [r](const Quat& q) { if (r) r->SetRotation(q); },
-                    to, duration);
+    return Rotation(
+        &t.gameObject(), [r] { return r->Rotation(); },
+        [r](const Quat& q) {
+            if (r) r->SetRotation(q);
+        },
+        to, duration);
 }
 
 Tween& Tweens::RotateLocal(Transform& t, const Quat& to, float duration)
 {
     Ref<Transform> r(t);
-    return Rotation(&t.gameObject(), [r] { return r->LocalRotation(); },
-                    [r](const Quat& q) { if (r) r->SetLocalRotation(q); }, to, duration);
+    return Rotation(
+        &t.gameObject(), [r] { return r->LocalRotation(); },
+        [r](const Quat& q) {
+            if (r) r->SetLocalRotation(q);
+        },
+        to, duration);
 }
 
 // The angle is what is tweened, from 0 to `degrees`, on top of the rotation at the start, so a
@@ -143,58 +162,75 @@ Tween& Tweens::RotateBy(Transform& t, const Vec3& axis, float degrees, float dur
     Ref<Transform> r(t);
     Vec3 a = glm::length(axis) > 0 ? glm::normalize(axis) : Vec3(0, 1, 0);
     auto start = std::make_shared<Quat>(QuatIdentity());
-    return Float(&t.gameObject(),
-                 [r, start, space] {
-                     *start = space == Space::Self ? r->LocalRotation() : r->Rotation();
-                     return 0.0f;
-                 },
-                 [r, start, a, space](float deg) {
-                     if (!r) return;
-                     Quat turn = glm::angleAxis(glm::radians(deg), a);
-                     if (space == Space::Self) r->SetLocalRotation(*start * turn);
-                     else r->SetRotation(turn * *start);
-                 },
-                 degrees, duration);
+    return Float(
+        &t.gameObject(),
+        [r, start, space] {
+            *start = space == Space::Self ? r->LocalRotation() : r->Rotation();
+            return 0.0f;
+        },
+        [r, start, a, space](float deg) {
+            if (!r) return;
+            Quat turn = glm::angleAxis(glm::radians(deg), a);
+            if (space == Space::Self) r->SetLocalRotation(*start * turn);
+            else r->SetRotation(turn * *start);
+        },
+        degrees, duration);
 }
 
 Tween& Tweens::ScaleLocal(Transform& t, const Vec3& to, float duration)
 {
     Ref<Transform> r(t);
-    return Vector(&t.gameObject(), [r] { return r->LocalScale(); }, [r](const Vec3& v) { if (r) r->SetLocalScale(v); },
-                  to, duration);
+    return Vector(
+        &t.gameObject(), [r] { return r->LocalScale(); },
+        [r](const Vec3& v) {
+            if (r) r->SetLocalScale(v);
+        },
+        to, duration);
 }
 
 Tween& Tweens::Alpha(CanvasGroup& group, float to, float duration)
 {
     Ref<CanvasGroup> g(group);
-    return Float(&group.gameObject(), [g] { return g->alpha; }, [g](float v) { if (g) g->alpha = v; }, to, duration);
+    return Float(
+        &group.gameObject(), [g] { return g->alpha; },
+        [g](float v) {
+            if (g) g->alpha = v;
+        },
+        to, duration);
 }
 
 Tween& Tweens::Float(GameObject* target, std::function<float()> get, std::function<void(float)> set, float to,
                      float duration)
 {
-    return Add(target, Tween::Kind::Float, [get = std::move(get)] { return Vec4(get(), 0, 0, 0); },
-               [set = std::move(set)](const Vec4& v) { set(v.x); }, Vec4(to, 0, 0, 0), duration);
+    return Add(
+        target, Tween::Kind::Float, [get = std::move(get)] { return Vec4(get(), 0, 0, 0); },
+        [set = std::move(set)](const Vec4& v) { set(v.x); }, Vec4(to, 0, 0, 0), duration);
 }
 
 Tween& Tweens::Vector(GameObject* target, std::function<Vec3()> get, std::function<void(const Vec3&)> set,
                       const Vec3& to, float duration)
 {
-    return Add(target, Tween::Kind::Vec3, [get = std::move(get)] { return Vec4(get(), 0); },
-               [set = std::move(set)](const Vec4& v) { set(Vec3(v)); }, Vec4(to, 0), duration);
+    return Add(
+        target, Tween::Kind::Vec3, [get = std::move(get)] { return Vec4(get(), 0); },
+        [set = std::move(set)](const Vec4& v) { set(Vec3(v)); }, Vec4(to, 0), duration);
 }
 
 Tween& Tweens::Rotation(GameObject* target, std::function<Quat()> get, std::function<void(const Quat&)> set,
                         const Quat& to, float duration)
 {
-    return Add(target, Tween::Kind::Quat, [get = std::move(get)] { return FromQuat(get()); },
-               [set = std::move(set)](const Vec4& v) { set(ToQuat(v)); }, FromQuat(to), duration);
+    return Add(
+        target, Tween::Kind::Quat, [get = std::move(get)] { return FromQuat(get()); },
+        [set = std::move(set)](const Vec4& v) { set(ToQuat(v)); }, FromQuat(to), duration);
 }
 
 Tween& Tweens::Value(float from, float to, float duration, std::function<void(float)> onStep, GameObject* target)
 {
-    Tween& t = Add(target, Tween::Kind::Float, nullptr,
-                   [f = std::move(onStep)](const Vec4& v) { if (f) f(v.x); }, Vec4(to, 0, 0, 0), duration);
+    Tween& t = Add(
+        target, Tween::Kind::Float, nullptr,
+        [f = std::move(onStep)](const Vec4& v) {
+            if (f) f(v.x);
+        },
+        Vec4(to, 0, 0, 0), duration);
     return t.From(from);
 }
 

@@ -14,17 +14,17 @@ enum class Space { Self, World };
 
 class Tweens {
 public:
-    static void Install();                   // adds the per-frame step to the engine; again: nothing
-    static bool Installed();                 // since Install, until Engine::Shutdown
+    static void Install();                           // adds the per-frame step to the engine; again: nothing
+    static bool Installed();                         // since Install, until Engine::Shutdown
     static void Step(float scaledDt, float realDt);  // what the per-frame step runs
 
     // transforms (the target is the transform's object)
-    static Tween& Move(Transform& t, const Vec3& to, float duration);            // world position
-    static Tween& MoveLocal(Transform& t, const Vec3& to, float duration);       // local position
+    static Tween& Move(Transform& t, const Vec3& to, float duration);               // world position
+    static Tween& MoveLocal(Transform& t, const Vec3& to, float duration);          // local position
     static Tween& MoveLocalAxis(Transform& t, int axis, float to, float duration);  // one local axis: 0 x, 1 y, 2 z
-    static Tween& MoveAxis(Transform& t, int axis, float to, float duration);    // one world axis
-    static Tween& Rotate(Transform& t, const Quat& to, float duration);          // world rotation
-    static Tween& RotateLocal(Transform& t, const Quat& to, float duration);     // local rotation
+    static Tween& MoveAxis(Transform& t, int axis, float to, float duration);       // one world axis
+    static Tween& Rotate(Transform& t, const Quat& to, float duration);             // world rotation
+    static Tween& RotateLocal(Transform& t, const Quat& to, float duration);        // local rotation
     // turns by `degrees` about an axis of the object's own frame (Self) or of the world through it
     static Tween& RotateBy(Transform& t, const Vec3& axis, float degrees, float duration, Space space = Space::Self);
     static Tween& ScaleLocal(Transform& t, const Vec3& to, float duration);
@@ -51,7 +51,7 @@ public:
     static void CancelAll();
     static bool IsRunning(TweenId id);
     static int CountOf(GameObject* target);
-    static int Count();                                            // tweens alive
+    static int Count();  // tweens alive
 
 private:
     static Tween& Add(GameObject* target, Tween::Kind kind, std::function<Vec4()> get,

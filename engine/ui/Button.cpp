@@ -19,7 +19,10 @@ int Button::AddListener(std::function<void()> fn)
     return nextListener++;
 }
 
-void Button::RemoveListener(int id) { std::erase_if(listeners, [id](const Listener& l) { return l.id == id; }); }
+void Button::RemoveListener(int id)
+{
+    std::erase_if(listeners, [id](const Listener& l) { return l.id == id; });
+}
 void Button::RemoveAllListeners() { listeners.clear(); }
 
 // Listeners run from a copy: a handler may add or remove listeners, or destroy the button.

@@ -14,9 +14,9 @@ public:
     Button() : UiBehaviour(Kind::Other) {}
 
     bool interactable = true;
-    std::string onClickOp;                  // "" = none
-    Ref<GameObject> onClickTarget;          // empty: the button's own object
-    Color pressedTint{0.78f, 0.78f, 0.78f, 1};   // multiplies the image on the same object
+    std::string onClickOp;                      // "" = none
+    Ref<GameObject> onClickTarget;              // empty: the button's own object
+    Color pressedTint{0.78f, 0.78f, 0.78f, 1};  // multiplies the image on the same object
     Color disabledTint{0.78f, 0.78f, 0.78f, 0.5f};
 
     static void Describe(TypeInfo<Button>& t);
@@ -24,9 +24,9 @@ public:
     int AddListener(std::function<void()> fn);  // an id for RemoveListener
     void RemoveListener(int id);
     void RemoveAllListeners();
-    void Click();                            // what a release over it does: listeners, then onClickOp
+    void Click();  // what a release over it does: listeners, then onClickOp
     bool IsPressed() const { return pressedBy >= 0; }
-    Color Tint() const;                      // the tint for its current state
+    Color Tint() const;  // the tint for its current state
 
     PointerHandler* Pointer() override { return this; }
     bool AcceptsPointer() const override { return interactable; }

@@ -13,7 +13,7 @@ public:
 
     static void Describe(TypeInfo<Canvas>& t);
 
-    float ScaleFactor() const;     // screen pixels per reference pixel for the current screen
+    float ScaleFactor() const;  // screen pixels per reference pixel for the current screen
 
 protected:
     void OnEnable() override;

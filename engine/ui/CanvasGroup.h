@@ -9,8 +9,8 @@ public:
     CanvasGroup() : UiBehaviour(Kind::Group) {}
 
     float alpha = 1;
-    bool interactable = true;     // false: the subtree's presses are swallowed, not passed through
-    bool blocksRaycasts = true;   // false: presses go through to whatever lies below
+    bool interactable = true;    // false: the subtree's presses are swallowed, not passed through
+    bool blocksRaycasts = true;  // false: presses go through to whatever lies below
 
     static void Describe(TypeInfo<CanvasGroup>& t);
 };

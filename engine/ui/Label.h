@@ -18,7 +18,8 @@ struct EnumNames<VerticalAlign> {
 };
 template <>
 struct EnumNames<TextAlign> {
-    static constexpr EnumName<TextAlign> values[] = {{TextAlign::Left, "left"}, {TextAlign::Center, "center"}, {TextAlign::Right, "right"}};
+    static constexpr EnumName<TextAlign> values[] = {
+        {TextAlign::Left, "left"}, {TextAlign::Center, "center"}, {TextAlign::Right, "right"}};
 };
 
 class Label : public UiBehaviour {
@@ -26,12 +27,12 @@ public:
     Label() : UiBehaviour(Kind::Label) {}
 
     std::string text;
-    int fontSize = 32;                       // reference pixels
+    int fontSize = 32;  // reference pixels
     Color color;
     TextAlign align = TextAlign::Left;
     VerticalAlign verticalAlign = VerticalAlign::Middle;
-    bool wrap = true;                        // break lines at the rectangle's width
-    bool bestFit = false;                    // shrink to fit the rectangle
+    bool wrap = true;      // break lines at the rectangle's width
+    bool bestFit = false;  // shrink to fit the rectangle
     bool raycastTarget = false;
 
     static void Describe(TypeInfo<Label>& t);
@@ -44,7 +45,6 @@ public:
     bool Refresh(TextRasterizer& r, const UiRect& box, float pixelScale, UiQuad& out);
 
 private:
-
     std::string drawnText;
     TextStyle drawnStyle;
     TextRasterizer* drawnWith = nullptr;

@@ -14,15 +14,15 @@ public:
 
     float minValue = 0;
     float maxValue = 1;
-    float value = 0;                 // written directly or through SetValue; drawn clamped
+    float value = 0;  // written directly or through SetValue; drawn clamped
     bool wholeNumbers = false;
     bool interactable = true;
-    Ref<RectTransform> fillRect;     // its right anchor follows the value
+    Ref<RectTransform> fillRect;  // its right anchor follows the value
 
     static void Describe(TypeInfo<Slider>& t);
 
-    void SetValue(float v);          // clamped (and rounded with wholeNumbers); tells listeners on a change
-    float NormalizedValue() const;   // 0..1
+    void SetValue(float v);         // clamped (and rounded with wholeNumbers); tells listeners on a change
+    float NormalizedValue() const;  // 0..1
     void AddListener(std::function<void(float)> fn);
 
     PointerHandler* Pointer() override { return this; }

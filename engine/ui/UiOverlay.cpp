@@ -49,7 +49,7 @@ void Draw()
         }
     }
 }
-} // namespace
+}  // namespace
 
 void UiOverlay::Install()
 {

@@ -6,7 +6,7 @@
 
 class UiOverlay {
 public:
-    static void Install();          // after UiSystem::Install and Graphics::Install; again: nothing
-    static bool Installed();        // since Install, until Engine::Shutdown
-    static size_t TextureCount();   // pictures that hold a renderer texture now
+    static void Install();         // after UiSystem::Install and Graphics::Install; again: nothing
+    static bool Installed();       // since Install, until Engine::Shutdown
+    static size_t TextureCount();  // pictures that hold a renderer texture now
 };

@@ -21,12 +21,12 @@ enum class UiQuadKind : std::uint8_t { Solid, Texture, Text };
 // Pointers in a quad stay valid until game code runs again: consume the list in the same frame.
 struct UiQuad {
     UiQuadKind kind = UiQuadKind::Solid;
-    UiRect rect;                              // screen pixels
-    UiRect uv{0, 0, 1, 1};                    // (0, 0) the top-left of the picture
-    std::string_view textureKey;              // Texture: a picture the renderer knows by name, or empty
-    const std::uint8_t* pixels = nullptr;     // Texture or Text: straight RGBA8 rows from the top, or null
+    UiRect rect;                           // screen pixels
+    UiRect uv{0, 0, 1, 1};                 // (0, 0) the top-left of the picture
+    std::string_view textureKey;           // Texture: a picture the renderer knows by name, or empty
+    const std::uint8_t* pixels = nullptr;  // Texture or Text: straight RGBA8 rows from the top, or null
     int pixelWidth = 0, pixelHeight = 0;
-    std::uint64_t pixelsId = 0;               // unique per distinct picture; never reused
-    Color color;                              // tint; alpha already multiplied by the groups above
-    UiRect clip;                              // screen pixels; nothing outside it shows
+    std::uint64_t pixelsId = 0;  // unique per distinct picture; never reused
+    Color color;                 // tint; alpha already multiplied by the groups above
+    UiRect clip;                 // screen pixels; nothing outside it shows
 };

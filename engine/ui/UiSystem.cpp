@@ -57,7 +57,7 @@ struct State {
     std::unique_ptr<TextRasterizer> nullText;
     std::vector<Event> queue;
     std::vector<Capture> captures;
-    std::vector<Hit> hits;           // back to front
+    std::vector<Hit> hits;  // back to front
     std::vector<UiQuad> quads;
     bool layoutDirty = true;
     bool installed = false;
@@ -98,11 +98,19 @@ struct Walker {
             if (!ui) continue;
             switch (ui->UiKind()) {
             case UiBehaviour::Kind::Rect: rt = static_cast<RectTransform*>(ui); break;
-            case UiBehaviour::Kind::Group: if (ui->Enabled()) group = static_cast<CanvasGroup*>(ui); break;
-            case UiBehaviour::Kind::Image: if (ui->Enabled()) image = static_cast<UiImage*>(ui); break;
-            case UiBehaviour::Kind::Label: if (ui->Enabled()) label = static_cast<Label*>(ui); break;
+            case UiBehaviour::Kind::Group:
+                if (ui->Enabled()) group = static_cast<CanvasGroup*>(ui);
+                break;
+            case UiBehaviour::Kind::Image:
+                if (ui->Enabled()) image = static_cast<UiImage*>(ui);
+                break;
+            case UiBehaviour::Kind::Label:
+                if (ui->Enabled()) label = static_cast<Label*>(ui);
+                break;
             case UiBehaviour::Kind::Mask: mask = mask || ui->Enabled(); break;
-            case UiBehaviour::Kind::Slider: if (ui->Enabled()) slider = static_cast<Slider*>(ui); break;
+            case UiBehaviour::Kind::Slider:
+                if (ui->Enabled()) slider = static_cast<Slider*>(ui);
+                break;
             default: break;
             }
             if (ui->Enabled() && ui->Pointer()) {
@@ -147,8 +155,7 @@ struct Walker {
 
         for (int i = 0; i < tr.ChildCount(); ++i) {
             GameObject& child = tr.GetChild(i)->gameObject();
-            if (child.ActiveInHierarchy())
-                Visit(child, local, aff, alpha, interactable, blocks, clip, handler, false);
+            if (child.ActiveInHierarchy()) Visit(child, local, aff, alpha, interactable, blocks, clip, handler, false);
         }
     }
 
@@ -300,7 +307,7 @@ void DropStaleCaptures()
         if (UiBehaviour* h = c.handler.Get()) h->Pointer()->OnPointerCancel(c.id);
 }
 
-} // namespace
+}  // namespace
 
 UiRect UiRect::Intersect(const UiRect& o) const
 {
@@ -320,8 +327,10 @@ void UiSystem::Install()
     s.hits.clear();
     s.quads.clear();
     s.layoutDirty = true;
-    Engine::AddSystem(EnginePhase::FrameStart, [] { DeliverInput(); }, SystemOrder::UiInput);
-    Engine::AddSystem(EnginePhase::Render, [] { BuildDrawList(); }, SystemOrder::UiDrawList);
+    Engine::AddSystem(
+        EnginePhase::FrameStart, [] { DeliverInput(); }, SystemOrder::UiInput);
+    Engine::AddSystem(
+        EnginePhase::Render, [] { BuildDrawList(); }, SystemOrder::UiDrawList);
     // Destruction at the end of the frame may leave the hit list pointing at freed objects.
     Engine::AddSystem(EnginePhase::FrameEnd, [] { S().layoutDirty = true; });
     Engine::AddSystem(EnginePhase::Shutdown, [] {
@@ -331,7 +340,7 @@ void UiSystem::Install()
         st.hits.clear();
         st.quads.clear();
         st.canvases.clear();
-        st.text = nullptr;   // the app's rasteriser is handed over again with the next world
+        st.text = nullptr;  // the app's rasteriser is handed over again with the next world
         st.installed = false;
     });
 }
@@ -367,10 +376,7 @@ void UiSystem::DeliverInput()
     for (const Event& e : events) Deliver(e);
 }
 
-bool UiSystem::IsPointerOverUi(Vec2 p)
-{
-    return TopHit(p) != nullptr;
-}
+bool UiSystem::IsPointerOverUi(Vec2 p) { return TopHit(p) != nullptr; }
 
 void UiSystem::Layout() { Run(false); }
 
@@ -423,8 +429,7 @@ bool UiSystem::ClickButtonByName(const std::string& name, std::string* why)
     if (sawBlocked) return fail("button \"" + name + "\" is not interactable");
     if (sawInactive) return fail("button \"" + name + "\" is disabled");
     for (GameObject* go : Engine::ObjectsInCreationOrder())
-        if (go && go->name == name && go->GetComponent<Button>())
-            return fail("button \"" + name + "\" is not active");
+        if (go && go->name == name && go->GetComponent<Button>()) return fail("button \"" + name + "\" is not active");
     return fail("no button called \"" + name + "\"");
 }
 

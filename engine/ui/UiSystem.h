@@ -15,23 +15,23 @@ class TextRasterizer;
 
 class UiSystem {
 public:
-    static void Install();                               // again: nothing
-    static bool Installed();                             // since Install, until Engine::Shutdown
-    static void SetScreenSize(int width, int height);   // pixels; 1920 x 1080 until told
+    static void Install();                             // again: nothing
+    static bool Installed();                           // since Install, until Engine::Shutdown
+    static void SetScreenSize(int width, int height);  // pixels; 1920 x 1080 until told
     static Vec2 ScreenSize();
-    static void SetTextRasterizer(TextRasterizer* r);    // not owned; nullptr = a null twin of our own
+    static void SetTextRasterizer(TextRasterizer* r);  // not owned; nullptr = a null twin of our own
 
     // pointer input in screen pixels (y down), any number of pointers by id; queued
     static void PointerDown(int id, Vec2 position);
     static void PointerMove(int id, Vec2 position);
     static void PointerUp(int id, Vec2 position);
     static void PointerCancel(int id);
-    static void DeliverInput();                          // delivers the queue now (each frame start does)
+    static void DeliverInput();  // delivers the queue now (each frame start does)
     // hit queries use the last layout, laid out again after each frame and each delivered press
-    static bool IsPointerOverUi(Vec2 position);          // any element catches presses there
+    static bool IsPointerOverUi(Vec2 position);  // any element catches presses there
 
     // layout, hits, drawing
-    static void Layout();                                // every rectangle and the hit list, now
+    static void Layout();                               // every rectangle and the hit list, now
     static const std::vector<UiQuad>& BuildDrawList();  // lays out, then lists every visible quad
     static const std::vector<UiQuad>& DrawList();       // the last list built
     static GameObject* HitObject(Vec2 position);        // the topmost element catching a press there

@@ -13,5 +13,5 @@ struct UiTexture {
 
     // nullptr (with a logged error) when rgba does not hold width * height * 4 bytes
     static std::shared_ptr<const UiTexture> Create(int width, int height, std::vector<std::uint8_t> rgba);
-    static std::uint64_t NewId();    // a fresh picture id, shared with text labels
+    static std::uint64_t NewId();  // a fresh picture id, shared with text labels
 };

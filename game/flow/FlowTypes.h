@@ -2,5 +2,5 @@
 // The game flow (boot, main menu, save points, placing the player):
 // registering its behaviours, and putting its statics back when the world ends.
 
-void RegisterFlowTypes();   // for scenes and templates
-void ResetFlowStatics();    // singletons and flags back to their start-up values
+void RegisterFlowTypes();  // for scenes and templates
+void ResetFlowStatics();   // singletons and flags back to their start-up values

@@ -9,12 +9,12 @@ class MainMenu : public Behaviour {
 public:
     Ref<Button> btnPlay;
     Ref<Button> btnSettings;
-    Ref<Button> btnX;                 // quit; shown on Android only
+    Ref<Button> btnX;  // quit; shown on Android only
     Ref<GameObject> panelMain;
     Ref<GameObject> panelSettings;
 
     void BtnInit();
-    void SetGraphics();               // applies the stored graphics preset again
+    void SetGraphics();  // applies the stored graphics preset again
 
     static void Describe(TypeInfo<MainMenu>& t);
 

@@ -4,9 +4,9 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/flow/SavePoint.h"
 #include "game/flow/saved/GameSaver.h"
 #include "game/flow/saved/SaveSources.h"
-#include "game/flow/SavePoint.h"
 
 namespace {
 // A save point missing a marker places and brings back at the save point itself.
@@ -35,7 +35,7 @@ std::vector<SavePoint*> SavePointsInLoadedScenes()
     }
     return out;
 }
-} // namespace
+}  // namespace
 
 void PlayerLoader::Describe(TypeInfo<PlayerLoader>& t)
 {

@@ -6,23 +6,23 @@
 
 class PlayerLoader : public Behaviour {
 public:
-    Ref<GameObject> playerTemplate;       // the first-person player, its collider tagged "Player"
-    Ref<GameObject> carTemplate;          // the drivable car
+    Ref<GameObject> playerTemplate;  // the first-person player, its collider tagged "Player"
+    Ref<GameObject> carTemplate;     // the drivable car
 
     static inline Ref<PlayerLoader> instance;
 
-    int mushroomsGoodPerArea = 80;        // edible placements each mushroom spawner attempts
-    int mushroomsBadPerArea = 20;         // poisonous placements each mushroom spawner attempts
+    int mushroomsGoodPerArea = 80;  // edible placements each mushroom spawner attempts
+    int mushroomsBadPerArea = 20;   // poisonous placements each mushroom spawner attempts
 
     static void Describe(TypeInfo<PlayerLoader>& t);
 
-    void LoadPlayer();                    // finds the saved save point and places player and car there
-    void SavePlayer();                    // saves at SavePoint::currentSavePoint
+    void LoadPlayer();  // finds the saved save point and places player and car there
+    void SavePlayer();  // saves at SavePoint::currentSavePoint
     GameObject* PlayerCar() const { return playerCar.Get(); }
 
 protected:
     void OnCreate() override;
 
 private:
-    Ref<GameObject> playerCar;            // the car spawned when the scene started
+    Ref<GameObject> playerCar;  // the car spawned when the scene started
 };

@@ -26,6 +26,6 @@ Routine SavePoint::StartSaving()
     startSaving = true;
     currentSavePoint = this;
     if (PlayerLoader::instance) PlayerLoader::instance->SavePlayer();
-    co_await WaitSeconds(kLockSeconds);   // game time: barely moves while the saving panel pauses play
+    co_await WaitSeconds(kLockSeconds);  // game time: barely moves while the saving panel pauses play
     startSaving = false;
 }

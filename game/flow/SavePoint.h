@@ -6,14 +6,14 @@
 class SavePoint : public Behaviour {
 public:
     int savePointId = 0;
-    Ref<GameObject> playerSpawnPoint;   // where a player placed here stands
-    Ref<GameObject> carSpawnPoint;      // where the car is brought back to
+    Ref<GameObject> playerSpawnPoint;  // where a player placed here stands
+    Ref<GameObject> carSpawnPoint;     // where the car is brought back to
 
     static inline Ref<SavePoint> currentSavePoint;
 
-    static constexpr float kLockSeconds = 10;   // game time before this point saves again
+    static constexpr float kLockSeconds = 10;  // game time before this point saves again
 
-    static void Describe(TypeInfo<SavePoint>& t);   // fields and named operations
+    static void Describe(TypeInfo<SavePoint>& t);  // fields and named operations
 
 protected:
     void OnTriggerEnter(Collider& other) override;

@@ -15,7 +15,8 @@ bool FieldCodec<CLStruct>::Load(CLStruct& v, const Json& j, LoadContext* ctx, st
     if (!j.is_object()) return codec::Fail(err, "expected {\"eng\", \"ru\", \"ua\", \"cn\"}");
     for (auto [key, dst] : {std::pair{"eng", &v.eng}, {"ru", &v.ru}, {"cn", &v.cn}, {"ua", &v.ua}}) {
         if (!j.contains(key)) return codec::Fail(err, std::string("missing \"") + key + "\"");
-        if (!FieldCodec<std::string>::Load(*dst, j[key], ctx, err)) return codec::Fail(err, std::string(key) + ": " + err);
+        if (!FieldCodec<std::string>::Load(*dst, j[key], ctx, err))
+            return codec::Fail(err, std::string(key) + ": " + err);
     }
     return true;
 }
@@ -63,7 +64,7 @@ const std::vector<CLStruct>& TableRows(const std::string& file)
     rows = std::move(read);
     return rows;
 }
-} // namespace
+}  // namespace
 
 void GameLocalization::OnCreate()
 {

@@ -18,19 +18,19 @@ struct FieldCodec<CLStruct> {
 
 class GameLocalization : public Behaviour {
 public:
-    std::vector<CLStruct> clList;   // row index = text id
-    std::string tableFile;          // data file the rows are read from when clList is empty
+    std::vector<CLStruct> clList;  // row index = text id
+    std::string tableFile;         // data file the rows are read from when clList is empty
 
-    static inline int cgl = -1;     // current language: -1 undecided, 0 en, 1 ru, 2 ua, 3 cn
+    static inline int cgl = -1;  // current language: -1 undecided, 0 en, 1 ru, 2 ua, 3 cn
 
     static std::string GetCL(int aa);  // text aa in the current language; "" when there is none
     static int LoadCGL();              // stored language ("CGL", 0 when absent)
     static void SavedCGL(int a);
-    void SetDefault();                 // picks and stores a language from the device on first start
+    void SetDefault();  // picks and stores a language from the device on first start
     static int FirstStartLanguage(const std::string& language);  // the pick for a Device::SystemLanguage()
 
     static void Describe(TypeInfo<GameLocalization>& t);
-    static void ResetStatics();        // when the world ends: language undecided, no table object or rows
+    static void ResetStatics();  // when the world ends: language undecided, no table object or rows
 
 protected:
     void OnCreate() override;

@@ -5,8 +5,8 @@
 
 class LocalizationText : public Behaviour {
 public:
-    int cId = 0;            // text id
-    bool toUpper = false;   // show it in capitals
+    int cId = 0;           // text id
+    bool toUpper = false;  // show it in capitals
 
     static void Describe(TypeInfo<LocalizationText>& t);
     static std::string CultureCode();  // the current language as a culture ("en", "ru", "uk", "zh")

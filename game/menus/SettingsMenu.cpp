@@ -3,8 +3,8 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
-#include "game/flow/saved/GameSaver.h"
 #include "game/flow/loading/LevelLoader.h"
+#include "game/flow/saved/GameSaver.h"
 #include "game/menus/GameLocalization.h"
 
 #include <algorithm>
@@ -61,7 +61,7 @@ void ShowOnly(std::vector<Ref<GameObject>>& list, int index)
         if (o) o->SetActive(false);
     if (index >= 0 && size_t(index) < list.size() && list[size_t(index)]) list[size_t(index)]->SetActive(true);
 }
-} // namespace
+}  // namespace
 
 void SettingsMenu::SetSettings()
 {

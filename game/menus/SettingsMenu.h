@@ -17,16 +17,16 @@ public:
     Ref<Label> musicText;
     int cLanguage = 0;
     int cControls = 0;
-    int cMusic = 5;                               // 0..10
-    int cCamera = 5;                              // 1..10
-    std::vector<Ref<Button>> btnLRlist;           // each runs the operation its object is named after
+    int cMusic = 5;                      // 0..10
+    int cCamera = 5;                     // 1..10
+    std::vector<Ref<Button>> btnLRlist;  // each runs the operation its object is named after
     Ref<Button> btnBack;
     Ref<Button> btnNewGame;
 
     void LoadSettings();
     void SetSettings();
     void SaveSettings();
-    static int SetC(int cV, int mV, bool p);      // one step with wrap-around from 0 to mV
+    static int SetC(int cV, int mV, bool p);  // one step with wrap-around from 0 to mV
 
     void BtnLL();
     void BtnLR();

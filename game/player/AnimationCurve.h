@@ -18,14 +18,14 @@ struct Keyframe {
 class AnimationCurve {
 public:
     AnimationCurve() = default;
-    AnimationCurve(std::initializer_list<Keyframe> keys);   // sorted by time
+    AnimationCurve(std::initializer_list<Keyframe> keys);  // sorted by time
 
-    float Evaluate(float time) const;        // 0 without keys
+    float Evaluate(float time) const;  // 0 without keys
     bool Empty() const { return keys.empty(); }
     int length() const { return int(keys.size()); }
     const Keyframe& operator[](int i) const { return keys[size_t(i)]; }
     const std::vector<Keyframe>& Keys() const { return keys; }
-    void SetKeys(std::vector<Keyframe> k);   // sorted by time
+    void SetKeys(std::vector<Keyframe> k);  // sorted by time
 
 private:
     std::vector<Keyframe> keys;

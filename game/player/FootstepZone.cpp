@@ -12,7 +12,7 @@ void UseClips(const std::vector<std::shared_ptr<AudioClip>>& clips, FpsControlle
     for (size_t i = 0; i < 2 && i < clips.size() && i < controller.m_FootstepSounds.size(); ++i)
         controller.m_FootstepSounds[i] = clips[i];
 }
-} // namespace
+}  // namespace
 
 void FootstepZone::Describe(TypeInfo<FootstepZone>& t)
 {

@@ -26,7 +26,10 @@ bool FovKick::CheckStatus(CameraComponent* camera) const
 
 void FovKick::ChangeCamera(CameraComponent* camera) { Camera = camera; }
 
-void FieldCodec<FovKick>::Remap(FovKick& v, const RemapFn& remap) { FieldCodec<Ref<CameraComponent>>::Remap(v.Camera, remap); }
+void FieldCodec<FovKick>::Remap(FovKick& v, const RemapFn& remap)
+{
+    FieldCodec<Ref<CameraComponent>>::Remap(v.Camera, remap);
+}
 
 bool FieldCodec<FovKick>::Load(FovKick& v, const Json& j, LoadContext* ctx, std::string& err)
 {

@@ -9,12 +9,12 @@
 
 class FovKick {
 public:
-    Ref<CameraComponent> Camera;          // the camera whose field of view is changed
-    float originalFov = 0;                // the camera's field of view when Setup ran, degrees
-    float FOVIncrease = 3;                // increase at the full kick, degrees
-    float TimeToIncrease = 1;             // seconds
-    float TimeToDecrease = 1;             // seconds
-    AnimationCurve IncreaseCurve;         // kick shape, 0..1 onto 0..1; must be set in data
+    Ref<CameraComponent> Camera;   // the camera whose field of view is changed
+    float originalFov = 0;         // the camera's field of view when Setup ran, degrees
+    float FOVIncrease = 3;         // increase at the full kick, degrees
+    float TimeToIncrease = 1;      // seconds
+    float TimeToDecrease = 1;      // seconds
+    AnimationCurve IncreaseCurve;  // kick shape, 0..1 onto 0..1; must be set in data
 
     bool Setup(CameraComponent* camera);              // false (error logged) when something is missing
     bool CheckStatus(CameraComponent* camera) const;  // logs the error and answers false

@@ -30,7 +30,7 @@ Vec3 Normalized(Vec3 v)
 }
 
 std::string Named(const GameObject& go) { return "FpsController on \"" + go.name + "\": "; }
-} // namespace
+}  // namespace
 
 void FpsController::Describe(TypeInfo<FpsController>& t)
 {
@@ -150,10 +150,8 @@ void FpsController::FixedUpdate()
 
     m_MoveDir.x = along.x * speed;
     m_MoveDir.z = along.z * speed;
-    if (m_CharacterController->isGrounded())
-        m_MoveDir.y = -m_StickToGroundForce;
-    else
-        m_MoveDir += Physics::gravity * m_GravityMultiplier * Time::fixedDeltaTime;
+    if (m_CharacterController->isGrounded()) m_MoveDir.y = -m_StickToGroundForce;
+    else m_MoveDir += Physics::gravity * m_GravityMultiplier * Time::fixedDeltaTime;
 
     // Hits go out during the move and may destroy anything, this player included.
     const Ref<FpsController> self = this;
@@ -224,9 +222,7 @@ void FpsController::OnControllerHit(const ControllerHit& hit)
 {
     Rigidbody* body = hit.rigidbody();
     if (m_CollisionFlags == CollisionBelow || !body || body->isKinematic) return;
-    if (m_CharacterController &&
-        hit.normal.y > std::cos(glm::radians(m_CharacterController->slopeLimit)))
-        return;
+    if (m_CharacterController && hit.normal.y > std::cos(glm::radians(m_CharacterController->slopeLimit))) return;
     const Vec3 push = Vec3(m_MoveDir.x, 0, m_MoveDir.z) * 0.1f;
     body->AddForceAtPosition(push, hit.point, ForceMode::Impulse);
 }

@@ -22,20 +22,20 @@ class CharacterController;
 class FpsController : public Behaviour {
 public:
     // designer values
-    bool m_IsWalking = true;              // every input read sets it
-    float m_WalkSpeed = 3.5f;             // world units per second
-    float m_RunSpeed = 7;                 // no gait uses it
-    float m_RunstepLenghten = 0.7f;       // no gait uses it
-    float m_JumpSpeed = 10;               // nothing jumps
-    float m_StickToGroundForce = 10;      // downward speed held while grounded
-    float m_GravityMultiplier = 2;        // on the world gravity while airborne
+    bool m_IsWalking = true;          // every input read sets it
+    float m_WalkSpeed = 3.5f;         // world units per second
+    float m_RunSpeed = 7;             // no gait uses it
+    float m_RunstepLenghten = 0.7f;   // no gait uses it
+    float m_JumpSpeed = 10;           // nothing jumps
+    float m_StickToGroundForce = 10;  // downward speed held while grounded
+    float m_GravityMultiplier = 2;    // on the world gravity while airborne
     TouchLook m_MouseLook;
-    bool m_UseFovKick = false;            // nothing kicks yet
+    bool m_UseFovKick = false;  // nothing kicks yet
     FovKick m_FovKick;
-    bool m_UseHeadBob = true;             // all camera placement: head bob and landing dip
+    bool m_UseHeadBob = true;  // all camera placement: head bob and landing dip
     HeadBob m_HeadBob;
     JumpBob m_JumpBob;
-    float m_StepInterval = 3.2f;          // step-cycle distance between footsteps; the bob's base interval
+    float m_StepInterval = 3.2f;  // step-cycle distance between footsteps; the bob's base interval
     std::vector<std::shared_ptr<AudioClip>> m_FootstepSounds;  // slot 0 holds the clip played last
     std::shared_ptr<AudioClip> m_LandSound;
 
@@ -68,21 +68,21 @@ private:
     CameraComponent* FindCamera() const;
 
     Ref<CameraComponent> m_Camera;
-    bool m_Jump = false;                  // nothing requests a jump
+    bool m_Jump = false;  // nothing requests a jump
     float m_YRotation = 0;
-    Vec2 m_Input{0};                      // x strafe, y forward; length at most 1
-    Vec3 m_MoveDir{0};                    // velocity asked of the capsule
+    Vec2 m_Input{0};    // x strafe, y forward; length at most 1
+    Vec3 m_MoveDir{0};  // velocity asked of the capsule
     Ref<CharacterController> m_CharacterController;
     CollisionFlags m_CollisionFlags = CollisionNone;  // sides the last move touched
     bool m_PreviouslyGrounded = false;
     Vec3 m_OriginalCameraPosition{0};
     float m_StepCycle = 0;
-    float m_NextStep = 0;                 // step-cycle value of the next footstep
+    float m_NextStep = 0;  // step-cycle value of the next footstep
     bool m_Jumping = false;
     Ref<AudioSource> m_AudioSource;
-    float horizontal = 0;                 // raw axis values at the last read
+    float horizontal = 0;  // raw axis values at the last read
     float vertical = 0;
-    bool m_Ready = false;                 // the first-frame set-up went through
+    bool m_Ready = false;  // the first-frame set-up went through
 
     static inline Ref<FpsController> _fpsController;
 };

@@ -6,9 +6,9 @@
 
 class FpsHealth : public Behaviour {
 public:
-    float playerHealth = 100;             // maximum; regeneration aims at it
-    float currentHealth = 100;            // 0 or below: the game is over
-    float regenerationHPcd = 0;           // seconds before regeneration may resume
+    float playerHealth = 100;    // maximum; regeneration aims at it
+    float currentHealth = 100;   // 0 or below: the game is over
+    float regenerationHPcd = 0;  // seconds before regeneration may resume
 
     static inline Ref<FpsHealth> fpsHealth;
 

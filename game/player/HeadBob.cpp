@@ -30,10 +30,11 @@ Vec3 HeadBob::DoHeadBob(float speed)
 
 bool FieldCodec<HeadBob>::Load(HeadBob& v, const Json& j, LoadContext* ctx, std::string& err)
 {
-    static const NestedFields<HeadBob> fields = NestedFields<HeadBob>()
-                                                    .Field("HorizontalBobRange", &HeadBob::HorizontalBobRange)
-                                                    .Field("VerticalBobRange", &HeadBob::VerticalBobRange)
-                                                    .Field("Bobcurve", &HeadBob::Bobcurve)
-                                                    .Field("VerticaltoHorizontalRatio", &HeadBob::VerticaltoHorizontalRatio);
+    static const NestedFields<HeadBob> fields =
+        NestedFields<HeadBob>()
+            .Field("HorizontalBobRange", &HeadBob::HorizontalBobRange)
+            .Field("VerticalBobRange", &HeadBob::VerticalBobRange)
+            .Field("Bobcurve", &HeadBob::Bobcurve)
+            .Field("VerticaltoHorizontalRatio", &HeadBob::VerticaltoHorizontalRatio);
     return fields.Load(v, j, ctx, err);
 }

@@ -10,20 +10,20 @@ class Transform;
 
 class HeadBob {
 public:
-    float HorizontalBobRange = 0.33f;     // sideways amplitude, world units
-    float VerticalBobRange = 0.33f;       // vertical amplitude, world units
+    float HorizontalBobRange = 0.33f;                                        // sideways amplitude, world units
+    float VerticalBobRange = 0.33f;                                          // vertical amplitude, world units
     AnimationCurve Bobcurve{{0, 0}, {0.5f, 1}, {1, 0}, {1.5f, -1}, {2, 0}};  // one wave over two cycle units
     float VerticaltoHorizontalRatio = 1;  // rate of the vertical cycle against the sideways one
 
     void Setup(Transform& camera, float bobBaseInterval);
-    Vec3 DoHeadBob(float speed);          // the camera's new local position; depth always 0
+    Vec3 DoHeadBob(float speed);  // the camera's new local position; depth always 0
 
 private:
     float m_CyclePositionX = 0;
     float m_CyclePositionY = 0;
-    float m_BobBaseInterval = 0;          // cycle length divisor
+    float m_BobBaseInterval = 0;  // cycle length divisor
     Vec3 m_OriginalCameraPosition{0};
-    float m_Time = 0;                     // time of the curve's last key
+    float m_Time = 0;  // time of the curve's last key
 };
 
 template <>

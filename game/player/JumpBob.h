@@ -7,14 +7,14 @@
 
 class JumpBob {
 public:
-    float BobDuration = 0;                // seconds for each half of the dip; 0 disables it
-    float BobAmount = 0;                  // depth of the dip, world units
+    float BobDuration = 0;  // seconds for each half of the dip; 0 disables it
+    float BobAmount = 0;    // depth of the dip, world units
 
-    Routine DoBobCycle();                 // one step per physics step
+    Routine DoBobCycle();  // one step per physics step
     float Offset() const { return m_Offset; }
 
 private:
-    float m_Offset = 0;                   // current dip
+    float m_Offset = 0;  // current dip
 };
 
 template <>

@@ -13,7 +13,7 @@ namespace {
 // The clamp leaves a quaternion that stands for its rotation only once normalised; transforms
 // want unit rotations.
 Quat Unit(const Quat& q) { return glm::normalize(q); }
-} // namespace
+}  // namespace
 
 void TouchLook::Init(Transform& character, Transform& camera)
 {
@@ -49,10 +49,10 @@ Quat TouchLook::ClampRotationAroundXAxis(Quat q) const
     q.y /= q.w;
     q.z /= q.w;
     q.w = 1;
-    float angleX = 114.59156f * std::atan(q.x);   // 2 * 180/pi * atan(x): the pitch in degrees
+    float angleX = 114.59156f * std::atan(q.x);  // 2 * 180/pi * atan(x): the pitch in degrees
     if (angleX > MaximumX) angleX = MaximumX;
     if (angleX < MinimumX) angleX = MinimumX;
-    q.x = std::tan(0.008726646f * angleX);        // tan of half the angle, in radians
+    q.x = std::tan(0.008726646f * angleX);  // tan of half the angle, in radians
     return q;
 }
 

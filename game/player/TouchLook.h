@@ -9,17 +9,17 @@ class Transform;
 
 class TouchLook {
 public:
-    float touchSensitivity = 0.1f;        // degrees per unit of look axis; rescaled by Init
+    float touchSensitivity = 0.1f;  // degrees per unit of look axis; rescaled by Init
     bool clampVerticalRotation = true;
-    float MinimumX = -90;                 // lowest pitch, degrees
-    float MaximumX = 90;                  // highest pitch, degrees
-    bool smooth = false;                  // ease towards the targets instead of jumping to them
-    float smoothTime = 5;                 // easing rate, fraction of the way per second
+    float MinimumX = -90;  // lowest pitch, degrees
+    float MaximumX = 90;   // highest pitch, degrees
+    bool smooth = false;   // ease towards the targets instead of jumping to them
+    float smoothTime = 5;  // easing rate, fraction of the way per second
 
     Quat m_CharacterTargetRot{1, 0, 0, 0};
     Quat m_CameraTargetRot{1, 0, 0, 0};
-    float yRot = 0;                       // last yaw increment, degrees
-    float xRot = 0;                       // last pitch increment, degrees
+    float yRot = 0;  // last yaw increment, degrees
+    float xRot = 0;  // last pitch increment, degrees
 
     void Init(Transform& character, Transform& camera);          // once, on the controller's first frame
     void LookRotation(Transform& character, Transform& camera);  // every frame

@@ -15,7 +15,7 @@ public:
 
     static void PlayClick();
     static void Describe(TypeInfo<ClickSoundPlayer>& t);
-    static void ResetStatics();     // when the world ends: the next click makes the object again
+    static void ResetStatics();  // when the world ends: the next click makes the object again
 
 protected:
     void OnCreate() override;

@@ -10,7 +10,7 @@ CanvasGroup& GroupOf(GameObject& panel)
     auto* g = panel.GetComponent<CanvasGroup>();
     return g ? *g : *panel.AddComponent<CanvasGroup>();
 }
-} // namespace
+}  // namespace
 
 void PanelTransitions::ShowPanel(GameObject& panel)
 {
@@ -20,7 +20,10 @@ void PanelTransitions::ShowPanel(GameObject& panel)
     group.alpha = 0;
     panel.SetActive(true);
     Tweens::Alpha(group, 1, kDuration).SetEase(Ease::InSine).SetIgnoreTimeScale();
-    Tweens::ScaleLocal(panel.transform(), Vec3(1), kDuration).From(Vec3(1.1f)).SetEase(Ease::InSine).SetIgnoreTimeScale();
+    Tweens::ScaleLocal(panel.transform(), Vec3(1), kDuration)
+        .From(Vec3(1.1f))
+        .SetEase(Ease::InSine)
+        .SetIgnoreTimeScale();
 }
 
 void PanelTransitions::HidePanel(GameObject& panel)

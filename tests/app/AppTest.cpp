@@ -21,7 +21,8 @@ GameRun Game(const std::string& args, const std::string& script = "")
 {
     auto dir = std::filesystem::temp_directory_path() / ("mf-app-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    std::string cmd = std::string(MF_GAME_BINARY) + " --headless --dt 0.02 --seed 1 --prefs " + (dir / "p.sqlite").string();
+    std::string cmd =
+        std::string(MF_GAME_BINARY) + " --headless --dt 0.02 --seed 1 --prefs " + (dir / "p.sqlite").string();
     if (!script.empty()) {
         std::ofstream(dir / "play.txt") << script;
         cmd += " --script " + (dir / "play.txt").string();
@@ -36,7 +37,10 @@ GameRun Game(const std::string& args, const std::string& script = "")
     std::filesystem::remove_all(dir);
     return r;
 }
-std::filesystem::path DamagedRoot() { return std::filesystem::temp_directory_path() / ("mf-damaged-" + std::to_string(::getpid())); }
+std::filesystem::path DamagedRoot()
+{
+    return std::filesystem::temp_directory_path() / ("mf-damaged-" + std::to_string(::getpid()));
+}
 
 // An asset folder holding one damaged file, searched before the game's own folders.
 std::string Damaged(const std::string& relative, const std::string& text)
@@ -47,7 +51,7 @@ std::string Damaged(const std::string& relative, const std::string& text)
     std::ofstream(dir / relative) << text;
     return dir.string();
 }
-} // namespace
+}  // namespace
 
 TEST(Options, BadOptionsAreRefusedWithAMessage)
 {
@@ -102,7 +106,8 @@ TEST(PlayScriptParse, FaultsNameTheLine)
         {"wait 1,5\n", "play:1: wait takes a number of seconds"},
         {"axis Horizontal 1e0\n", "play:1: axis takes a name and a number"},
         {"axis Horizontal --1\n", "play:1: axis takes a name and a number"},
-        {"accel 0 -1 0.5x\n", "play:1: accel takes three numbers such as 0 -1 0.5, in plain decimals, not \"0 -1 0.5x\""},
+        {"accel 0 -1 0.5x\n",
+         "play:1: accel takes three numbers such as 0 -1 0.5, in plain decimals, not \"0 -1 0.5x\""},
         {"expect-pref CMusic 0x10\n", "play:1: expect-pref takes a key and a whole number"},
         {"expect-pref CMusic 2147483648\n", "play:1: expect-pref takes a key and a whole number"},
         {"expect-pref CMusic 5.0\n", "play:1: expect-pref takes a key and a whole number"},
@@ -116,7 +121,9 @@ TEST(PlayScriptParse, FaultsNameTheLine)
     }
     PlayScript s;
     std::string err;
-    EXPECT_TRUE(PlayScript::Parse("play", "wait 0.5  # half a second\nexpect-log Scene Streamer: Loading x\nquit\n", s, err)) << err;
+    EXPECT_TRUE(
+        PlayScript::Parse("play", "wait 0.5  # half a second\nexpect-log Scene Streamer: Loading x\nquit\n", s, err))
+        << err;
 }
 
 TEST(PlayScriptRun, NumbersReachTheActionsAsWritten)
@@ -163,9 +170,13 @@ TEST(Executable, ExitCodes)
         {"bad option", "--frames x", "", 2, "--frames takes a whole number"},
         {"unknown scene", "--scene Atlantis", "", 2, "no scene named \"Atlantis\""},
         {"script quits", "", "expect-scene Boot\nwait 0.2\nquit\n", 0, ""},
-        {"boot reaches the menu", "", "wait 1.5\nexpect-scene MainMenuScene\nclick btnSettings\nwait 0.5\nclick BtnMR\nwait 0.1\nclick btnBack\nwait 1\nexpect-pref CMusic 6\nquit\n", 0, ""},
+        {"boot reaches the menu", "",
+         "wait 1.5\nexpect-scene MainMenuScene\nclick btnSettings\nwait 0.5\nclick BtnMR\nwait 0.1\nclick "
+         "btnBack\nwait 1\nexpect-pref CMusic 6\nquit\n",
+         0, ""},
         {"click a missing button", "", "wait 1.5\nclick btnNowhere\n", 3, "no button called"},
-        {"expectation fails", "", "wait 0.1\nexpect-scene WorldFull\n", 3, "play.txt:2: expected the scene \"WorldFull\""},
+        {"expectation fails", "", "wait 0.1\nexpect-scene WorldFull\n", 3,
+         "play.txt:2: expected the scene \"WorldFull\""},
         {"pref missing", "", "expect-pref CMusic 5\n", 3, "expected the preference \"CMusic\" to hold 5"},
         {"unreadable script", "--script /nonexistent/play.txt", "", 2, "cannot read the play script"},
         {"bad script", "", "jump\n", 2, "play.txt:1: unknown command"},
@@ -186,10 +197,11 @@ TEST(Executable, ExitCodes)
          "build.json: byte 13: the number 1e400 is too large"},
         {"build.json without scenes", "--assets " + Damaged("build.json", R"({"scenes": []})"), "", 2,
          "build.json: scenes: expected at least one scene name"},
-        {"damaged start scene", "--assets " + Damaged("scenes/Boot.json", "{\"objects\": " + std::string(100000, '[')), "", 2,
-         "Boot.json: byte 76: nested deeper than 64 levels"},
-        {"start scene with a huge layer", "--assets " + Damaged("scenes/Boot.json", R"({"objects": [{"layer": 2147483648}]})"), "",
-         2, "Boot.json: objects[0].layer: 2147483648 is outside 0..31"},
+        {"damaged start scene", "--assets " + Damaged("scenes/Boot.json", "{\"objects\": " + std::string(100000, '[')),
+         "", 2, "Boot.json: byte 76: nested deeper than 64 levels"},
+        {"start scene with a huge layer",
+         "--assets " + Damaged("scenes/Boot.json", R"({"objects": [{"layer": 2147483648}]})"), "", 2,
+         "Boot.json: objects[0].layer: 2147483648 is outside 0..31"},
     };
     for (auto& c : cases) {
         GameRun r = Game(c.args, c.script);

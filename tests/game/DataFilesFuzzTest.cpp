@@ -54,10 +54,15 @@ struct Mutation {
 };
 
 const Mutation kMutations[] = {
-    {"flip a bit", [](std::string s, Rng& r) { s[Pick(r, s.size())] ^= char(1 << Pick(r, 8)); return s; }},
+    {"flip a bit",
+     [](std::string s, Rng& r) {
+         s[Pick(r, s.size())] ^= char(1 << Pick(r, 8));
+         return s;
+     }},
     {"truncate", [](std::string s, Rng& r) { return s.substr(0, Pick(r, s.size())); }},
     {"delete a char", [](std::string s, Rng& r) { return s.erase(Pick(r, s.size()), 1); }},
-    {"duplicate a span", [](std::string s, Rng& r) {
+    {"duplicate a span",
+     [](std::string s, Rng& r) {
          const size_t at = Pick(r, s.size()), n = 1 + Pick(r, 60);
          return s.insert(at, s.substr(at, n));
      }},
@@ -69,7 +74,8 @@ const Mutation kMutations[] = {
     {"number to a string", [](std::string s, Rng& r) { return ReplaceToken(s, r, true, "\"7\""); }},
     {"string to a number", [](std::string s, Rng& r) { return ReplaceToken(s, r, false, "3"); }},
     {"string to null", [](std::string s, Rng& r) { return ReplaceToken(s, r, false, "null"); }},
-    {"nest deeply", [](std::string s, Rng& r) {
+    {"nest deeply",
+     [](std::string s, Rng& r) {
          const size_t depth = Pick(r, 2) ? 100000 : 70;
          return ReplaceToken(s, r, true, std::string(depth, '[') + "1" + std::string(depth, ']'));
      }},
@@ -108,7 +114,8 @@ protected:
 
 TEST_F(DataFilesFuzz, DamagedScenesLoadOrAreRefusedNamingTheFile)
 {
-    const int refused = Run("MainMenuScene", "scenes", [](const std::string& name) { return SceneManager::LoadScene(name); });
+    const int refused =
+        Run("MainMenuScene", "scenes", [](const std::string& name) { return SceneManager::LoadScene(name); });
     EXPECT_GT(refused, int(std::size(kMutations)) * kSeedsPerMutation / 2) << "most damage is caught";
 }
 
@@ -122,4 +129,4 @@ TEST_F(DataFilesFuzz, DamagedTemplatesLoadOrAreRefusedNamingTheFile)
     EXPECT_GT(refused, int(std::size(kMutations)) * kSeedsPerMutation / 2) << "most damage is caught";
 }
 
-} // namespace
+}  // namespace

@@ -9,7 +9,10 @@ namespace {
 constexpr float kFar = 1e7f;     // no coordinate or size in a piece comes near this
 constexpr float kSmall = 1e-3f;  // the least length, cell size or slope a bake can use
 
-bool Refuse(std::string& err, const std::string& place, const std::string& why) { return codec::Fail(err, place + ": " + why); }
+bool Refuse(std::string& err, const std::string& place, const std::string& why)
+{
+    return codec::Fail(err, place + ": " + why);
+}
 
 // The array of numbers at key (count of them, when count is not 0), each within +-kFar. place is
 // where the object holding it sits ("" for the document); a bad number is named by its index.
@@ -46,8 +49,9 @@ bool ReadHeightfield(const Json& j, NavGeometry& g, std::string& err)
     Vec3 origin(0);
     float cell = 0;
     int rows = 0, cols = 0, area = NavAreaGround;
-    if (!r.Only({"origin", "cellSize", "rows", "cols", "heights", "area"}) || !Point(j, "origin", "heightfield", origin, err) ||
-        !r.Need("cellSize", cell, kSmall, kFar) || !r.Need("rows", rows, 2, 1 << 14) || !r.Need("cols", cols, 2, 1 << 14) ||
+    if (!r.Only({"origin", "cellSize", "rows", "cols", "heights", "area"}) ||
+        !Point(j, "origin", "heightfield", origin, err) || !r.Need("cellSize", cell, kSmall, kFar) ||
+        !r.Need("rows", rows, 2, 1 << 14) || !r.Need("cols", cols, 2, 1 << 14) ||
         !r.Read("area", area, 0, NavAreaCount - 1))
         return false;
     if (int64_t(rows) * cols > (int64_t(1) << 24)) return r.Fail("more than 16 million heights");
@@ -72,7 +76,8 @@ bool ReadMesh(const Json& j, const std::string& at, NavGeometry& g, std::string&
     for (size_t i = 0; i < indices.size(); ++i)
         if (indices[i] < 0 || indices[i] >= nv)
             return Refuse(err, at + ".indices[" + std::to_string(i) + "]",
-                          std::to_string(indices[i]) + (nv ? " is outside 0.." + std::to_string(nv - 1) : " indexes no vertex"));
+                          std::to_string(indices[i]) +
+                              (nv ? " is outside 0.." + std::to_string(nv - 1) : " indexes no vertex"));
     g.AddTriangles(verts, indices, uint8_t(area));
     return true;
 }
@@ -86,13 +91,12 @@ bool ReadObstacle(const Json& j, const std::string& at, NavGeometry& g, std::str
     if (!r.IsObject("an object with a \"type\" of \"cylinder\" or \"box\"") || !r.Need("type", type)) return false;
     if (type == "cylinder") {
         if (!r.Only({"type", "center", "radius", "height"}) || !Point(j, "center", at, center, err) ||
-            !r.Need("radius", radius, kSmall, kFar) ||
-            !r.Need("height", height, kSmall, kFar))
+            !r.Need("radius", radius, kSmall, kFar) || !r.Need("height", height, kSmall, kFar))
             return false;
         g.AddCylinder(center, radius, height);
     } else if (type == "box") {
-        if (!r.Only({"type", "center", "size", "yaw"}) || !Point(j, "center", at, center, err) || !Point(j, "size", at, size, err) ||
-            !r.Read("yaw", yaw, -kFar, kFar))
+        if (!r.Only({"type", "center", "size", "yaw"}) || !Point(j, "center", at, center, err) ||
+            !Point(j, "size", at, size, err) || !r.Read("yaw", yaw, -kFar, kFar))
             return false;
         if (!(size.x > 0 && size.y > 0 && size.z > 0)) return r.Fail("size", "every extent must be greater than 0");
         g.AddBox(center, size, yaw);
@@ -145,6 +149,8 @@ bool NavBakeInput::Parse(const std::string& text, std::string& error)
     const Json* heightfield = codec::Member(doc, "heightfield");
     return (!settingsJson || ReadSettings(*settingsJson, settings, error)) &&
            (!heightfield || ReadHeightfield(*heightfield, geometry, error)) &&
-           EachOf(doc, "meshes", error, [&](const Json& m, const std::string& at) { return ReadMesh(m, at, geometry, error); }) &&
-           EachOf(doc, "obstacles", error, [&](const Json& o, const std::string& at) { return ReadObstacle(o, at, geometry, error); });
+           EachOf(doc, "meshes", error,
+                  [&](const Json& m, const std::string& at) { return ReadMesh(m, at, geometry, error); }) &&
+           EachOf(doc, "obstacles", error,
+                  [&](const Json& o, const std::string& at) { return ReadObstacle(o, at, geometry, error); });
 }

@@ -10,5 +10,5 @@ struct NavBakeInput {
     NavGeometry geometry;
     NavBakeSettings settings;
 
-    bool Parse(const std::string& text, std::string& error);   // false with the first thing wrong
+    bool Parse(const std::string& text, std::string& error);  // false with the first thing wrong
 };

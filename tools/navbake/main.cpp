@@ -23,19 +23,16 @@ int Refuse(int code, const std::string& message)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
-        return Refuse(kBadInput, "usage: navbake INPUT.json OUTPUT.nav");
+    if (argc != 3) return Refuse(kBadInput, "usage: navbake INPUT.json OUTPUT.nav");
     const std::string inPath = argv[1], outPath = argv[2];
     std::ifstream in(inPath, std::ios::binary);
-    if (!in)
-        return Refuse(kBadInput, "cannot open '" + inPath + "'");
+    if (!in) return Refuse(kBadInput, "cannot open '" + inPath + "'");
     std::stringstream text;
     text << in.rdbuf();
 
     NavBakeInput input;
     std::string error;
-    if (!input.Parse(text.str(), error))
-        return Refuse(kBadInput, inPath + ": " + error);
+    if (!input.Parse(text.str(), error)) return Refuse(kBadInput, inPath + ": " + error);
 
     NavTileSet tiles;
     if (!NavBaker(input.settings).Bake(input.geometry, input.bounds, tiles, error))

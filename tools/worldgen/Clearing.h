@@ -7,10 +7,10 @@
 #include <cmath>
 
 struct Clearing {
-    Vec2 centre{0};             // world x, z
-    float radius = 20;          // flat and free of trees within this
-    float blend = 30;           // then back to the natural ground over this much more
-    float height = 0;           // of the flat ground
+    Vec2 centre{0};     // world x, z
+    float radius = 20;  // flat and free of trees within this
+    float blend = 30;   // then back to the natural ground over this much more
+    float height = 0;   // of the flat ground
 
     // 1 on the flat, falling smoothly to 0 at the outer edge of the blend.
     float Weight(float x, float z) const

@@ -8,7 +8,7 @@ namespace {
 
 double Fade(double t) { return t * t * t * (t * (t * 6 - 15) + 10); }
 
-} // namespace
+}  // namespace
 
 double Noise::Lattice(int64_t ix, int64_t iz) const
 {

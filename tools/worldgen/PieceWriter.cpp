@@ -3,21 +3,22 @@
 #include "engine/data/TerrainData.h"
 #include "tools/worldgen/WorldGenerator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <map>
 
 namespace {
 
 constexpr float kRoadThickness = 0.3f;
-constexpr float kRoadLift = 0.06f;           // the drawn road's top above the carved ground
-constexpr float kNavRoadLift = 0.05f;        // the road surface the baker sees, within a step of the ground
+constexpr float kRoadLift = 0.06f;     // the drawn road's top above the carved ground
+constexpr float kNavRoadLift = 0.05f;  // the road surface the baker sees, within a step of the ground
 const char* const kRoadColour = "[0.47, 0.38, 0.27]";
 
 std::string Vec(Vec3 v, int decimals = 2)
 {
-    return "[" + PieceWriter::Number(v.x, decimals) + ", " + PieceWriter::Number(v.y, decimals) + ", " + PieceWriter::Number(v.z, decimals) + "]";
+    return "[" + PieceWriter::Number(v.x, decimals) + ", " + PieceWriter::Number(v.y, decimals) + ", " +
+           PieceWriter::Number(v.z, decimals) + "]";
 }
 
 // Where a drawn road segment lies: on the piece, with its yaw, and tilted by a whole number of degrees.
@@ -26,7 +27,7 @@ struct RoadSegment {
     float yaw;
 };
 
-} // namespace
+}  // namespace
 
 std::string PieceWriter::Number(double v, int decimals)
 {
@@ -44,7 +45,8 @@ std::string PieceWriter::Number(double v, int decimals)
 bool PieceWriter::Inside(float x, float z, float margin) const
 {
     const float x0 = float(px) * WorldGenerator::kPieceSize, z0 = float(pz) * WorldGenerator::kPieceSize;
-    return x >= x0 - margin && x < x0 + WorldGenerator::kPieceSize + margin && z >= z0 - margin && z < z0 + WorldGenerator::kPieceSize + margin;
+    return x >= x0 - margin && x < x0 + WorldGenerator::kPieceSize + margin && z >= z0 - margin &&
+           z < z0 + WorldGenerator::kPieceSize + margin;
 }
 
 bool PieceWriter::WriteTerrain(const std::string& path, std::string& error) const
@@ -70,15 +72,15 @@ std::string PieceWriter::Forest() const
         if (!Inside(p.position.x, p.position.z, 0)) continue;
         std::string& l = lists[size_t(p.kind)];
         if (!l.empty()) l += ", ";
-        l += "[" + Number(p.position.x, 2) + ", " + Number(p.position.y, 2) + ", " + Number(p.position.z, 2) + ", " + Number(p.yaw, 0) +
-             ", " + Number(p.scale, 2) + "]";
+        l += "[" + Number(p.position.x, 2) + ", " + Number(p.position.y, 2) + ", " + Number(p.position.z, 2) + ", " +
+             Number(p.yaw, 0) + ", " + Number(p.scale, 2) + "]";
     }
     std::string out;
     for (std::size_t k = 0; k < kinds.size(); ++k) {
         if (lists[k].empty()) continue;
         if (!out.empty()) out += ",\n";
-        out += "  {\"mesh\": " + kinds[k].mesh + ", \"castShadows\": " + (kinds[k].castShadows ? "true" : "false") + ",\n   \"instances\": [" +
-               lists[k] + "]}";
+        out += "  {\"mesh\": " + kinds[k].mesh + ", \"castShadows\": " + (kinds[k].castShadows ? "true" : "false") +
+               ",\n   \"instances\": [" + lists[k] + "]}";
     }
     return out;
 }
@@ -102,15 +104,17 @@ std::string PieceWriter::RoadSurface() const
     for (const auto& [rise, segments] : byTilt) {
         if (!out.empty()) out += ",\n";
         // A positive turn about +X lowers the +Z end, so a rising segment turns the other way.
-        out += "  {\"mesh\": {\"kind\": \"group\", \"parts\": [{\"kind\": \"box\", \"size\": [" + Number(RoadNetwork::kHalfWidth * 2 + 0.4, 2) + ", " +
-               Number(kRoadThickness, 2) + ", " + Number(RoadNetwork::kStep + 0.5, 2) + "], \"colour\": " + kRoadColour + ", \"rotation\": [" +
+        out += "  {\"mesh\": {\"kind\": \"group\", \"parts\": [{\"kind\": \"box\", \"size\": [" +
+               Number(RoadNetwork::kHalfWidth * 2 + 0.4, 2) + ", " + Number(kRoadThickness, 2) + ", " +
+               Number(RoadNetwork::kStep + 0.5, 2) + "], \"colour\": " + kRoadColour + ", \"rotation\": [" +
                std::to_string(-rise) + ", 0, 0]}]}, \"castShadows\": false,\n   \"instances\": [";
         bool first = true;
         for (const RoadSegment& s : segments) {
             if (!first) out += ", ";
             first = false;
             const float y = s.middle.y + kRoadLift - kRoadThickness * 0.5f;
-            out += "[" + Number(s.middle.x, 2) + ", " + Number(y, 2) + ", " + Number(s.middle.z, 2) + ", " + Number(s.yaw, 1) + "]";
+            out += "[" + Number(s.middle.x, 2) + ", " + Number(y, 2) + ", " + Number(s.middle.z, 2) + ", " +
+                   Number(s.yaw, 1) + "]";
         }
         out += "]}";
     }
@@ -132,10 +136,12 @@ std::vector<std::string> PieceWriter::Solids() const
         std::string c;
         if (k.tree) {
             const Vec3 centre = p.position + Vec3(0, Vegetation::kTrunkHeight * 0.5f, 0);
-            c = "{\"type\": \"CapsuleCollider\", \"fields\": {\"center\": " + Vec(centre) + ", \"radius\": " + Number(k.trunkRadius * p.scale, 2) +
+            c = "{\"type\": \"CapsuleCollider\", \"fields\": {\"center\": " + Vec(centre) +
+                ", \"radius\": " + Number(k.trunkRadius * p.scale, 2) +
                 ", \"height\": " + Number(Vegetation::kTrunkHeight, 1) + "}}";
         } else if (k.solidRadius > 0) {
-            c = "{\"type\": \"SphereCollider\", \"fields\": {\"center\": " + Vec(p.position) + ", \"radius\": " + Number(k.solidRadius * p.scale, 2) + "}}";
+            c = "{\"type\": \"SphereCollider\", \"fields\": {\"center\": " + Vec(p.position) +
+                ", \"radius\": " + Number(k.solidRadius * p.scale, 2) + "}}";
         } else {
             continue;
         }
@@ -147,15 +153,25 @@ std::vector<std::string> PieceWriter::Solids() const
 std::string PieceWriter::Scene() const
 {
     const std::string name = WorldGenerator::PieceName(px, pz);
-    std::string s = "{\"comment\": \"Generated by worldgen from seed " + std::to_string(seed) + "; edit the generator, not this file.\",\n\"objects\": [\n";
+    std::string s = "{\"comment\": \"Generated by worldgen from seed " + std::to_string(seed) +
+                    "; edit the generator, not this file.\",\n\"objects\": [\n";
     s += "{\"id\": \"piece\", \"name\": \"" + name + "\"},\n";
     s += "{\"name\": \"Terrain\", \"parent\": \"@piece\", \"components\": [\n"
-         "  {\"type\": \"TerrainRenderer\", \"fields\": {\"terrainData\": \"" + name + "\", \"castShadows\": false, \"lowHeight\": 12, \"highHeight\": 46, \"rockSlope\": 33}},\n"
-         "  {\"type\": \"TerrainCollider\", \"fields\": {\"terrainData\": \"" + name + "\"}}]},\n";
+         "  {\"type\": \"TerrainRenderer\", \"fields\": {\"terrainData\": \"" +
+         name +
+         "\", \"castShadows\": false, \"lowHeight\": 12, \"highHeight\": 46, \"rockSlope\": 33}},\n"
+         "  {\"type\": \"TerrainCollider\", \"fields\": {\"terrainData\": \"" +
+         name + "\"}}]},\n";
     const std::string forest = Forest();
-    if (!forest.empty()) s += "{\"name\": \"Forest\", \"parent\": \"@piece\", \"components\": [{\"type\": \"ForestBatch\", \"fields\": {\"kinds\": [\n" + forest + "]}}]},\n";
+    if (!forest.empty())
+        s += "{\"name\": \"Forest\", \"parent\": \"@piece\", \"components\": [{\"type\": \"ForestBatch\", \"fields\": "
+             "{\"kinds\": [\n" +
+             forest + "]}}]},\n";
     const std::string road = RoadSurface();
-    if (!road.empty()) s += "{\"name\": \"Road\", \"parent\": \"@piece\", \"components\": [{\"type\": \"ForestBatch\", \"fields\": {\"kinds\": [\n" + road + "]}}]},\n";
+    if (!road.empty())
+        s += "{\"name\": \"Road\", \"parent\": \"@piece\", \"components\": [{\"type\": \"ForestBatch\", \"fields\": "
+             "{\"kinds\": [\n" +
+             road + "]}}]},\n";
     // The colliders in a few groups, so that making and waking a piece is done a group at a time.
     const std::vector<std::string> solids = Solids();
     bool trunks = false;
@@ -166,7 +182,9 @@ std::string PieceWriter::Scene() const
         s += "{\"name\": \"Trunks " + std::to_string(g % kSolidGroups) + " " + std::to_string(g / kSolidGroups) +
              "\", \"parent\": \"@trunks\", \"components\": [" + solids[g] + "]},\n";
     }
-    s += "{\"name\": \"Navigation\", \"parent\": \"@piece\", \"components\": [{\"type\": \"NavMeshData\", \"fields\": {\"file\": \"nav/" + name + ".nav\"}}]}\n";
+    s += "{\"name\": \"Navigation\", \"parent\": \"@piece\", \"components\": [{\"type\": \"NavMeshData\", \"fields\": "
+         "{\"file\": \"nav/" +
+         name + ".nav\"}}]}\n";
     s += "]}\n";
     return s;
 }
@@ -178,10 +196,12 @@ std::string PieceWriter::NavInput() const
     const int margin = int(std::lround(kNavMargin / WorldHeights::kCell));
     const int n = int(std::lround(WorldGenerator::kPieceSize / WorldHeights::kCell)) + 1 + 2 * margin;
     const int i0 = g.Index(x0) - margin, k0 = g.Index(z0) - margin;
-    std::string s = "{\"bounds\": [" + Number(x0, 2) + ", " + Number(z0, 2) + ", " + Number(x0 + WorldGenerator::kPieceSize, 2) + ", " +
-                    Number(z0 + WorldGenerator::kPieceSize, 2) + "],\n";
-    s += "\"heightfield\": {\"origin\": " + Vec(Vec3(g.Coord(i0), 0, g.Coord(k0))) + ", \"cellSize\": " + Number(WorldHeights::kCell, 2) +
-         ", \"rows\": " + std::to_string(n) + ", \"cols\": " + std::to_string(n) + ", \"area\": 0,\n \"heights\": [";
+    std::string s = "{\"bounds\": [" + Number(x0, 2) + ", " + Number(z0, 2) + ", " +
+                    Number(x0 + WorldGenerator::kPieceSize, 2) + ", " + Number(z0 + WorldGenerator::kPieceSize, 2) +
+                    "],\n";
+    s += "\"heightfield\": {\"origin\": " + Vec(Vec3(g.Coord(i0), 0, g.Coord(k0))) +
+         ", \"cellSize\": " + Number(WorldHeights::kCell, 2) + ", \"rows\": " + std::to_string(n) +
+         ", \"cols\": " + std::to_string(n) + ", \"area\": 0,\n \"heights\": [";
     for (int r = 0; r < n; ++r) {
         for (int c = 0; c < n; ++c) s += (r || c ? "," : "") + Number(g.At(i0 + c, k0 + r), 3);
         s += "\n";
@@ -235,16 +255,19 @@ std::string PieceWriter::NavInput() const
         if (!Inside(p.position.x, p.position.z, kNavMargin + 1)) continue;
         const PlantKind& k = kinds[size_t(p.kind)];
         if (k.tree) {
-            add("{\"type\": \"cylinder\", \"center\": " + Vec(p.position + Vec3(0, Vegetation::kTrunkHeight * 0.5f, 0)) +
-                ", \"radius\": " + Number(k.trunkRadius * p.scale, 2) + ", \"height\": " + Number(Vegetation::kTrunkHeight, 1) + "}");
+            add("{\"type\": \"cylinder\", \"center\": " +
+                Vec(p.position + Vec3(0, Vegetation::kTrunkHeight * 0.5f, 0)) + ", \"radius\": " +
+                Number(k.trunkRadius * p.scale, 2) + ", \"height\": " + Number(Vegetation::kTrunkHeight, 1) + "}");
         } else if (k.solidRadius > 0) {
             const float r = k.solidRadius * p.scale;
-            add("{\"type\": \"cylinder\", \"center\": " + Vec(p.position) + ", \"radius\": " + Number(r, 2) + ", \"height\": " + Number(2 * r, 2) + "}");
+            add("{\"type\": \"cylinder\", \"center\": " + Vec(p.position) + ", \"radius\": " + Number(r, 2) +
+                ", \"height\": " + Number(2 * r, 2) + "}");
         }
     }
     for (const WorldBox& b : world.houseWalls) {
         if (!Inside(b.center.x, b.center.z, kNavMargin + 12)) continue;
-        add("{\"type\": \"box\", \"center\": " + Vec(b.center) + ", \"size\": " + Vec(b.size) + ", \"yaw\": " + Number(b.yaw, 2) + "}");
+        add("{\"type\": \"box\", \"center\": " + Vec(b.center) + ", \"size\": " + Vec(b.size) +
+            ", \"yaw\": " + Number(b.yaw, 2) + "}");
     }
     s += "]}\n";
     return s;

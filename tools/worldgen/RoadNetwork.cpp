@@ -74,7 +74,7 @@ void SmoothHeights(std::vector<float>& h, bool closed, int half)
         int count = 0;
         for (int j = i - half; j <= i + half; ++j) {
             int k = j;
-            if (closed) k = ((j % (n - 1)) + (n - 1)) % (n - 1);   // the last point repeats the first
+            if (closed) k = ((j % (n - 1)) + (n - 1)) % (n - 1);  // the last point repeats the first
             else if (k < 0 || k >= n) continue;
             sum += src[size_t(k)];
             ++count;
@@ -84,9 +84,10 @@ void SmoothHeights(std::vector<float>& h, bool closed, int half)
     if (closed) h.back() = h.front();
 }
 
-} // namespace
+}  // namespace
 
-void RoadNetwork::Lay(const std::vector<RoadRoute>& routes, uint64_t seed, const WorldHeights& ground, const std::vector<Clearing>& clearings)
+void RoadNetwork::Lay(const std::vector<RoadRoute>& routes, uint64_t seed, const WorldHeights& ground,
+                      const std::vector<Clearing>& clearings)
 {
     roads.clear();
     SeedRandom random(seed, 7);
@@ -104,7 +105,9 @@ void RoadNetwork::Lay(const std::vector<RoadRoute>& routes, uint64_t seed, const
             const long s = long(i);
             const Vec2 p0 = at(s - 1), p1 = at(s), p2 = at(s + 1), p3 = at(s + 2);
             const int steps = std::max(4, int(glm::length(p2 - p1) / 0.5f));
-            for (int k = 0; k < steps; ++k) dense.push_back(CatmullRom(p0 == p1 ? p1 * 2.f - p2 : p0, p1, p2, p3 == p2 ? p2 * 2.f - p1 : p3, float(k) / float(steps)));
+            for (int k = 0; k < steps; ++k)
+                dense.push_back(CatmullRom(p0 == p1 ? p1 * 2.f - p2 : p0, p1, p2, p3 == p2 ? p2 * 2.f - p1 : p3,
+                                           float(k) / float(steps)));
         }
         dense.push_back(route.closed ? points.front() : points.back());
         const std::vector<Vec2> line = Resample(dense, kStep);
@@ -139,8 +142,10 @@ void RoadNetwork::Index()
     for (int r = 0; r < int(roads.size()); ++r)
         for (int s = 0; s + 1 < int(roads[size_t(r)].size()); ++s) {
             const Vec3 a = roads[size_t(r)][size_t(s)], b = roads[size_t(r)][size_t(s + 1)];
-            const int x0 = int(std::floor(std::min(a.x, b.x) / kBucket)), x1 = int(std::floor(std::max(a.x, b.x) / kBucket));
-            const int z0 = int(std::floor(std::min(a.z, b.z) / kBucket)), z1 = int(std::floor(std::max(a.z, b.z) / kBucket));
+            const int x0 = int(std::floor(std::min(a.x, b.x) / kBucket)),
+                      x1 = int(std::floor(std::max(a.x, b.x) / kBucket));
+            const int z0 = int(std::floor(std::min(a.z, b.z) / kBucket)),
+                      z1 = int(std::floor(std::max(a.z, b.z) / kBucket));
             for (int z = z0; z <= z1; ++z)
                 for (int x = x0; x <= x1; ++x) buckets[{x, z}].push_back({r, s});
         }

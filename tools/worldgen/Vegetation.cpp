@@ -12,7 +12,7 @@ namespace {
 
 enum Kind { Spruce, YoungSpruce, Birch, Oak, Bush, Stone, Boulder };
 
-constexpr float kTreeCell = 6.5f;    // one tree at most in each cell of this size
+constexpr float kTreeCell = 6.5f;  // one tree at most in each cell of this size
 constexpr float kBushCell = 9;
 constexpr float kStoneCell = 20;
 constexpr float kHouseClearance = 11;
@@ -34,12 +34,13 @@ bool Free(Vec2 p, float roadClearance, float clearingClearance, const WorldHeigh
     return true;
 }
 
-} // namespace
+}  // namespace
 
 const std::vector<PlantKind>& Vegetation::Kinds()
 {
     static const std::vector<PlantKind> kinds = {
-        {"spruce", R"({"kind": "conifer", "height": 11, "radius": 2.6, "tiers": 3, "segments": 7})", true, 0.32f, 0, true},
+        {"spruce", R"({"kind": "conifer", "height": 11, "radius": 2.6, "tiers": 3, "segments": 7})", true, 0.32f, 0,
+         true},
         {"young spruce",
          R"({"kind": "conifer", "height": 6.5, "radius": 1.9, "tiers": 2, "segments": 6, "foliage": [0.18, 0.45, 0.24], "foliageTip": [0.3, 0.58, 0.3]})",
          true, 0.25f, 0, true},
@@ -53,13 +54,14 @@ const std::vector<PlantKind>& Vegetation::Kinds()
          R"({"kind": "group", "parts": [{"kind": "sphere", "radius": 0.9, "segments": 7, "rings": 5, "colour": [0.2, 0.42, 0.18], "position": [0, 0.45, 0], "scale": [1, 0.7, 1]}, {"kind": "sphere", "radius": 0.6, "segments": 6, "rings": 4, "colour": [0.26, 0.5, 0.2], "position": [0.55, 0.35, 0.3]}]})",
          false, 0, 0, false},
         {"stone", R"({"kind": "rock", "radius": 0.55, "seed": 2})", false, 0, 0, false},
-        {"boulder", R"({"kind": "rock", "radius": 1.5, "seed": 5, "colour": [0.46, 0.45, 0.43]})", false, 0, 1.25f, true},
+        {"boulder", R"({"kind": "rock", "radius": 1.5, "seed": 5, "colour": [0.46, 0.45, 0.43]})", false, 0, 1.25f,
+         true},
     };
     return kinds;
 }
 
-void Vegetation::Grow(uint64_t seed, const WorldHeights& ground, const RoadNetwork& roads, const std::vector<Clearing>& clearings,
-                      const WorldLayout& layout)
+void Vegetation::Grow(uint64_t seed, const WorldHeights& ground, const RoadNetwork& roads,
+                      const std::vector<Clearing>& clearings, const WorldLayout& layout)
 {
     plants.clear();
     const Noise density(seed + 303), species(seed + 404);
@@ -77,13 +79,15 @@ void Vegetation::Grow(uint64_t seed, const WorldHeights& ground, const RoadNetwo
     const int treeCells = int(size / kTreeCell);
     for (int cz = 0; cz < treeCells; ++cz)
         for (int cx = 0; cx < treeCells; ++cx) {
-            const Vec2 p((float(cx) + float(trees.Range(0.1, 0.9))) * kTreeCell, (float(cz) + float(trees.Range(0.1, 0.9))) * kTreeCell);
+            const Vec2 p((float(cx) + float(trees.Range(0.1, 0.9))) * kTreeCell,
+                         (float(cz) + float(trees.Range(0.1, 0.9))) * kTreeCell);
             const double chance = trees.Unit();
             const double forest = std::clamp(0.62 + 0.55 * density.Fractal(p.x / 190.0, p.y / 190.0, 3), 0.08, 0.95);
             if (chance >= forest || ground.SlopeDegrees(p.x, p.y) > 34) continue;
             if (!Free(p, kTreeRoadClearance, kTreeClearingClearance, ground, roads, clearings, layout)) continue;
             // Spruce on the heights and in dark patches, birch and oak lower down and at the forest's edges.
-            const double conifer = 0.5 + 0.6 * species.Fractal(p.x / 320.0, p.y / 320.0, 2) + (ground.HeightAt(p.x, p.y) - 30) * 0.012;
+            const double conifer =
+                0.5 + 0.6 * species.Fractal(p.x / 320.0, p.y / 320.0, 2) + (ground.HeightAt(p.x, p.y) - 30) * 0.012;
             const double pick = trees.Unit();
             int kind;
             if (pick < conifer) kind = trees.Unit() < 0.7 ? Spruce : YoungSpruce;
@@ -95,7 +99,8 @@ void Vegetation::Grow(uint64_t seed, const WorldHeights& ground, const RoadNetwo
     const int bushCells = int(size / kBushCell);
     for (int cz = 0; cz < bushCells; ++cz)
         for (int cx = 0; cx < bushCells; ++cx) {
-            const Vec2 p((float(cx) + float(bushes.Unit())) * kBushCell, (float(cz) + float(bushes.Unit())) * kBushCell);
+            const Vec2 p((float(cx) + float(bushes.Unit())) * kBushCell,
+                         (float(cz) + float(bushes.Unit())) * kBushCell);
             if (bushes.Unit() > 0.45 || !Free(p, 1.5f, -6, ground, roads, clearings, layout)) continue;
             place(Bush, p, bushes, 0.7f, 1.4f, 0.05f);
         }
@@ -104,7 +109,8 @@ void Vegetation::Grow(uint64_t seed, const WorldHeights& ground, const RoadNetwo
     const int stoneCells = int(size / kStoneCell);
     for (int cz = 0; cz < stoneCells; ++cz)
         for (int cx = 0; cx < stoneCells; ++cx) {
-            const Vec2 p((float(cx) + float(stones.Unit())) * kStoneCell, (float(cz) + float(stones.Unit())) * kStoneCell);
+            const Vec2 p((float(cx) + float(stones.Unit())) * kStoneCell,
+                         (float(cz) + float(stones.Unit())) * kStoneCell);
             const double roll = stones.Unit();
             if (roll > 0.6) continue;
             const bool big = roll < 0.12 || ground.SlopeDegrees(p.x, p.y) > 26;

@@ -15,17 +15,17 @@ class WorldLayout;
 // A kind of plant or stone: how it is drawn and how it stops whoever walks into it.
 struct PlantKind {
     std::string name;
-    std::string mesh;           // the mesh description, as scene data
-    bool tree = false;          // gets a trunk collider and a navigation obstacle
-    float trunkRadius = 0;      // at scale 1
-    float solidRadius = 0;      // a stone's sphere collider at scale 1; 0 for none
+    std::string mesh;       // the mesh description, as scene data
+    bool tree = false;      // gets a trunk collider and a navigation obstacle
+    float trunkRadius = 0;  // at scale 1
+    float solidRadius = 0;  // a stone's sphere collider at scale 1; 0 for none
     bool castShadows = true;
 };
 
 struct Plant {
     int kind = 0;
-    Vec3 position{0};           // standing on the ground
-    float yaw = 0;              // degrees
+    Vec3 position{0};  // standing on the ground
+    float yaw = 0;     // degrees
     float scale = 1;
 };
 
@@ -38,6 +38,6 @@ public:
     static const std::vector<PlantKind>& Kinds();
     std::vector<Plant> plants;  // in growing order; deterministic for a seed
 
-    void Grow(uint64_t seed, const WorldHeights& ground, const RoadNetwork& roads, const std::vector<Clearing>& clearings,
-              const WorldLayout& layout);
+    void Grow(uint64_t seed, const WorldHeights& ground, const RoadNetwork& roads,
+              const std::vector<Clearing>& clearings, const WorldLayout& layout);
 };

@@ -4,7 +4,6 @@
 #include "tools/worldgen/PieceWriter.h"
 #include "tools/worldgen/SeedRandom.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,7 +16,7 @@ namespace {
 
 constexpr float kSavePointClearing = 22;
 constexpr float kHouseClearing = 15;
-constexpr float kApproach = 9;           // spacing of the points that hold a road straight through a save point
+constexpr float kApproach = 9;  // spacing of the points that hold a road straight through a save point
 
 Vec2 Flat(Vec3 v) { return Vec2(v.x, v.z); }
 Vec2 Heading(float yawDeg) { return Vec2(std::sin(glm::radians(yawDeg)), std::cos(glm::radians(yawDeg))); }
@@ -33,7 +32,7 @@ bool WriteText(const std::filesystem::path& path, const std::string& text, std::
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool WorldGenerator::ReadHouse(const std::string& path, std::string& error)
 {
@@ -135,14 +134,15 @@ bool WorldGenerator::Generate(const WorldOptions& options, std::string& error)
     const float size = kPieceSize * float(pieces);
     for (const LayoutSpot& s : layout.savePoints)
         if (s.position.x < 100 || s.position.z < 100 || s.position.x > size - 100 || s.position.z > size - 100) {
-            error = "save point " + std::to_string(s.id) + " is not 100 m inside the world (" + PieceWriter::Number(size, 0) +
-                    " m square), where the ground rises into the edge";
+            error = "save point " + std::to_string(s.id) + " is not 100 m inside the world (" +
+                    PieceWriter::Number(size, 0) + " m square), where the ground rises into the edge";
             return false;
         }
     for (const std::string& p : layout.startPieces) {
         int x = -1, z = -1;
         char tail = 0;
-        if (std::sscanf(p.c_str(), "piece_%d_%d%c", &x, &z, &tail) != 2 || x < 0 || z < 0 || x >= pieces || z >= pieces) {
+        if (std::sscanf(p.c_str(), "piece_%d_%d%c", &x, &z, &tail) != 2 || x < 0 || z < 0 || x >= pieces ||
+            z >= pieces) {
             error = "the world scene places \"" + p + "\", which is not a piece of this world";
             return false;
         }
@@ -153,7 +153,8 @@ bool WorldGenerator::Generate(const WorldOptions& options, std::string& error)
     // Clearings: one round each save point and house at the height the scene gives them, and a few of
     // the ground's own height out in the forest, one in each quarter of the world.
     clearings.clear();
-    for (const LayoutSpot& s : layout.savePoints) clearings.push_back({Flat(s.position), kSavePointClearing, 35, s.position.y});
+    for (const LayoutSpot& s : layout.savePoints)
+        clearings.push_back({Flat(s.position), kSavePointClearing, 35, s.position.y});
     for (const LayoutSpot& h : layout.houses) clearings.push_back({Flat(h.position), kHouseClearing, 30, h.position.y});
     SeedRandom random(seed, 3);
     std::vector<Clearing> quarters;

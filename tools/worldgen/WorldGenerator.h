@@ -13,10 +13,10 @@
 
 struct WorldOptions {
     uint64_t seed = 1;
-    std::string assets;             // the committed asset folder: scenes/WorldFull.json, templates/House.json
-    std::string out;                // scenes/, templates/ and terrain/ of the pieces go here
-    std::string geometry;           // each piece's navigation input (JSON, for navbake)
-    int pieces = 8;                 // per side
+    std::string assets;    // the committed asset folder: scenes/WorldFull.json, templates/House.json
+    std::string out;       // scenes/, templates/ and terrain/ of the pieces go here
+    std::string geometry;  // each piece's navigation input (JSON, for navbake)
+    int pieces = 8;        // per side
 };
 
 // A solid box of a house, in the world.
@@ -37,8 +37,8 @@ public:
     Vegetation vegetation;
     std::vector<WorldBox> houseWalls;
 
-    bool Generate(const WorldOptions& options, std::string& error);   // builds the world in memory
-    bool Write(const WorldOptions& options, std::string& error) const; // writes every piece's files
+    bool Generate(const WorldOptions& options, std::string& error);     // builds the world in memory
+    bool Write(const WorldOptions& options, std::string& error) const;  // writes every piece's files
     static std::string PieceName(int x, int z) { return "piece_" + std::to_string(x) + "_" + std::to_string(z); }
 
 private:

@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr float kRimWidth = 70;     // the world's edge rises over this width into slopes nobody climbs
+constexpr float kRimWidth = 70;  // the world's edge rises over this width into slopes nobody climbs
 constexpr float kRimHeight = 48;
-constexpr float kBankWidth = 9;     // a road's cut or fill meets the natural ground over this width
+constexpr float kBankWidth = 9;  // a road's cut or fill meets the natural ground over this width
 
 float Smooth(float t)
 {
@@ -18,7 +18,7 @@ float Smooth(float t)
     return t * t * (3 - 2 * t);
 }
 
-} // namespace
+}  // namespace
 
 float WorldHeights::Natural(float x, float z) const
 {
@@ -39,7 +39,8 @@ void WorldHeights::Build(uint64_t worldSeed, float size)
     samples = int(std::lround(size / kCell)) + 1 + 2 * kMarginCells;
     heights.assign(size_t(samples) * size_t(samples), 0);
     for (int k = 0; k < samples; ++k)
-        for (int i = 0; i < samples; ++i) heights[size_t(k) * size_t(samples) + size_t(i)] = Natural(Coord(i), Coord(k));
+        for (int i = 0; i < samples; ++i)
+            heights[size_t(k) * size_t(samples) + size_t(i)] = Natural(Coord(i), Coord(k));
 }
 
 void WorldHeights::Flatten(const std::vector<Clearing>& clearings)

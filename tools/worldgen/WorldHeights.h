@@ -15,15 +15,21 @@ public:
     static constexpr float kCell = 2;       // metres between samples
     static constexpr int kMarginCells = 4;  // samples past each edge of the world
 
-    void Build(uint64_t seed, float worldSize);              // the natural hills, walled by steep slopes at the edge
-    void Flatten(const std::vector<Clearing>& clearings);    // levels each clearing to its height
-    void Carve(const RoadNetwork& roads);                    // lays each road level across, with banks
+    void Build(uint64_t seed, float worldSize);            // the natural hills, walled by steep slopes at the edge
+    void Flatten(const std::vector<Clearing>& clearings);  // levels each clearing to its height
+    void Carve(const RoadNetwork& roads);                  // lays each road level across, with banks
 
-    float Natural(float x, float z) const;                   // the hills before clearings and roads
-    float HeightAt(float x, float z) const;                  // bilinear between samples, as the ground is drawn
+    float Natural(float x, float z) const;   // the hills before clearings and roads
+    float HeightAt(float x, float z) const;  // bilinear between samples, as the ground is drawn
     float SlopeDegrees(float x, float z) const;
-    float At(int i, int k) const { return heights[size_t(k) * size_t(samples) + size_t(i)]; }   // column i (x), row k (z)
-    int Index(float worldCoord) const { return int(std::lround(worldCoord / kCell)) + kMarginCells; }   // of a sample on the grid
+    float At(int i, int k) const
+    {
+        return heights[size_t(k) * size_t(samples) + size_t(i)];
+    }  // column i (x), row k (z)
+    int Index(float worldCoord) const
+    {
+        return int(std::lround(worldCoord / kCell)) + kMarginCells;
+    }  // of a sample on the grid
     float Coord(int index) const { return float(index - kMarginCells) * kCell; }
     int Samples() const { return samples; }
     float WorldSize() const { return worldSize; }

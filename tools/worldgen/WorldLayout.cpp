@@ -47,7 +47,9 @@ bool WorldLayout::Parse(const std::string& text, const std::string& where, std::
         }
         spot.yaw = rotation.y;
         if (name == "SavePoint") {
-            const auto* id = o.contains("overrides") && o["overrides"].contains("SavePoint") ? &o["overrides"]["SavePoint"] : nullptr;
+            const auto* id = o.contains("overrides") && o["overrides"].contains("SavePoint")
+                                 ? &o["overrides"]["SavePoint"]
+                                 : nullptr;
             if (!id || !DataReader(*id, why).Need("savePointId", spot.id)) {
                 error = place + ": a save point needs overrides.SavePoint.savePointId";
                 return false;
@@ -69,7 +71,8 @@ bool WorldLayout::Parse(const std::string& text, const std::string& where, std::
         error = where + ": no save points (instances of the SavePoint template)";
         return false;
     }
-    std::sort(savePoints.begin(), savePoints.end(), [](const LayoutSpot& a, const LayoutSpot& b) { return a.id < b.id; });
+    std::sort(savePoints.begin(), savePoints.end(),
+              [](const LayoutSpot& a, const LayoutSpot& b) { return a.id < b.id; });
     return true;
 }
 

@@ -9,19 +9,19 @@
 
 // A placed thing of the world scene: where it stands and which way it faces.
 struct LayoutSpot {
-    int id = 0;                 // a save point's savePointId; 0 for the rest
+    int id = 0;  // a save point's savePointId; 0 for the rest
     Vec3 position{0};
-    float yaw = 0;              // degrees, 0 along +Z, clockwise seen from above
+    float yaw = 0;  // degrees, 0 along +Z, clockwise seen from above
 };
 
 class WorldLayout {
 public:
-    std::vector<LayoutSpot> savePoints;     // sorted by id
+    std::vector<LayoutSpot> savePoints;  // sorted by id
     std::vector<LayoutSpot> houses;
     std::vector<LayoutSpot> crates;
-    std::vector<std::string> startPieces;   // piece templates the scene places, in document order
+    std::vector<std::string> startPieces;  // piece templates the scene places, in document order
 
-    bool Load(const std::string& path, std::string& error);             // false with the reason
+    bool Load(const std::string& path, std::string& error);  // false with the reason
     bool Parse(const std::string& text, const std::string& where, std::string& error);
-    const LayoutSpot* SavePoint(int id) const;                           // nullptr when absent
+    const LayoutSpot* SavePoint(int id) const;  // nullptr when absent
 };

@@ -19,14 +19,13 @@ int Refuse(int code, const std::string& message)
     return code;
 }
 
-const char* const kUsage =
-    "usage: worldgen --seed N --out DIR [--assets DIR] [--geometry DIR] [--pieces N]\n"
-    "  --seed N        the world's seed (a whole number)\n"
-    "  --out DIR       where scenes/, templates/ and terrain/ of the pieces go\n"
-    "  --assets DIR    the committed asset folder with scenes/WorldFull.json (default: assets)\n"
-    "  --geometry DIR  where each piece's navigation input goes (default: DIR/../worldgen)\n"
-    "  --pieces N      pieces per side, 250 m each (default 8)\n"
-    "  --verbose       also lists the save points and houses against the natural ground";
+const char* const kUsage = "usage: worldgen --seed N --out DIR [--assets DIR] [--geometry DIR] [--pieces N]\n"
+                           "  --seed N        the world's seed (a whole number)\n"
+                           "  --out DIR       where scenes/, templates/ and terrain/ of the pieces go\n"
+                           "  --assets DIR    the committed asset folder with scenes/WorldFull.json (default: assets)\n"
+                           "  --geometry DIR  where each piece's navigation input goes (default: DIR/../worldgen)\n"
+                           "  --pieces N      pieces per side, 250 m each (default 8)\n"
+                           "  --verbose       also lists the save points and houses against the natural ground";
 
 bool WholeNumber(const std::string& text, unsigned long long& out)
 {
@@ -35,7 +34,7 @@ bool WholeNumber(const std::string& text, unsigned long long& out)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -66,7 +65,8 @@ int main(int argc, char** argv)
         } else if (arg == "--geometry") {
             options.geometry = value;
         } else if (arg == "--pieces") {
-            if (!WholeNumber(value, n) || n < 1 || n > 32) return Refuse(kBadInput, "--pieces takes 1 to 32, not '" + value + "'");
+            if (!WholeNumber(value, n) || n < 1 || n > 32)
+                return Refuse(kBadInput, "--pieces takes 1 to 32, not '" + value + "'");
             options.pieces = int(n);
         } else {
             return Refuse(kBadInput, "unknown option '" + arg + "' (see --help)");
@@ -82,15 +82,16 @@ int main(int argc, char** argv)
     if (verbose) {
         // Clearings are levelled to the scene's heights; far from the natural ground their banks grow steep.
         auto show = [&](const char* what, const LayoutSpot& s) {
-            std::printf("worldgen: %s %d at (%.1f, %.2f, %.1f): natural ground %.2f\n", what, s.id, s.position.x, s.position.y, s.position.z,
-                        world.ground.Natural(s.position.x, s.position.z));
+            std::printf("worldgen: %s %d at (%.1f, %.2f, %.1f): natural ground %.2f\n", what, s.id, s.position.x,
+                        s.position.y, s.position.z, world.ground.Natural(s.position.x, s.position.z));
         };
         for (const LayoutSpot& s : world.layout.savePoints) show("save point", s);
         for (const LayoutSpot& h : world.layout.houses) show("house", h);
     }
     if (!world.Write(options, error)) return Refuse(kFailed, error);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("worldgen: seed %llu, %d x %d pieces, %zu plants, %zu roads -> %s (%.1f s)\n", (unsigned long long)options.seed, options.pieces,
-                options.pieces, world.vegetation.plants.size(), world.roads.roads.size(), options.out.c_str(), seconds);
+    std::printf("worldgen: seed %llu, %d x %d pieces, %zu plants, %zu roads -> %s (%.1f s)\n",
+                (unsigned long long)options.seed, options.pieces, options.pieces, world.vegetation.plants.size(),
+                world.roads.roads.size(), options.out.c_str(), seconds);
     return 0;
 }

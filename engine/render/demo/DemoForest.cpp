@@ -32,13 +32,14 @@ Mat4 Placed(Vec3 at, float yaw, float scale, float tilt = 0)
 MeshData Mushroom(Color cap)
 {
     const Vec2 stem[] = {{0, 0}, {0.05f, 0}, {0.05f, 0}, {0.045f, 0.12f}, {0.04f, 0.2f}, {0, 0.2f}};
-    const Vec2 top[] = {{0, 0.17f}, {0.14f, 0.17f}, {0.14f, 0.17f}, {0.15f, 0.2f}, {0.12f, 0.26f}, {0.06f, 0.3f}, {0, 0.31f}};
+    const Vec2 top[] = {{0, 0.17f},     {0.14f, 0.17f}, {0.14f, 0.17f}, {0.15f, 0.2f},
+                        {0.12f, 0.26f}, {0.06f, 0.3f},  {0, 0.31f}};
     MeshData m = MeshBuilder::Lathe(stem, 10, {0.93f, 0.9f, 0.82f, 1});
     m.Append(MeshBuilder::Lathe(top, 12, cap));
     return m;
 }
 
-}   // namespace
+}  // namespace
 
 DemoForest DemoForest::Build(Renderer& r, const DemoForestOptions& options)
 {
@@ -53,7 +54,8 @@ DemoForest DemoForest::Build(Renderer& r, const DemoForestOptions& options)
     f.ground.heights.resize(static_cast<std::size_t>(f.ground.columns) * static_cast<std::size_t>(f.ground.rows));
     for (int z = 0; z < f.ground.rows; ++z)
         for (int x = 0; x < f.ground.columns; ++x) {
-            const float wx = f.ground.origin.x + static_cast<float>(x) * cell, wz = f.ground.origin.z + static_cast<float>(z) * cell;
+            const float wx = f.ground.origin.x + static_cast<float>(x) * cell,
+                        wz = f.ground.origin.z + static_cast<float>(z) * cell;
             const float n = stb_perlin_fbm_noise3(wx / 90.0f, 0.3f, wz / 90.0f, 2.0f, 0.5f, 4);
             const float bowl = (wx * wx + wz * wz) / (options.size * options.size) * 40.0f;
             f.ground.heights[static_cast<std::size_t>(z * f.ground.columns + x)] = 7.0f * n + bowl;
@@ -89,13 +91,15 @@ DemoForest DemoForest::Build(Renderer& r, const DemoForestOptions& options)
         if (glm::length(Vec2(at.x, at.z) - clearing) < 19 + 8 * rng.Next()) continue;
         if (f.ground.NormalAt(at.x, at.z).y < 0.86f) continue;
         const Vec3 p(at.x, f.ground.HeightAt(at.x, at.z) - 0.15f, at.z);
-        const float kind = stb_perlin_noise3(at.x / 60.0f, 2.0f, at.z / 60.0f, 0, 0, 0);   // stands of one kind or the other
+        const float kind =
+            stb_perlin_noise3(at.x / 60.0f, 2.0f, at.z / 60.0f, 0, 0, 0);  // stands of one kind or the other
         const Mat4 m = Placed(p, rng.Range(0, 6.283f), rng.Range(0.7f, 1.3f));
         (kind + rng.Range(-0.25f, 0.25f) > 0.05f ? broads : pines).push_back(m);
     }
     for (int i = 0; i < options.rocks; ++i) {
         const Vec3 at(rng.Range(-half, half), 0, rng.Range(-half, half));
-        stones.push_back(Placed({at.x, f.ground.HeightAt(at.x, at.z) - 0.2f, at.z}, rng.Range(0, 6.283f), rng.Range(0.5f, 1.8f), rng.Range(-0.2f, 0.2f)));
+        stones.push_back(Placed({at.x, f.ground.HeightAt(at.x, at.z) - 0.2f, at.z}, rng.Range(0, 6.283f),
+                                rng.Range(0.5f, 1.8f), rng.Range(-0.2f, 0.2f)));
     }
     f.conifers = r.CreateBatch(pineMesh, vertexLit, pines);
     f.broadleaves = r.CreateBatch(broadMesh, vertexLit, broads);
@@ -109,7 +113,8 @@ DemoForest DemoForest::Build(Renderer& r, const DemoForestOptions& options)
         const float a = static_cast<float>(i) / 9.0f * 6.283f + 0.3f;
         const Vec3 at(std::cos(a) * 2.6f + 1.5f, 0, std::sin(a) * 2.6f + 5.0f);
         const float s = 1.5f + 0.8f * rng.Next();
-        r.CreateMeshRenderer(i % 3 == 0 ? brown : red, vertexLit, Placed({at.x, f.ground.HeightAt(at.x, at.z) - 0.02f, at.z}, a, s));
+        r.CreateMeshRenderer(i % 3 == 0 ? brown : red, vertexLit,
+                             Placed({at.x, f.ground.HeightAt(at.x, at.z) - 0.02f, at.z}, a, s));
     }
 
     Camera view;
@@ -154,7 +159,9 @@ DemoForest DemoForest::Build(Renderer& r, const DemoForestOptions& options)
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(n * n * 4));
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
-            const float d = glm::length(Vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) - Vec2(n / 2.0f)) / (n / 2.0f);
+            const float d =
+                glm::length(Vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) - Vec2(n / 2.0f)) /
+                (n / 2.0f);
             const auto i = static_cast<std::size_t>((y * n + x) * 4);
             pixels[i] = pixels[i + 1] = pixels[i + 2] = 255;
             pixels[i + 3] = static_cast<std::uint8_t>(std::clamp((1.0f - d) * 8.0f, 0.0f, 1.0f) * 255);
@@ -175,7 +182,8 @@ void DemoForest::DrawOverlay(Renderer& r, int quads) const
     r.SetClip2D({30, H - 70, 208, 42});
     for (int i = 0; i < icons; ++i) {
         const float x = 34 + static_cast<float>(i % 22) * 9, y = H - 64 + static_cast<float>(i / 22 % 5) * 8;
-        r.DrawQuad2D({x, y, 8, 8}, {0, 0, 1, 1}, badge, {0.95f, 0.75f - 0.02f * static_cast<float>(i % 10), 0.3f, 0.9f});
+        r.DrawQuad2D({x, y, 8, 8}, {0, 0, 1, 1}, badge,
+                     {0.95f, 0.75f - 0.02f * static_cast<float>(i % 10), 0.3f, 0.9f});
     }
     r.ResetClip2D();
 }

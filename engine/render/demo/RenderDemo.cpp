@@ -17,8 +17,9 @@ namespace {
 int Usage(const std::string& why)
 {
     Log::Error("render_demo: " + why);
-    Log::Info("usage: render_demo [--screenshot PATH] [--frames N] [--trees N] [--map] [--sky clear|overcast|rain|evening] "
-              "[--aa 0|2|4] [--shadows 0|512|1024|2048] [--post] [--gl]");
+    Log::Info(
+        "usage: render_demo [--screenshot PATH] [--frames N] [--trees N] [--map] [--sky clear|overcast|rain|evening] "
+        "[--aa 0|2|4] [--shadows 0|512|1024|2048] [--post] [--gl]");
     return 2;
 }
 
@@ -31,7 +32,7 @@ bool ParseInt(const char* text, int& out)
     return true;
 }
 
-}   // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -42,11 +43,15 @@ int main(int argc, char** argv)
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
         if (a == "--screenshot" && hasValue) screenshot = argv[++i];
-        else if (a == "--frames" && hasValue) { if (!ParseInt(argv[++i], frames) || frames < 1) return Usage("--frames needs a positive number"); }
-        else if (a == "--trees" && hasValue) { if (!ParseInt(argv[++i], trees) || trees < 0) return Usage("--trees needs a number"); }
-        else if (a == "--aa" && hasValue) { if (!ParseInt(argv[++i], aa)) return Usage("--aa needs 0, 2 or 4"); }
-        else if (a == "--shadows" && hasValue) { if (!ParseInt(argv[++i], shadows)) return Usage("--shadows needs 0, 512, 1024 or 2048"); }
-        else if (a == "--sky" && hasValue) skyName = argv[++i];
+        else if (a == "--frames" && hasValue) {
+            if (!ParseInt(argv[++i], frames) || frames < 1) return Usage("--frames needs a positive number");
+        } else if (a == "--trees" && hasValue) {
+            if (!ParseInt(argv[++i], trees) || trees < 0) return Usage("--trees needs a number");
+        } else if (a == "--aa" && hasValue) {
+            if (!ParseInt(argv[++i], aa)) return Usage("--aa needs 0, 2 or 4");
+        } else if (a == "--shadows" && hasValue) {
+            if (!ParseInt(argv[++i], shadows)) return Usage("--shadows needs 0, 512, 1024 or 2048");
+        } else if (a == "--sky" && hasValue) skyName = argv[++i];
         else if (a == "--map") map = true;
         else if (a == "--post") post = true;
         else if (a == "--gl") core = true;
@@ -116,8 +121,8 @@ int main(int argc, char** argv)
         limiter.Wait();
     }
     const FrameStats& s = renderer->Stats();
-    Log::Info("render_demo: " + std::to_string(s.drawCalls) + " draw calls, " + std::to_string(s.triangles) + " triangles, " +
-              std::to_string(s.instances) + " instances");
+    Log::Info("render_demo: " + std::to_string(s.drawCalls) + " draw calls, " + std::to_string(s.triangles) +
+              " triangles, " + std::to_string(s.instances) + " instances");
     if (!screenshot.empty()) {
         if (!renderer->Screenshot(screenshot)) return 1;
         Log::Info("render_demo: wrote " + screenshot);

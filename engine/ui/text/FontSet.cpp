@@ -22,7 +22,7 @@ std::string Describe(const FontSet::FontFile& file)
 {
     return file.path + (file.index ? " #" + std::to_string(file.index) : "");
 }
-} // namespace
+}  // namespace
 
 FontSet::~FontSet() { Close(); }
 
@@ -98,20 +98,15 @@ bool FontSet::OpenFiles(const FontFile& main, const std::optional<FontFile>& fal
     mainFile = main;
     if (fallback) {
         fallbackProbe = TTF_OpenFontIndex(fallback->path.c_str(), probeSize, fallback->index);
-        if (fallbackProbe)
-            fallbackFile = fallback;
-        else
-            Log::Warning("FontSet: cannot open fallback font " + Describe(*fallback) + ": " + TTF_GetError());
+        if (fallbackProbe) fallbackFile = fallback;
+        else Log::Warning("FontSet: cannot open fallback font " + Describe(*fallback) + ": " + TTF_GetError());
     }
     return true;
 }
 
 bool FontSet::MainCovers(char32_t cp) const { return mainProbe && TTF_GlyphIsProvided32(mainProbe, cp); }
 
-bool FontSet::FallbackCovers(char32_t cp) const
-{
-    return fallbackProbe && TTF_GlyphIsProvided32(fallbackProbe, cp);
-}
+bool FontSet::FallbackCovers(char32_t cp) const { return fallbackProbe && TTF_GlyphIsProvided32(fallbackProbe, cp); }
 
 TTF_Font* FontSet::Main(int size) { return Get(mainFile, mainSizes, size); }
 

@@ -56,7 +56,7 @@ private:
 
     std::optional<FontFile> mainFile;
     std::optional<FontFile> fallbackFile;
-    TTF_Font* mainProbe = nullptr;      // kept open for glyph coverage questions
+    TTF_Font* mainProbe = nullptr;  // kept open for glyph coverage questions
     TTF_Font* fallbackProbe = nullptr;
     std::list<Sized> mainSizes;
     std::list<Sized> fallbackSizes;

@@ -49,7 +49,7 @@ char32_t DefaultUpper(char32_t cp)
     if (cp >= 0xFF41 && cp <= 0xFF5A) return cp - 0x20;
     return cp;
 }
-} // namespace
+}  // namespace
 
 char32_t TextCase::ToUpper(char32_t cp, std::string_view cultureCode)
 {

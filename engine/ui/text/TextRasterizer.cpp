@@ -24,13 +24,35 @@ bool BreaksAnywhere(char32_t cp)
 bool IsClosing(char32_t cp)
 {
     switch (cp) {
-    case ',': case '.': case '!': case '?': case ';': case ':': case ')': case ']': case '}':
-    case 0x3001: case 0x3002: case 0xFF0C: case 0xFF0E: case 0xFF01: case 0xFF1F: case 0xFF1B: case 0xFF1A:
-    case 0xFF09: case 0x300D: case 0x300F: case 0x300B: case 0x3009: case 0x3011: case 0x3015:
-    case 0x201D: case 0x2019: case 0x2026: case 0x00BB:
-        return true;
-    default:
-        return false;
+    case ',':
+    case '.':
+    case '!':
+    case '?':
+    case ';':
+    case ':':
+    case ')':
+    case ']':
+    case '}':
+    case 0x3001:
+    case 0x3002:
+    case 0xFF0C:
+    case 0xFF0E:
+    case 0xFF01:
+    case 0xFF1F:
+    case 0xFF1B:
+    case 0xFF1A:
+    case 0xFF09:
+    case 0x300D:
+    case 0x300F:
+    case 0x300B:
+    case 0x3009:
+    case 0x3011:
+    case 0x3015:
+    case 0x201D:
+    case 0x2019:
+    case 0x2026:
+    case 0x00BB: return true;
+    default: return false;
     }
 }
 
@@ -38,11 +60,17 @@ bool IsClosing(char32_t cp)
 bool IsOpening(char32_t cp)
 {
     switch (cp) {
-    case 0xFF08: case 0x300C: case 0x300E: case 0x300A: case 0x3008: case 0x3010: case 0x3014:
-    case 0x201C: case 0x2018: case 0x00AB:
-        return true;
-    default:
-        return false;
+    case 0xFF08:
+    case 0x300C:
+    case 0x300E:
+    case 0x300A:
+    case 0x3008:
+    case 0x3010:
+    case 0x3014:
+    case 0x201C:
+    case 0x2018:
+    case 0x00AB: return true;
+    default: return false;
     }
 }
 
@@ -80,8 +108,7 @@ std::vector<Segment> Segments(const std::u32string& t, std::size_t begin, std::s
         Segment s{i, i, i};
         while (i < end && IsOpening(t[i])) ++i;
         if (i < end && !IsSpace(t[i])) {
-            if (BreaksAnywhere(t[i]))
-                ++i;
+            if (BreaksAnywhere(t[i])) ++i;
             else
                 while (i < end && !IsSpace(t[i]) && !BreaksAnywhere(t[i])) ++i;
             while (i < end && IsClosing(t[i])) ++i;
@@ -93,7 +120,7 @@ std::vector<Segment> Segments(const std::u32string& t, std::size_t begin, std::s
     }
     return out;
 }
-} // namespace
+}  // namespace
 
 std::unique_ptr<TextRasterizer> TextRasterizer::Create(bool drawGlyphs)
 {
@@ -104,7 +131,8 @@ std::unique_ptr<TextRasterizer> TextRasterizer::Create(bool drawGlyphs)
     return std::make_unique<NullTextRasterizer>();
 }
 
-template <class F> void TextRasterizer::ForEachRun(const Layout& layout, std::size_t begin, std::size_t end, F&& f)
+template <class F>
+void TextRasterizer::ForEachRun(const Layout& layout, std::size_t begin, std::size_t end, F&& f)
 {
     std::string run;
     for (std::size_t i = begin; i < end;) {

@@ -51,7 +51,7 @@ public:
     static std::unique_ptr<TextRasterizer> Create(bool drawGlyphs);
 
     std::shared_ptr<const TextBitmap> Rasterize(std::string_view utf8, const TextStyle& style);  // cached
-    TextMetrics Measure(std::string_view utf8, const TextStyle& style);  // the same layout, no pixels
+    TextMetrics Measure(std::string_view utf8, const TextStyle& style);                 // the same layout, no pixels
     std::vector<std::string> WrapLines(std::string_view utf8, const TextStyle& style);  // each line's text
     bool DrawsGlyphs() const { return DrawsPixels(); }
 
@@ -68,7 +68,7 @@ protected:
     };
 
 private:
-    virtual Face FaceFor(char32_t cp) = 0;                             // which face draws cp
+    virtual Face FaceFor(char32_t cp) = 0;                                 // which face draws cp
     virtual int RunWidth(std::string_view utf8, Face face, int size) = 0;  // advance of a run of one face
     virtual LineMetrics LinesAt(int size) = 0;
     virtual void DrawRun(TextBitmap& into, int x, int lineTop, const LineMetrics& lines, std::string_view utf8,
@@ -91,7 +91,8 @@ private:
     Layout LayOut(std::string_view utf8, const TextStyle& style);
     void LayOutAt(Layout& layout, const TextStyle& style, int size);
     int Width(const Layout& layout, std::size_t begin, std::size_t end, int size);
-    template <class F> void ForEachRun(const Layout& layout, std::size_t begin, std::size_t end, F&& f);
+    template <class F>
+    void ForEachRun(const Layout& layout, std::size_t begin, std::size_t end, F&& f);
     TextBitmap Draw(const Layout& layout, const TextStyle& style);
     static std::string CacheKey(std::string_view utf8, const TextStyle& style);
     void Evict();

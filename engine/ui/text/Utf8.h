@@ -12,5 +12,5 @@ struct Utf8 {
     static std::u32string Decode(std::string_view s);            // invalid bytes become U+FFFD, one each
     static void Append(std::string& out, char32_t cp);           // encodes; non-characters become U+FFFD
     static std::string Encode(std::u32string_view cps);
-    static bool IsValid(std::string_view s);                     // well-formed, no overlongs or surrogates
+    static bool IsValid(std::string_view s);  // well-formed, no overlongs or surrogates
 };

@@ -9,11 +9,11 @@ class Slider;
 
 class LevelLoader : public Behaviour {
 public:
-    static inline std::string s;   // the scene the last LoadLevel asked for
+    static inline std::string s;  // the scene the last LoadLevel asked for
 
     static void LoadLevel(const std::string& levelName);
     static void Describe(TypeInfo<LevelLoader>& t);
-    static void ResetStatics();    // when the world ends: no loader, no bar, no scene asked for
+    static void ResetStatics();  // when the world ends: no loader, no bar, no scene asked for
 
 protected:
     void OnEnable() override;

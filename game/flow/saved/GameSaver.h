@@ -8,8 +8,8 @@
 class IntPref {
 public:
     constexpr IntPref(const char* key, int absent) : key(key), absent(absent) {}
-    operator int() const;               // the stored value, or the absent value
-    IntPref& operator=(int value);      // stored unchanged; no range is enforced here
+    operator int() const;           // the stored value, or the absent value
+    IntPref& operator=(int value);  // stored unchanged; no range is enforced here
     const char* Key() const { return key; }
 
 private:
@@ -43,7 +43,7 @@ public:
 
     static bool GetCheckMushroom(int a);  // kind a has been picked ("m" + a holds exactly 1)
     static void SetCheckMushroom(int a);
-    static int GetA(int a);               // "a_" + a as stored
+    static int GetA(int a);  // "a_" + a as stored
     static void SetA(int a);
 
     // Wipes saved progress, keeping language, music, controls and camera.

@@ -8,14 +8,14 @@
 
 class MushroomCounter : public Behaviour {
 public:
-    static inline Ref<MushroomCounter> current;   // the counter of this world; it sets itself on waking
-    virtual int CMushrooms() const = 0;           // the running count
+    static inline Ref<MushroomCounter> current;  // the counter of this world; it sets itself on waking
+    virtual int CMushrooms() const = 0;          // the running count
 };
 
 class SavingDisplay : public Behaviour {
 public:
-    static inline Ref<SavingDisplay> current;     // the HUD of this world; it sets itself on waking
-    virtual void ShowSaving() = 0;                // pauses play behind the saving panel for a moment
+    static inline Ref<SavingDisplay> current;  // the HUD of this world; it sets itself on waking
+    virtual void ShowSaving() = 0;             // pauses play behind the saving panel for a moment
 };
 
-void ResetSavedStatics();   // when the world ends: no counter, no display
+void ResetSavedStatics();  // when the world ends: no counter, no display

@@ -4,7 +4,7 @@
 
 namespace {
 constexpr const char* kKey = "CGL";
-} // namespace
+}  // namespace
 
 int SavedLanguage::Load() { return Prefs::GetInt(kKey, 0); }
 void SavedLanguage::Save(int a) { Prefs::SetInt(kKey, a); }

@@ -46,7 +46,8 @@ TEST(AnimatorControllerTest, NamesKeepTheOrderOfTheFile)
     j["parameters"] = Json::parse(R"({"z": 3, "a": 2})");
     auto c = AnimatorController::Parse(j.dump(), "doc");
     ASSERT_TRUE(c);
-    EXPECT_EQ(c->states[std::size_t(c->defaultState)].name, "idle") << "without defaultState the first state is the default";
+    EXPECT_EQ(c->states[std::size_t(c->defaultState)].name, "idle")
+        << "without defaultState the first state is the default";
     EXPECT_EQ(c->clips[0].name, "idle");
     ASSERT_EQ(c->parameters.size(), 2u);
     EXPECT_EQ(c->parameters[0].name, "z");
@@ -57,7 +58,7 @@ TEST(AnimatorControllerTest, NamesKeepTheOrderOfTheFile)
 TEST(AnimatorControllerTest, MalformedDocumentsAreRefusedNamingPlaceAndReason)
 {
     struct Case {
-        const char* text;                           // used when set, else Base() edited
+        const char* text;  // used when set, else Base() edited
         std::function<void(Json&)> edit;
         const char* message;
     };
@@ -71,25 +72,43 @@ TEST(AnimatorControllerTest, MalformedDocumentsAreRefusedNamingPlaceAndReason)
         {nullptr, [](Json& j) { j["clips"]["idle"]["length"] = 0; }, "doc: clips.idle.length: must be above 0"},
         {nullptr, [](Json& j) { j["clips"]["idle"]["length"] = "long"; }, "doc: clips.idle.length: expected a number"},
         {nullptr, [](Json& j) { j["clips"]["idle"]["lenght"] = 2; }, "doc: clips.idle: unknown key \"lenght\""},
-        {nullptr, [](Json& j) { j["clips"]["attack"]["events"][0]["time"] = 1.5; }, "doc: clips.attack.events[0].time: 1.500000 lies outside the clip"},
-        {nullptr, [](Json& j) { j["clips"]["attack"]["events"][0].erase("function"); }, "doc: clips.attack.events[0]: missing \"function\""},
+        {nullptr, [](Json& j) { j["clips"]["attack"]["events"][0]["time"] = 1.5; },
+         "doc: clips.attack.events[0].time: 1.500000 lies outside the clip"},
+        {nullptr, [](Json& j) { j["clips"]["attack"]["events"][0].erase("function"); },
+         "doc: clips.attack.events[0]: missing \"function\""},
         {nullptr, [](Json& j) { j["states"]["idle"]["clip"] = "idel"; }, "doc: states.idle.clip: unknown clip 'idel'"},
-        {nullptr, [](Json& j) { j["states"]["idle"]["pose"] = "dance"; }, "doc: states.idle.pose: unknown pose 'dance'"},
+        {nullptr, [](Json& j) { j["states"]["idle"]["pose"] = "dance"; },
+         "doc: states.idle.pose: unknown pose 'dance'"},
         {nullptr, [](Json& j) { j["defaultState"] = "sleep"; }, "doc: defaultState: unknown state 'sleep'"},
         {nullptr, [](Json& j) { j["transitions"][0]["to"] = "run"; }, "doc: transitions[0].to: unknown state 'run'"},
-        {nullptr, [](Json& j) { j["transitions"][0]["from"] = {"idle", "swim"}; }, "doc: transitions[0].from: unknown state 'swim'"},
-        {nullptr, [](Json& j) { j["transitions"][0]["when"][0] = "b == 3"; }, "doc: transitions[0].when[0]: unknown parameter 'b'"},
-        {nullptr, [](Json& j) { j["transitions"][0]["when"][0] = "a = 3"; }, "doc: transitions[0].when[0]: 'a = 3' has no comparison"},
+        {nullptr,
+         [](Json& j) {
+             j["transitions"][0]["from"] = {"idle", "swim"};
+         },
+         "doc: transitions[0].from: unknown state 'swim'"},
+        {nullptr, [](Json& j) { j["transitions"][0]["when"][0] = "b == 3"; },
+         "doc: transitions[0].when[0]: unknown parameter 'b'"},
+        {nullptr, [](Json& j) { j["transitions"][0]["when"][0] = "a = 3"; },
+         "doc: transitions[0].when[0]: 'a = 3' has no comparison"},
         {nullptr, [](Json& j) { j["transitions"][0]["when"][0] = "a == three"; }, "must compare with a whole number"},
         {nullptr, [](Json& j) { j["transitions"][0]["when"][0] = "a"; }, "'a' is an integer parameter"},
         {nullptr, [](Json& j) { j["transitions"][0]["when"][0] = "d == 1"; }, "'d' is a trigger"},
         {nullptr, [](Json& j) { j["transitions"][0]["when"][0] = "x"; }, "unknown trigger 'x'"},
-        {nullptr, [](Json& j) { j["transitions"][0]["from"] = "any"; j["transitions"][0].erase("when"); },
+        {nullptr,
+         [](Json& j) {
+             j["transitions"][0]["from"] = "any";
+             j["transitions"][0].erase("when");
+         },
          "doc: transitions[0]: an any-state transition needs a condition"},
-        {nullptr, [](Json& j) { j["transitions"][0]["exitTime"] = -1; }, "doc: transitions[0].exitTime: must be 0 or more"},
+        {nullptr, [](Json& j) { j["transitions"][0]["exitTime"] = -1; },
+         "doc: transitions[0].exitTime: must be 0 or more"},
     };
     for (const Case& c : cases) {
-        std::string text = c.text ? c.text : [&] { Json j = Base(); c.edit(j); return j.dump(); }();
+        std::string text = c.text ? c.text : [&] {
+            Json j = Base();
+            c.edit(j);
+            return j.dump();
+        }();
         SCOPED_TRACE(text);
         LogCapture log;
         EXPECT_FALSE(AnimatorController::Parse(text, "doc"));

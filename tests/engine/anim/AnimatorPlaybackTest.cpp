@@ -39,12 +39,15 @@ TEST(AnimatorPlaybackTest, EventsFireOncePerPassAtTheirTimes)
         const char* what;
         bool loop;
         float dt;
-        std::vector<std::string> perUpdate;   // events fired by each successive Update
+        std::vector<std::string> perUpdate;  // events fired by each successive Update
     };
     const Case cases[] = {
         {"quarter steps land exactly on event times", true, 0.25f, {"Start A", "B", "", "Start", "A", "B"}},
         {"half steps", true, 0.5f, {"Start A B", "Start", "A B", "Start"}},
-        {"one long step crosses three passes in order", true, 2.6f, {"Start A B Start A B Start A B", "Start A B Start A B Start"}},
+        {"one long step crosses three passes in order",
+         true,
+         2.6f,
+         {"Start A B Start A B Start A B", "Start A B Start A B Start"}},
         {"a clip that does not loop fires once", false, 0.25f, {"Start A", "B", "", "", "", ""}},
         {"a long step over a clip that does not loop", false, 2.6f, {"Start A B", ""}},
         {"a zero step fires only what sits at the start", true, 0.0f, {"Start", "", ""}},
@@ -114,8 +117,12 @@ TEST_F(CreatureAnimatorTest, ParameterPicksTheState)
 {
     EXPECT_EQ(animator.CurrentState(), "idle");
     EXPECT_EQ(animator.GetInteger("a"), 1);
-    struct Step { int a; const char* state; };
-    for (Step s : {Step{2, "walk"}, Step{3, "attack"}, Step{1, "idle"}, Step{4, "idle"}, Step{2, "walk"}, Step{5, "dead"}, Step{2, "dead"}}) {
+    struct Step {
+        int a;
+        const char* state;
+    };
+    for (Step s : {Step{2, "walk"}, Step{3, "attack"}, Step{1, "idle"}, Step{4, "idle"}, Step{2, "walk"},
+                   Step{5, "dead"}, Step{2, "dead"}}) {
         animator.SetInteger("a", s.a);
         animator.Update(1.0f / 60.0f);
         EXPECT_EQ(animator.CurrentState(), s.state) << "a = " << s.a;
@@ -128,7 +135,7 @@ TEST_F(CreatureAnimatorTest, HoldingAValueDoesNotRestartTheState)
     Seconds(2.5f);
     EXPECT_EQ(animator.CurrentState(), "attack");
     EXPECT_NEAR(animator.NormalizedTime(), 2.5f, 1e-3f);
-    EXPECT_EQ(events.Take(), "AAttack AAttack AAttack");                   // once per bite
+    EXPECT_EQ(events.Take(), "AAttack AAttack AAttack");  // once per bite
 }
 
 TEST_F(CreatureAnimatorTest, TriggerPlaysTheHitOnceAndReturns)
@@ -190,7 +197,7 @@ TEST_F(CreatureAnimatorTest, PoseCrossFadesIntoTheNewState)
     Seconds(1.0f);
     animator.SetInteger("a", 5);
     animator.Update(0.0f);
-    CreaturePose::Pose start = animator.Pose();   // still the idle pose
+    CreaturePose::Pose start = animator.Pose();  // still the idle pose
     Seconds(2.0f);
     CreaturePose::Pose lying = animator.Pose();
     float startRoll = glm::degrees(glm::angle(start[CreaturePose::Body].rotation));

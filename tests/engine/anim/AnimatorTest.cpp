@@ -52,7 +52,7 @@ protected:
     EventCounter* counter = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(AnimatorTest, StatesFollowTheCreatureParameters)
 {
@@ -87,7 +87,7 @@ TEST_F(AnimatorTest, InitialisedOnceBoundAndEnabledOnAnActiveObject)
     EXPECT_TRUE(a->IsInitialized());
     a->SetEnabled(false);
     EXPECT_FALSE(a->IsInitialized());
-    a->SetInteger("a", 3);   // kept for when it is enabled again
+    a->SetInteger("a", 3);  // kept for when it is enabled again
     Frames(5);
     EXPECT_EQ(a->CurrentState(), "idle");
     a->SetEnabled(true);
@@ -99,7 +99,7 @@ TEST_F(AnimatorTest, AttackEventReachesTheObjectOncePerPassOnGameTime)
 {
     Animator* a = MakeCreature();
     a->SetInteger("a", 3);
-    Run(3.0);   // the 1 s attack clip fires AAttack at 0.45 s of each pass
+    Run(3.0);  // the 1 s attack clip fires AAttack at 0.45 s of each pass
     EXPECT_EQ(counter->attacks, 3);
 
     a->SetEnabled(false);
@@ -155,11 +155,14 @@ TEST_F(AnimatorTest, SceneNamesControllersBuiltInOrFromData)
 
     struct Case {
         const char* name;
-        int lines;   // a broken file says why, then the scene says where
+        int lines;  // a broken file says why, then the scene says where
     };
     for (Case c : {Case{"Missing", 1}, Case{"Broken", 2}}) {
-        assets.Write("scenes/Bad.json", std::string(R"({"objects": [{"name": "X", "components": [{"type": "Animator", "fields": {"controller": ")") +
-                                            c.name + "\"}}]}]}");
+        assets.Write(
+            "scenes/Bad.json",
+            std::string(
+                R"({"objects": [{"name": "X", "components": [{"type": "Animator", "fields": {"controller": ")") +
+                c.name + "\"}}]}]}");
         LogCapture log;
         EXPECT_FALSE(SceneManager::LoadScene("Bad", LoadSceneMode::Additive)) << c.name;
         EXPECT_EQ(int(log.Lines().size()), c.lines) << c.name;

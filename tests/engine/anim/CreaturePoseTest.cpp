@@ -49,7 +49,8 @@ TEST(CreaturePoseTest, BlendEndsAndMiddle)
 
 TEST(CreaturePoseTest, NamesRoundTrip)
 {
-    for (P::Kind k : {P::Kind::None, P::Kind::Idle, P::Kind::Walk, P::Kind::Run, P::Kind::Attack, P::Kind::Hit, P::Kind::Dead}) {
+    for (P::Kind k :
+         {P::Kind::None, P::Kind::Idle, P::Kind::Walk, P::Kind::Run, P::Kind::Attack, P::Kind::Hit, P::Kind::Dead}) {
         P::Kind back = P::Kind::None;
         EXPECT_TRUE(P::KindFromName(P::KindName(k), &back));
         EXPECT_EQ(back, k);

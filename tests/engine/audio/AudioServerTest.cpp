@@ -36,7 +36,10 @@ using AudioServerTest = Fixture;
 
 TEST_F(AudioServerTest, ClipPlaysForExactlyItsLengthThenStops)
 {
-    struct Case { float seconds; int framesPlaying; };
+    struct Case {
+        float seconds;
+        int framesPlaying;
+    };
     for (Case c : {Case{1.0f, 59}, Case{0.5f, 29}, Case{0.25f, 14}}) {
         SCOPED_TRACE(c.seconds);
         int ended = 0;
@@ -153,10 +156,8 @@ TEST_F(AudioServerTest, StopAndDisableEndEverything)
         audio->PlayOneShot(source, Tone("step", 1.0f));
         int ended = 0;
         audio->onClipEnded = [&](int) { ++ended; };
-        if (disable)
-            audio->SetEnabled(source, false);
-        else
-            audio->Stop(source);
+        if (disable) audio->SetEnabled(source, false);
+        else audio->Stop(source);
         EXPECT_FALSE(audio->IsPlaying(source));
         EXPECT_EQ(audio->OneShotsPlaying(source), 0);
         Frames(2);

@@ -71,17 +71,17 @@ protected:
     std::shared_ptr<AudioClip> half, longClip;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(AudioTest, ClipPlaysForItsLengthOfUnscaledTimeWhileTheGameIsPaused)
 {
     Time::timeScale = 0.0001f;
     AudioSource* s = MakeSource(half);
     s->Play();
-    Frames(24);   // 0.48 s
+    Frames(24);  // 0.48 s
     EXPECT_TRUE(s->isPlaying());
     EXPECT_NEAR(s->time(), 0.48f, 1e-3f);
-    Frames(2);    // 0.52 s
+    Frames(2);  // 0.52 s
     EXPECT_FALSE(s->isPlaying());
     EXPECT_EQ(s->time(), 0.f);
 }
@@ -95,7 +95,7 @@ TEST_F(AudioTest, PlayOnAwakeAndOneShotsThatOverlap)
     s->PlayOneShot(half, 0.5f);
     EXPECT_EQ(Audio::Server().OneShotsPlaying(s->SourceId()), 2);
     EXPECT_EQ(s->clip, longClip) << "a one-shot leaves the clip alone";
-    Frames(20);   // the first shot is over, the second still sounds
+    Frames(20);  // the first shot is over, the second still sounds
     EXPECT_EQ(Audio::Server().OneShotsPlaying(s->SourceId()), 1);
     EXPECT_TRUE(s->isPlaying());
 }
@@ -190,8 +190,9 @@ TEST_F(AudioTest, SceneNamesClipsFromTheLibrary)
     EXPECT_NEAR(steps[1]->Length(), 0.3f, 0.01f);
 
     for (const char* fields : {R"({"clip": "footstep_meadow_1"})", R"({"clip": 3})"}) {
-        assets.Write("scenes/Bad.json", std::string(R"({"objects": [{"name": "X", "components": [{"type": "AudioSource", "fields": )") +
-                                            fields + "}]}]}");
+        assets.Write("scenes/Bad.json",
+                     std::string(R"({"objects": [{"name": "X", "components": [{"type": "AudioSource", "fields": )") +
+                         fields + "}]}]}");
         LogCapture log;
         EXPECT_FALSE(SceneManager::LoadScene("Bad", LoadSceneMode::Additive)) << fields;
         ASSERT_EQ(log.Lines().size(), 1u) << fields;

@@ -1,7 +1,7 @@
 // The OpenAL backend rendered into memory through the loopback device: panning, 2D and mute.
 
-#include "engine/audio/AudioServer.h"
 #include "engine/audio/OpenAlAudio.h"
+#include "engine/audio/AudioServer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,8 @@ constexpr int kRate = 44100;
 ClipRef Sine(float hz, float seconds)
 {
     std::vector<float> s(std::size_t(seconds * kRate));
-    for (std::size_t i = 0; i < s.size(); ++i) s[i] = 0.5f * float(std::sin(2 * std::numbers::pi * hz * double(i) / kRate));
+    for (std::size_t i = 0; i < s.size(); ++i)
+        s[i] = 0.5f * float(std::sin(2 * std::numbers::pi * hz * double(i) / kRate));
     return std::make_shared<AudioClip>("sine", std::move(s), kRate);
 }
 

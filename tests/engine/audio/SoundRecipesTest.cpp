@@ -1,7 +1,7 @@
 // The synthesised clips: deterministic for a seed, audible, of the lengths the game expects.
 
-#include "engine/audio/AudioLibrary.h"
 #include "engine/audio/SoundRecipes.h"
+#include "engine/audio/AudioLibrary.h"
 #include "engine/core/Log.h"
 
 #include <gtest/gtest.h>

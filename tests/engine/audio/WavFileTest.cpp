@@ -33,8 +33,10 @@ TEST(WavFileTest, StereoIsMixedToMono)
     b[22] = 2;
     Put32(b, 28, 8000 * 4);
     b[32] = 4;
-    b[44] = 0x00; b[45] = 0x40;  // left 0.5
-    b[46] = 0x00; b[47] = 0x00;  // right 0
+    b[44] = 0x00;
+    b[45] = 0x40;  // left 0.5
+    b[46] = 0x00;
+    b[47] = 0x00;  // right 0
     ClipRef clip = WavFile::Decode(b, "x");
     ASSERT_TRUE(clip);
     ASSERT_EQ(clip->samples.size(), 1u);

@@ -49,8 +49,9 @@ TEST_F(ControlsTest, StickDeflectionFromTouches)
         Vec2 touch;  // reference pixels; the stick's centre is (300, 900), full reach 150
         float h, v;
     };
-    for (Case k : {Case{{300, 900}, 0, 0}, Case{{375, 900}, 0.5f, 0}, Case{{300, 825}, 0, 0.5f},
-                   Case{{225, 975}, -0.5f, -0.5f}, Case{{600, 900}, 1, 0}, Case{{500, 700}, 0.70710678f, 0.70710678f}}) {
+    for (Case k :
+         {Case{{300, 900}, 0, 0}, Case{{375, 900}, 0.5f, 0}, Case{{300, 825}, 0, 0.5f}, Case{{225, 975}, -0.5f, -0.5f},
+          Case{{600, 900}, 1, 0}, Case{{500, 700}, 0.70710678f, 0.70710678f}}) {
         UiSystem::PointerDown(3, Px(Vec2(300, 900)));
         UiSystem::PointerMove(3, Px(k.touch));
         Frames(1);

@@ -10,11 +10,12 @@
 
 namespace {
 enum class Weather { Clear = 0, Rain = 1, Storm = 5 };
-} // namespace
+}  // namespace
 
 template <>
 struct EnumNames<Weather> {
-    static constexpr EnumName<Weather> values[] = {{Weather::Clear, "clear"}, {Weather::Rain, "rain"}, {Weather::Storm, "storm"}};
+    static constexpr EnumName<Weather> values[] = {
+        {Weather::Clear, "clear"}, {Weather::Rain, "rain"}, {Weather::Storm, "storm"}};
 };
 
 namespace {
@@ -179,7 +180,10 @@ public:
     void Count(int n) { count += n; }
     void Speed(float s) { speed = s; }
     void Say(std::string s) { said = s; }
-    static void Describe(TypeInfo<Receiver>& t) { t.Op("Count", &Receiver::Count).Op("Speed", &Receiver::Speed).Op("Say", &Receiver::Say); }
+    static void Describe(TypeInfo<Receiver>& t)
+    {
+        t.Op("Count", &Receiver::Count).Op("Speed", &Receiver::Speed).Op("Say", &Receiver::Say);
+    }
 };
 
 class NamedOperations : public EngineTest {};
@@ -211,4 +215,4 @@ TEST_F(NamedOperations, AWrongArgumentIsLoggedAndTheOperationDoesNotRun)
     EXPECT_EQ(r->speed, 3.f);
     EXPECT_EQ(r->said, "");
 }
-} // namespace
+}  // namespace

@@ -55,7 +55,7 @@ public:
 protected:
     void Update() override { ++updates; }
 };
-} // namespace
+}  // namespace
 
 class HookFaults : public EngineTest {
 protected:
@@ -115,7 +115,8 @@ TEST_F(HookFaults, TeardownHooksThatThrowStillTearDown)
         const char* logged;
     } cases[] = {
         {"OnDestroy", false, [](GameObject& go) { Destroy(&go); }, "OnDestroy of Faulty on \"Crate\" threw (boom)"},
-        {"OnDisable", false, [](GameObject& go) { Engine::DestroyImmediate(&go); }, "OnDisable of Faulty on \"Crate\" threw"},
+        {"OnDisable", false, [](GameObject& go) { Engine::DestroyImmediate(&go); },
+         "OnDisable of Faulty on \"Crate\" threw"},
         {"Update", true, [](GameObject&) {}, "Update threw (boom) after destroying its own behaviour"},
     };
     for (auto& c : cases) {

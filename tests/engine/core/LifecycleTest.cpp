@@ -56,7 +56,7 @@ Recorder* Make(const std::string& id, GameObject* go = nullptr)
 }
 
 using Trace = std::vector<std::string>;
-} // namespace
+}  // namespace
 
 class Lifecycle : public EngineTest {
 protected:

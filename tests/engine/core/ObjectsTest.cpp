@@ -19,16 +19,19 @@ public:
 
 class Linker : public Behaviour {
 public:
-    Ref<GameObject> target;     // inside the copied tree or outside it
+    Ref<GameObject> target;  // inside the copied tree or outside it
     Ref<Door> door;
     std::vector<Ref<GameObject>> list;
     int value = 0;
     static void Describe(TypeInfo<Linker>& t)
     {
-        t.Field("target", &Linker::target).Field("door", &Linker::door).Field("list", &Linker::list).Field("value", &Linker::value);
+        t.Field("target", &Linker::target)
+            .Field("door", &Linker::door)
+            .Field("list", &Linker::list)
+            .Field("value", &Linker::value);
     }
 };
-} // namespace
+}  // namespace
 
 using Objects = EngineTest;
 

@@ -51,7 +51,7 @@ public:
         log.push_back("parent end");
     }
 };
-} // namespace
+}  // namespace
 
 using Timing = EngineTest;
 

@@ -46,7 +46,7 @@ size_t SceneObjects()  // template parts left out: a template may stay loaded
         if (go && !go->IsTemplate()) ++n;
     return n;
 }
-} // namespace
+}  // namespace
 
 class Documents : public EngineTest {
 protected:
@@ -111,7 +111,8 @@ TEST_F(Documents, MalformedDocumentsAreRefusedWholeWithOneMessage)
          "objects[0] (\"x\").components[0]: unknown component type \"Nope\""},
         {"unknown field", R"({"objects": [{"components": [{"type": "Marker", "fields": {"idd": 1}}]}]})",
          "fields.idd: unknown field of Marker"},
-        {"wrong kind", R"({"objects": [{"name": "ok"}, {"components": [{"type": "Marker", "fields": {"id": "one"}}]}]})",
+        {"wrong kind",
+         R"({"objects": [{"name": "ok"}, {"components": [{"type": "Marker", "fields": {"id": "one"}}]}]})",
          "objects[1].components[0] (Marker).fields.id: expected an integer"},
         {"dangling reference", R"({"objects": [{"components": [{"type": "Marker", "fields": {"spot": "@ghost"}}]}]})",
          "dangling reference \"@ghost\""},
@@ -158,8 +159,9 @@ TEST_F(Documents, TemplatesNeverWakeAndCopiesDo)
 // nothing is touched after it is gone (run under AddressSanitizer).
 TEST_F(Documents, LoadsThatFailPartWayLeaveNothing)
 {
-    assets.Write("templates/Cracked.json",
-                 R"({"objects": [{"name": "Cracked", "components": [{"type": "Marker", "fields": {"speed": "fast"}}]}]})");
+    assets.Write(
+        "templates/Cracked.json",
+        R"({"objects": [{"name": "Cracked", "components": [{"type": "Marker", "fields": {"speed": "fast"}}]}]})");
     const std::string head = R"({"objects": [
         {"id": "a", "name": "A", "components": [{"type": "Marker"}]},
         {"id": "b", "name": "B", "parent": "@a", "components": [{"type": "Marker"}]},
@@ -167,12 +169,14 @@ TEST_F(Documents, LoadsThatFailPartWayLeaveNothing)
         {"id": "k", "name": "K", "template": "Crate", "parent": "@a"},)";
     struct Case {
         const char* what;
-        const char* last;     // the object that fails
+        const char* last;  // the object that fails
         const char* message;
     } cases[] = {
-        {"wrongly typed field in a child", R"({"name": "D", "parent": "@c", "components": [{"type": "Marker", "fields": {"id": "one"}}]})",
+        {"wrongly typed field in a child",
+         R"({"name": "D", "parent": "@c", "components": [{"type": "Marker", "fields": {"id": "one"}}]})",
          "objects[4] (\"D\").components[0] (Marker).fields.id: expected an integer"},
-        {"missing asset in a child", R"({"name": "D", "parent": "@c", "components": [{"type": "Marker", "fields": {"pebble": "nope"}}]})",
+        {"missing asset in a child",
+         R"({"name": "D", "parent": "@c", "components": [{"type": "Marker", "fields": {"pebble": "nope"}}]})",
          "fields.pebble: no asset named \"nope\""},
         {"template that does not build", R"({"name": "D", "parent": "@b", "template": "Cracked"})",
          "objects[4] (\"D\").template: the template \"Cracked\" did not load"},

@@ -31,8 +31,8 @@ std::string TreesOf(int roots, int perRoot, const std::string& prefix, const std
     if (!templateName.empty()) s << R"({"name": ")" << prefix << R"(copy", "template": ")" << templateName << R"("},)";
     for (int r = 0; r < roots; ++r)
         for (int i = 0; i < perRoot; ++i) {
-            s << (r || i ? "," : "") << R"({"id": ")" << prefix << r << "." << i << R"(", "name": ")" << prefix << r << "."
-              << i << R"(", )";
+            s << (r || i ? "," : "") << R"({"id": ")" << prefix << r << "." << i << R"(", "name": ")" << prefix << r
+              << "." << i << R"(", )";
             if (i) s << R"("parent": "@)" << prefix << r << R"(.0", )";
             s << R"("components": [{"type": "Waker"}]})";
         }
@@ -75,7 +75,7 @@ std::vector<float> RunUntilDone(const std::shared_ptr<AsyncOperation>& op, int m
     }
     return seen;
 }
-} // namespace
+}  // namespace
 
 class Scenes : public EngineTest {
 protected:
@@ -207,7 +207,8 @@ TEST_F(Scenes, UnloadingAPendingSceneCancelsItAtEveryStage)
     } stages[] = {
         {"parsing", [](const AsyncOperation&) { return true; }, false},
         {"building templates",
-         [&](const AsyncOperation&) { return LiveObjects(true) > partsBefore && !Resources::TemplateKnown("Rock"); }, true},
+         [&](const AsyncOperation&) { return LiveObjects(true) > partsBefore && !Resources::TemplateKnown("Rock"); },
+         true},
         {"building", [](const AsyncOperation& op) { return op.progress > 0.2f && op.progress < 0.8f; }, false},
         {"built, asleep", [](const AsyncOperation& op) { return op.progress == 0.9f && Waker::woken == 0; }, true},
         {"waking", [](const AsyncOperation&) { return Waker::woken > 0; }, false},
@@ -224,7 +225,8 @@ TEST_F(Scenes, UnloadingAPendingSceneCancelsItAtEveryStage)
         ASSERT_TRUE(grove) << stage.name << ": the scene has a handle from the request on";
         for (int i = 0; i < 200 && !stage.reached(*op) && !op->isDone; ++i) Engine::Frame(0.02);
         ASSERT_TRUE(stage.reached(*op) && !op->isDone) << stage.name;
-        EXPECT_TRUE(stage.byName ? SceneManager::UnloadScene("Grove") : SceneManager::UnloadScene(op->scene)) << stage.name;
+        EXPECT_TRUE(stage.byName ? SceneManager::UnloadScene("Grove") : SceneManager::UnloadScene(op->scene))
+            << stage.name;
         EXPECT_TRUE(op->isDone) << stage.name;
         EXPECT_FALSE(op->error.empty()) << stage.name;
         EXPECT_FALSE(op->scene) << stage.name;
@@ -353,14 +355,15 @@ TEST_F(Scenes, AScenesWakingIsSpreadOverFramesRootByRoot)
 
 namespace {
 template <int N>
-class Late : public Behaviour {};
+class Late : public Behaviour {
+};
 
 template <int... N>
 void RegisterLate(std::integer_sequence<int, N...>)
 {
     (Registry::Register<Late<N>>("Late" + std::to_string(N)), ...);
 }
-} // namespace
+}  // namespace
 
 // The worker looks types up while the main thread registers new ones (ThreadSanitizer watches).
 TEST_F(Scenes, TypesRegisterWhileAParseRuns)

@@ -31,7 +31,7 @@ protected:
     void SetUp() override { Device::Reset(); }
     void TearDown() override { Device::Reset(); }
 };
-} // namespace
+}  // namespace
 
 TEST_F(DeviceTest, OpensOnlyWellFormedHttpAddresses)
 {
@@ -119,7 +119,7 @@ TEST_F(DeviceTest, MapsTheSystemLocaleToALanguageCode)
         {{"zh-Hant"}, "zh-Hant"},
         {{"zh-Hans-HK"}, "zh-Hans"},  // a script given beats the region's usual one
         {{"zh_TW.UTF-8"}, "zh-Hant"},
-        {{"de_DE"}, "de_DE"},         // languages the game has no table for come back as given
+        {{"de_DE"}, "de_DE"},  // languages the game has no table for come back as given
         {{"pt-BR"}, "pt-BR"},
         {{"C"}, ""},
         {{""}, ""},
@@ -178,11 +178,9 @@ TEST_F(DeviceTest, SensorReadingsFollowTheScreenOrientation)
     };
     const Vec3 portrait(1, 2, 3);  // right, up and out of a phone held upright
     const Case cases[] = {
-        {SDL_ORIENTATION_PORTRAIT, {1, 2, 3}},
-        {SDL_ORIENTATION_UNKNOWN, {1, 2, 3}},
-        {SDL_ORIENTATION_LANDSCAPE, {-2, 1, 3}},        // the phone's right edge is the screen's top
-        {SDL_ORIENTATION_LANDSCAPE_FLIPPED, {2, -1, 3}},
-        {SDL_ORIENTATION_PORTRAIT_FLIPPED, {-1, -2, 3}},
+        {SDL_ORIENTATION_PORTRAIT, {1, 2, 3}},           {SDL_ORIENTATION_UNKNOWN, {1, 2, 3}},
+        {SDL_ORIENTATION_LANDSCAPE, {-2, 1, 3}},  // the phone's right edge is the screen's top
+        {SDL_ORIENTATION_LANDSCAPE_FLIPPED, {2, -1, 3}}, {SDL_ORIENTATION_PORTRAIT_FLIPPED, {-1, -2, 3}},
     };
     for (const Case& c : cases) EXPECT_EQ(SdlDeviceBackend::ToScreenAxes(portrait, c.orientation), c.screen);
 

@@ -29,7 +29,8 @@ fs::path Dir()
 ToolRun Navbake(const std::string& args)
 {
     const fs::path err = Dir() / "stderr.txt";
-    const std::string cmd = std::string(MF_BINARY_DIR) + "/tools/navbake/navbake " + args + " >/dev/null 2>" + err.string();
+    const std::string cmd =
+        std::string(MF_BINARY_DIR) + "/tools/navbake/navbake " + args + " >/dev/null 2>" + err.string();
     const int status = std::system(cmd.c_str());
     std::stringstream text;
     text << std::ifstream(err).rdbuf();
@@ -68,8 +69,8 @@ TEST(Navbake, BakesAPieceTheMeshCanLoad)
     Vec3 p;
     EXPECT_TRUE(mesh.SamplePosition({32, 0.5f, 20}, 1, NavAreaBit(NavAreaRoad), &p));
     EXPECT_FALSE(mesh.SamplePosition({32, 0.5f, 20}, 1, NavAreaBit(NavAreaGround), &p));
-    EXPECT_FALSE(mesh.SamplePosition({15, 0, 15}, 1, NavAllAreas, &p));   // inside the trunk
-    EXPECT_FALSE(mesh.SamplePosition({50, 0, 50}, 1, NavAllAreas, &p));   // inside the box
+    EXPECT_FALSE(mesh.SamplePosition({15, 0, 15}, 1, NavAllAreas, &p));  // inside the trunk
+    EXPECT_FALSE(mesh.SamplePosition({50, 0, 50}, 1, NavAllAreas, &p));  // inside the box
 }
 
 TEST(Navbake, BadInputExitsWithTwoAndOneMessage)

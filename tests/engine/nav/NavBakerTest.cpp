@@ -13,8 +13,7 @@ TEST(NavBaker, BakesOneTilePerGridCellOfThePiece)
     ASSERT_EQ(w.b.tiles.size(), 2u);
     EXPECT_EQ(w.b.tiles[0].x, 2);
     EXPECT_EQ(w.b.tiles[1].x, 3);
-    for (const NavTile& t : w.a.tiles)
-        EXPECT_EQ(t.y, 0);
+    for (const NavTile& t : w.a.tiles) EXPECT_EQ(t.y, 0);
     EXPECT_FLOAT_EQ(w.a.tileSize, 62.5f);
 }
 
@@ -26,15 +25,14 @@ TEST(NavBaker, TrunkIsCarvedWithTheAgentsClearance)
     EXPECT_FALSE(mesh.SamplePosition(kTrunk, kTrunkRadius, NavAllAreas, &p));
     ASSERT_TRUE(mesh.SamplePosition(kTrunk, 10, NavAllAreas, &p));
     const float clearance = glm::distance(Vec2(p.x, p.z), Vec2(kTrunk.x, kTrunk.z));
-    EXPECT_NEAR(clearance, kTrunkRadius + 0.5f, 0.45f);   // a cell and the outline's simplification
+    EXPECT_NEAR(clearance, kTrunkRadius + 0.5f, 0.45f);  // a cell and the outline's simplification
 }
 
 TEST(NavBaker, SameTilesWhateverTheThreadCount)
 {
     NavGeometry g;
     AddFlatGround(g, kPieceA);
-    for (int i = 0; i < 40; ++i)
-        g.AddCylinder({3.0f + i * 3.0f, 1, 10.0f + (i % 7) * 6.0f}, 0.4f, 2);
+    for (int i = 0; i < 40; ++i) g.AddCylinder({3.0f + i * 3.0f, 1, 10.0f + (i % 7) * 6.0f}, 0.4f, 2);
     NavBakeSettings one, many;
     one.threads = 1;
     many.threads = 4;
@@ -54,8 +52,7 @@ TEST(NavBaker, SlopesSteeperThanTheLimitAreNotWalkable)
     for (const Case& c : cases) {
         const float rise = std::tan(glm::radians(c.degrees)) * 20;
         Vec3 q[4] = {{20, 0, 20}, {20, 0, 40}, {40, rise, 40}, {40, rise, 20}};
-        if (c.reversedWinding)
-            std::swap(q[1], q[3]);
+        if (c.reversedWinding) std::swap(q[1], q[3]);
         NavGeometry g;
         g.AddQuad(q[0], q[1], q[2], q[3], NavAreaGround);
         NavMesh mesh;
@@ -71,7 +68,7 @@ TEST(NavBaker, RefusesBadBoundsAndGeometry)
     struct Case {
         const char* name;
         NavRect bounds;
-        int badIndex;   // -1: none
+        int badIndex;  // -1: none
         uint8_t area;
         const char* message;
     };
@@ -85,8 +82,7 @@ TEST(NavBaker, RefusesBadBoundsAndGeometry)
         NavGeometry g;
         AddFlatGround(g, kPieceA);
         g.areas[0] = c.area;
-        if (c.badIndex >= 0)
-            g.indices[1] = c.badIndex;
+        if (c.badIndex >= 0) g.indices[1] = c.badIndex;
         NavTileSet out;
         std::string error;
         EXPECT_FALSE(NavBaker().Bake(g, c.bounds, out, error)) << c.name;

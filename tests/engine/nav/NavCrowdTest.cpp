@@ -13,8 +13,7 @@ int WalkUntilStopped(NavCrowd& crowd, int id, int maxSteps)
 {
     for (int i = 0; i < maxSteps; ++i) {
         crowd.Update(kStep);
-        if (crowd.ReachedDestination(id) && glm::length(crowd.Velocity(id)) < 0.05f)
-            return i + 1;
+        if (crowd.ReachedDestination(id) && glm::length(crowd.Velocity(id)) < 0.05f) return i + 1;
     }
     return -1;
 }
@@ -53,9 +52,9 @@ TEST_F(NavCrowdTest, WalksAroundATrunkToADestination30mAway)
     }
     EXPECT_TRUE(crowd.ReachedDestination(id)) << "after " << steps << " steps at " << last.x << ", " << last.z;
     EXPECT_LT(glm::distance(last, goal), 0.2f);
-    EXPECT_GT(travelled, 30.5f);                          // it went round, not through
+    EXPECT_GT(travelled, 30.5f);  // it went round, not through
     EXPECT_GT(nearestToTrunk, kTrunkRadius + 0.5f - 0.45f);
-    EXPECT_LT(steps, 30 / 3.5f / kStep * 1.5f);            // at about its top speed
+    EXPECT_LT(steps, 30 / 3.5f / kStep * 1.5f);  // at about its top speed
 }
 
 TEST_F(NavCrowdTest, AgentsWalkingAtEachOtherStepAside)
@@ -90,8 +89,7 @@ TEST_F(NavCrowdTest, StopsAtItsStoppingDistance)
         const Vec3 stopped = crowd.Position(id);
         EXPECT_NEAR(glm::distance(stopped, goal), stopping, 0.15f) << stopping;
         EXPECT_NEAR(crowd.RemainingDistance(id), stopping, 0.15f) << stopping;
-        for (int i = 0; i < 100; ++i)
-            crowd.Update(kStep);
+        for (int i = 0; i < 100; ++i) crowd.Update(kStep);
         EXPECT_LT(glm::distance(crowd.Position(id), stopped), 0.05f) << stopping << ": it crept on";
         crowd.RemoveAgent(id);
     }
@@ -114,8 +112,7 @@ TEST_F(NavCrowdTest, HeldAgentsDoNotMoveAndWalkOnWhenReleased)
         c.hold(crowd, id);
         ASSERT_TRUE(crowd.SetDestination(id, goal)) << c.name;
         const Vec3 before = crowd.Position(id);
-        for (int i = 0; i < 200; ++i)
-            crowd.Update(kStep);
+        for (int i = 0; i < 200; ++i) crowd.Update(kStep);
         EXPECT_LT(glm::distance(crowd.Position(id), before), 0.01f) << c.name;
         EXPECT_EQ(crowd.Velocity(id), Vec3(0)) << c.name;
         c.release(crowd, id);
@@ -129,16 +126,14 @@ TEST_F(NavCrowdTest, WarpPlacesTheAgentAndDropsItsPath)
 {
     const int id = crowd.AddAgent({10, 0, 10}, {});
     ASSERT_TRUE(crowd.SetDestination(id, {50, 0, 10}));
-    for (int i = 0; i < 50; ++i)
-        crowd.Update(kStep);
+    for (int i = 0; i < 50; ++i) crowd.Update(kStep);
     ASSERT_GT(glm::length(crowd.Velocity(id)), 1.0f);
     EXPECT_TRUE(crowd.Warp(id, {60, 0.5f, 50}));
     EXPECT_LT(glm::distance(crowd.Position(id), Vec3(60, 0, 50)), 0.2f);
     EXPECT_FALSE(crowd.HasPath(id));
-    for (int i = 0; i < 50; ++i)
-        crowd.Update(kStep);
+    for (int i = 0; i < 50; ++i) crowd.Update(kStep);
     EXPECT_LT(glm::distance(crowd.Position(id), Vec3(60, 0, 50)), 0.2f);
-    EXPECT_FALSE(crowd.Warp(id, {1000, 0, 1000}));   // nothing loaded there
+    EXPECT_FALSE(crowd.Warp(id, {1000, 0, 1000}));  // nothing loaded there
     EXPECT_FALSE(crowd.OnNavMesh(id));
 }
 
@@ -157,24 +152,21 @@ TEST_F(NavCrowdTest, AgentsSurviveTheirPieceBeingUnloaded)
     const int walking = crowd.AddAgent({100, 0, 40}, {});
     ASSERT_TRUE(crowd.SetDestination(standing, {210, 0, 30}));
     ASSERT_TRUE(crowd.SetDestination(walking, {180, 0, 40}));
-    for (int i = 0; i < 20; ++i)
-        crowd.Update(kStep);
+    for (int i = 0; i < 20; ++i) crowd.Update(kStep);
 
     mesh.RemoveTiles(pieceB);
     const Vec3 stranded = crowd.Position(standing);
-    for (int i = 0; i < 300; ++i)
-        crowd.Update(kStep);
+    for (int i = 0; i < 300; ++i) crowd.Update(kStep);
     EXPECT_FALSE(crowd.OnNavMesh(standing));
     EXPECT_FALSE(crowd.HasPath(standing));
     EXPECT_EQ(crowd.Position(standing), stranded);
     EXPECT_EQ(crowd.Velocity(standing), Vec3(0));
-    EXPECT_LE(crowd.Position(walking).x, 125.5f);   // held at the edge of what is loaded
+    EXPECT_LE(crowd.Position(walking).x, 125.5f);  // held at the edge of what is loaded
     EXPECT_FALSE(crowd.SetDestination(walking, {180, 0, 40}));
 
     // The piece comes back: both walk on.
     ASSERT_NE(mesh.AddTiles(SharedWorld().b), 0);
-    for (int i = 0; i < 5; ++i)
-        crowd.Update(kStep);
+    for (int i = 0; i < 5; ++i) crowd.Update(kStep);
     EXPECT_TRUE(crowd.OnNavMesh(standing));
     ASSERT_TRUE(crowd.SetDestination(walking, {180, 0, 40}));
     EXPECT_GT(WalkUntilStopped(crowd, walking, 2000), 0);
@@ -186,8 +178,7 @@ TEST_F(NavCrowdTest, AgentAddedWhereNothingIsLoadedWaitsForItsGround)
     mesh.RemoveTiles(pieceB);
     const int id = crowd.AddAgent({200, 0, 30}, {});
     ASSERT_NE(id, 0);
-    for (int i = 0; i < 10; ++i)
-        crowd.Update(kStep);
+    for (int i = 0; i < 10; ++i) crowd.Update(kStep);
     EXPECT_FALSE(crowd.OnNavMesh(id));
     EXPECT_EQ(crowd.Position(id), Vec3(200, 0, 30));
     mesh.AddTiles(SharedWorld().b);

@@ -25,7 +25,7 @@ TEST(NavMesh, SamplePositionWithinRadiusAndAreaMask)
         float radius;
         uint32_t mask;
         bool found;
-        Vec3 expected;   // when found
+        Vec3 expected;  // when found
         float tolerance;
     };
     const float roadY = 0.05f;
@@ -53,7 +53,7 @@ TEST(NavMesh, SamplePositionWithinRadiusAndAreaMask)
         EXPECT_EQ(mesh.SamplePosition(c.point, c.radius, c.mask, &p), c.found) << c.name;
         if (c.found) {
             EXPECT_NEAR(p.x, c.expected.x, c.tolerance) << c.name;
-            EXPECT_NEAR(p.y, c.expected.y, 0.1f) << c.name;   // the voxels' rounding, centred
+            EXPECT_NEAR(p.y, c.expected.y, 0.1f) << c.name;  // the voxels' rounding, centred
             EXPECT_NEAR(p.z, c.expected.z, c.tolerance) << c.name;
             EXPECT_LE(glm::distance(p, c.point), c.radius) << c.name;
         }
@@ -68,16 +68,14 @@ static Vec3 NearestOnTriangle(Vec3 p, Vec3 a, Vec3 b, Vec3 c)
     const Vec3 q = p - n * glm::dot(p - a, n);
     const bool inside = glm::dot(glm::cross(b - a, q - a), n) >= 0 && glm::dot(glm::cross(c - b, q - b), n) >= 0 &&
                         glm::dot(glm::cross(a - c, q - c), n) >= 0;
-    if (inside)
-        return q;
+    if (inside) return q;
     auto onSegment = [&](Vec3 s, Vec3 e) {
         const float t = glm::clamp(glm::dot(p - s, e - s) / glm::dot(e - s, e - s), 0.0f, 1.0f);
         return s + (e - s) * t;
     };
     Vec3 best = onSegment(a, b);
     for (Vec3 cand : {onSegment(b, c), onSegment(c, a)})
-        if (glm::distance(cand, p) < glm::distance(best, p))
-            best = cand;
+        if (glm::distance(cand, p) < glm::distance(best, p)) best = cand;
     return best;
 }
 
@@ -87,8 +85,7 @@ static float BruteForceDistance(const NavMesh& mesh, Vec3 p)
     float best = INFINITY;
     for (int ti = 0; ti < dt.getMaxTiles(); ++ti) {
         const dtMeshTile* t = dt.getTile(ti);
-        if (!t->header)
-            continue;
+        if (!t->header) continue;
         for (int i = 0; i < t->header->polyCount; ++i) {
             const dtPoly& poly = t->polys[i];
             const dtPolyDetail& pd = t->detailMeshes[i];
@@ -112,14 +109,12 @@ TEST(NavMesh, SamplePositionFindsTheTrueNearestPointOnHills)
     const int n = 71;
     std::vector<float> heights;
     for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c)
-            heights.push_back(4 * std::sin(c * 0.15f) * std::cos(r * 0.11f) + 0.05f * c);
+        for (int c = 0; c < n; ++c) heights.push_back(4 * std::sin(c * 0.15f) * std::cos(r * 0.11f) + 0.05f * c);
     NavGeometry g;
     g.AddHeightfield({-4, 0, -4}, 1.0f, n, n, heights);
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> xz(2, 60), h(-2, 12);
-    for (int i = 0; i < 30; ++i)
-        g.AddCylinder({xz(rng), 2, xz(rng)}, 0.6f, 20);
+    for (int i = 0; i < 30; ++i) g.AddCylinder({xz(rng), 2, xz(rng)}, 0.6f, 20);
     NavMesh mesh;
     ASSERT_NE(mesh.AddTiles(Bake(g, piece)), 0);
 
@@ -150,7 +145,7 @@ TEST(NavMesh, NeighbouringPiecesComeAndGo)
     EXPECT_EQ(mesh.TileCount(), 2);
     EXPECT_FALSE(mesh.SamplePosition(inB, 2, NavAllAreas, nullptr));
     EXPECT_TRUE(mesh.SamplePosition(inA, 2, NavAllAreas, nullptr));
-    mesh.RemoveTiles(b);   // twice is harmless
+    mesh.RemoveTiles(b);  // twice is harmless
 
     const int again = mesh.AddTiles(SharedWorld().b);
     EXPECT_NE(again, 0);

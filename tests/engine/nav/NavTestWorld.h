@@ -23,11 +23,11 @@ inline NavTileSet Bake(const NavGeometry& g, NavRect bounds, NavBakeSettings set
     return tiles;
 }
 
-constexpr NavRect kPieceA{0, 0, 125, 62.5f};       // two tiles
-constexpr NavRect kPieceB{125, 0, 250, 62.5f};     // its neighbour in +x
-constexpr Vec3 kTrunk{40, 0, 31.25f};              // base of a trunk in piece A
+constexpr NavRect kPieceA{0, 0, 125, 62.5f};    // two tiles
+constexpr NavRect kPieceB{125, 0, 250, 62.5f};  // its neighbour in +x
+constexpr Vec3 kTrunk{40, 0, 31.25f};           // base of a trunk in piece A
 constexpr float kTrunkRadius = 3.0f;
-constexpr float kRoadMinX = 90, kRoadMaxX = 94;    // a road strip across piece A, along z
+constexpr float kRoadMinX = 90, kRoadMaxX = 94;  // a road strip across piece A, along z
 
 struct World {
     NavTileSet a, b;
@@ -40,8 +40,8 @@ inline const World& SharedWorld()
         NavGeometry ga;
         AddFlatGround(ga, kPieceA);
         ga.AddCylinder(kTrunk + Vec3(0, 2, 0), kTrunkRadius, 4);
-        ga.AddQuad({kRoadMinX, 0.05f, -4}, {kRoadMinX, 0.05f, 66.5f}, {kRoadMaxX, 0.05f, 66.5f},
-                   {kRoadMaxX, 0.05f, -4}, NavAreaRoad);
+        ga.AddQuad({kRoadMinX, 0.05f, -4}, {kRoadMinX, 0.05f, 66.5f}, {kRoadMaxX, 0.05f, 66.5f}, {kRoadMaxX, 0.05f, -4},
+                   NavAreaRoad);
         w.a = Bake(ga, kPieceA);
         NavGeometry gb;
         AddFlatGround(gb, kPieceB);

@@ -14,13 +14,21 @@ using namespace navtest;
 
 namespace {
 
-constexpr NavRect kWest{0, 0, 62.5f, 62.5f};       // one tile each
+constexpr NavRect kWest{0, 0, 62.5f, 62.5f};  // one tile each
 constexpr NavRect kEast{62.5f, 0, 125, 62.5f};
 
 const NavTileSet& Piece(NavRect r)
 {
-    static const NavTileSet west = [] { NavGeometry g; AddFlatGround(g, kWest); return Bake(g, kWest); }();
-    static const NavTileSet east = [] { NavGeometry g; AddFlatGround(g, kEast); return Bake(g, kEast); }();
+    static const NavTileSet west = [] {
+        NavGeometry g;
+        AddFlatGround(g, kWest);
+        return Bake(g, kWest);
+    }();
+    static const NavTileSet east = [] {
+        NavGeometry g;
+        AddFlatGround(g, kEast);
+        return Bake(g, kEast);
+    }();
     return r.minX == kWest.minX ? west : east;
 }
 
@@ -69,7 +77,7 @@ protected:
     AssetDir assets;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(NavigationTest, AgentWalksItsObjectToTheDestinationFacingTheWay)
 {
@@ -93,7 +101,7 @@ TEST_F(NavigationTest, HeldAgentsStandStillAndWalkOnWhenLetGo)
     struct Case {
         const char* how;
         void (*hold)(NavAgent&, bool);
-        bool brakes;   // slows to a stop rather than stopping dead
+        bool brakes;  // slows to a stop rather than stopping dead
     };
     const Case cases[] = {
         {"component disabled", [](NavAgent& a, bool on) { a.SetEnabled(!on); }, false},
@@ -147,7 +155,7 @@ TEST_F(NavigationTest, PieceTilesComeAndGoWithTheirObject)
     struct Case {
         const char* how;
         void (*off)(NavMeshData&);
-        void (*on)(NavMeshData&);   // nullptr: gone for good
+        void (*on)(NavMeshData&);  // nullptr: gone for good
     };
     const Case cases[] = {
         {"component disabled", [](NavMeshData& d) { d.SetEnabled(false); }, [](NavMeshData& d) { d.SetEnabled(true); }},

@@ -112,8 +112,7 @@ TEST_F(PhysicsTest, ATerrainColliderHoldsTheControllerAtTheTerrainHeight)
     t.cellSize = 2;
     t.origin = Vec3(-8, 0, -8);
     for (int r = 0; r < t.rows; ++r)
-        for (int c = 0; c < t.cols; ++c)
-            t.heights.push_back(1 + 0.25f * float(c) + 0.5f * std::sin(float(r)));
+        for (int c = 0; c < t.cols; ++c) t.heights.push_back(1 + 0.25f * float(c) + 0.5f * std::sin(float(r)));
     std::string error;
     std::filesystem::create_directories(assets.root / "terrain");
     ASSERT_TRUE(t.Save((assets.root / "terrain/piece_0_0.terrain").string(), error)) << error;

@@ -24,8 +24,7 @@ TEST_P(RampWalk, KeepsHorizontalSpeedAndStaysGroundedUpAndDown)
     AddRamp(world, GetParam().kind, degrees, run);
     ColliderId player = world.AddCharacter(PlayerCapsule(), StandingAt(-2, 0));
     Walker walker{world, player};
-    for (int i = 0; i < 5; ++i)
-        walker.Step(Vec3(0));
+    for (int i = 0; i < 5; ++i) walker.Step(Vec3(0));
     ASSERT_TRUE(world.IsGrounded(player));
 
     // Up the ramp onto the plateau, then back down to the start.
@@ -64,8 +63,7 @@ TEST(CharacterMotor, SlopesSteeperThanTheLimitAreWalls)
         AddRamp(world, RampKind::Mesh, c.degrees, 3);
         ColliderId player = world.AddCharacter(PlayerCapsule(), StandingAt(-1.5f, 0));
         Walker walker{world, player};
-        for (int i = 0; i < 150; ++i)
-            walker.Step(Vec3(3, 0, 0));
+        for (int i = 0; i < 150; ++i) walker.Step(Vec3(3, 0, 0));
         float feet = world.Position(player).y - PlayerCapsule().height * 0.5f;
         if (c.climbs) {
             EXPECT_NEAR(feet, RampHeight(3, c.degrees, 3), 0.12f);
@@ -81,11 +79,12 @@ TEST(CharacterMotor, WalksOverRollingTerrainWithoutSinkingOrSticking)
     // Hills of up to about 25 degrees over a 60 m heightfield, walked round in a circle for 20 s.
     const int n = 121;
     const float cell = 0.5f, x0 = -30;
-    auto height = [](float x, float z) { return 0.8f * std::sin(x * 0.5f) * std::cos(z * 0.4f) + 0.3f * std::sin(z * 1.1f); };
+    auto height = [](float x, float z) {
+        return 0.8f * std::sin(x * 0.5f) * std::cos(z * 0.4f) + 0.3f * std::sin(z * 1.1f);
+    };
     std::vector<float> h(size_t(n) * n);
     for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c)
-            h[size_t(r) * n + c] = height(x0 + c * cell, x0 + r * cell);
+        for (int c = 0; c < n; ++c) h[size_t(r) * n + c] = height(x0 + c * cell, x0 + r * cell);
     PhysicsWorld world;
     world.AddCollider(ColliderDesc{.shape = ColliderShape::Heightfield(n, n, h, cell)}, Vec3(x0, 0, x0));
     ColliderId player = world.AddCharacter(PlayerCapsule(), StandingAt(10, height(10, 0) + 0.5f));
@@ -144,11 +143,9 @@ TEST(CharacterMotor, StopsInACorner)
     AddBox(world, Vec3(0, 2, 2.5f), Vec3(10, 4, 1));
     ColliderId player = world.AddCharacter(PlayerCapsule(), StandingAt(0, 0));
     Walker walker{world, player};
-    for (int i = 0; i < 60; ++i)
-        walker.Step(glm::normalize(Vec3(1, 0, 0.6f)) * 5.0f);
+    for (int i = 0; i < 60; ++i) walker.Step(glm::normalize(Vec3(1, 0, 0.6f)) * 5.0f);
     Vec3 end = world.Position(player);
-    for (int i = 0; i < 10; ++i)
-        walker.Step(glm::normalize(Vec3(1, 0, 0.6f)) * 5.0f);
+    for (int i = 0; i < 10; ++i) walker.Step(glm::normalize(Vec3(1, 0, 0.6f)) * 5.0f);
     EXPECT_LT(glm::length(Horizontal(world.Position(player) - end)), 1e-3f);
     EXPECT_LE(end.x, 2 - 0.4f + 1e-3f);
     EXPECT_LE(end.z, 2 - 0.4f + 1e-3f);
@@ -158,7 +155,7 @@ TEST(CharacterMotor, WalkingOffALedgeLeavesTheGroundOnceAndLandsOnce)
 {
     PhysicsWorld world;
     AddFloor(world);
-    AddBox(world, Vec3(-5, 1, 0), Vec3(10, 2, 10));   // platform top at y = 2, edge at x = 0
+    AddBox(world, Vec3(-5, 1, 0), Vec3(10, 2, 10));  // platform top at y = 2, edge at x = 0
     ColliderId player = world.AddCharacter(PlayerCapsule(), StandingAt(-1, 2));
     Walker walker{world, player};
     walker.Step(Vec3(0));
@@ -185,16 +182,15 @@ TEST(CharacterMotor, ClimbsStepsUpToTheStepOffset)
         float height;
         bool climbs;
     };
-    const CharacterDesc capsule = PlayerCapsule();   // step offset 0.3
+    const CharacterDesc capsule = PlayerCapsule();  // step offset 0.3
     for (Case c : {Case{0.1f, true}, Case{0.25f, true}, Case{0.3f, true}, Case{0.34f, false}, Case{0.6f, false}}) {
         SCOPED_TRACE("step " + std::to_string(c.height));
         PhysicsWorld world;
         AddFloor(world);
-        AddBox(world, Vec3(3, c.height * 0.5f, 0), Vec3(4, c.height, 10));   // front face at x = 1
+        AddBox(world, Vec3(3, c.height * 0.5f, 0), Vec3(4, c.height, 10));  // front face at x = 1
         ColliderId player = world.AddCharacter(capsule, StandingAt(-1, 0));
         Walker walker{world, player};
-        for (int i = 0; i < 100; ++i)
-            walker.Step(Vec3(2, 0, 0));
+        for (int i = 0; i < 100; ++i) walker.Step(Vec3(2, 0, 0));
         Vec3 end = world.Position(player);
         if (c.climbs) {
             EXPECT_GT(end.x, 2.5f);
@@ -266,15 +262,12 @@ TEST(CharacterMotor, ReportsEachColliderTouchedAndLetsTheCallerPushACrate)
     Vec3 velocityAtFirstTouch(0);
     world.onControllerHit = [&](const CharacterHit& hit) {
         hits.push_back(hit);
-        if (hit.collider != crate)
-            return;
-        if (crateTouches++ == 0)
-            velocityAtFirstTouch = world.Velocity(hit.character);
+        if (hit.collider != crate) return;
+        if (crateTouches++ == 0) velocityAtFirstTouch = world.Velocity(hit.character);
         world.AddImpulseAtPoint(hit.collider, hit.moveDirection * 2.0f, hit.point);
     };
     Walker walker{world, player};
-    for (int i = 0; i < 60; ++i)
-        walker.Step(Vec3(3, 0, 0));
+    for (int i = 0; i < 60; ++i) walker.Step(Vec3(3, 0, 0));
 
     EXPECT_NEAR(velocityAtFirstTouch.x, 3, 0.01f) << "a hit sees the velocity from before the move";
     EXPECT_GT(world.Position(crate).x, 1.7f) << "pushed along";
@@ -307,11 +300,11 @@ TEST(CharacterMotor, IsPushedOutOfABodyThatMovedIntoIt)
     PhysicsWorld world;
     AddFloor(world);
     ColliderId player = world.AddCharacter(PlayerCapsule(), StandingAt(0, 0));
-    ColliderId crate = AddBox(world, Vec3(0.6f, 0.5f, 0), Vec3(1, 1, 1));   // overlaps the capsule by 0.3
+    ColliderId crate = AddBox(world, Vec3(0.6f, 0.5f, 0), Vec3(1, 1, 1));  // overlaps the capsule by 0.3
     world.Move(player, Vec3(0, -0.2f, 0), kDt);
     EXPECT_LE(world.Position(player).x, 0.1f - 0.4f + 1e-3f);
     EXPECT_TRUE(world.IsGrounded(player));
     (void)crate;
 }
 
-} // namespace
+}  // namespace

@@ -97,7 +97,7 @@ const char* kYard = R"({"objects": [
    "components": [{"type": "CapsuleCollider", "fields": {"radius": 0.3, "height": 2}},
                   {"type": "SphereCollider", "fields": {"radius": 0.5, "center": [0, 1.5, 0], "isTrigger": true}}]}
 ]})";
-} // namespace
+}  // namespace
 
 TEST_F(PhysicsTest, AWorldOfPhysicsComponentsLoadsFromASceneAndRuns)
 {

@@ -91,8 +91,7 @@ inline void AddRamp(PhysicsWorld& world, RampKind kind, float degrees, float run
         int cols = int((run + 20) / cell) + 1, rows = 81;
         std::vector<float> h(size_t(rows) * cols);
         for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c)
-                h[size_t(r) * cols + c] = RampHeight(x0 + c * cell, degrees, run);
+            for (int c = 0; c < cols; ++c) h[size_t(r) * cols + c] = RampHeight(x0 + c * cell, degrees, run);
         ColliderDesc desc;
         desc.shape = ColliderShape::Heightfield(rows, cols, h, cell);
         world.AddCollider(desc, Vec3(x0, 0, -10));
@@ -113,12 +112,9 @@ struct Walker {
     uint32_t Step(Vec3 horizontalVelocity)
     {
         bool grounded = world.IsGrounded(id);
-        if (grounded)
-            verticalSpeed = -stickToGround;
-        else if (wasGrounded)
-            verticalSpeed = 0;   // a fall starts from rest
-        else
-            verticalSpeed += world.Gravity().y * 2 * kDt;
+        if (grounded) verticalSpeed = -stickToGround;
+        else if (wasGrounded) verticalSpeed = 0;  // a fall starts from rest
+        else verticalSpeed += world.Gravity().y * 2 * kDt;
         wasGrounded = grounded;
         Vec3 move = Vec3(horizontalVelocity.x, verticalSpeed, horizontalVelocity.z) * kDt;
         uint32_t flags = world.Move(id, move, kDt);

@@ -65,18 +65,15 @@ TEST_P(TriggerCrossing, EntersAndLeavesOnceEach)
     Counts total;
     int enteredAt = -1, leftAt = -1;
     for (int i = 0; i < 100; ++i) {
-        if (GetParam().mover == Mover::Character)
-            walker.Step(Vec3(3, 0, 0));
+        if (GetParam().mover == Mover::Character) walker.Step(Vec3(3, 0, 0));
         else {
             if (GetParam().mover == Mover::Kinematic)
                 world.MovePosition(mover, world.Position(mover) + Vec3(3 * kDt, 0, 0));
             world.Step(kDt);
         }
         Counts c = CountEvents(world, zone, mover);
-        if (c.enters)
-            enteredAt = i;
-        if (c.leaves)
-            leftAt = i;
+        if (c.enters) enteredAt = i;
+        if (c.leaves) leftAt = i;
         total.enters += c.enters;
         total.leaves += c.leaves;
     }
@@ -112,7 +109,7 @@ TEST(Triggers, ABodyAsleepInATriggerStaysInside)
     ColliderId crate = AddBox(world, Vec3(0, 1.5f, 0), Vec3(0.5f, 0.5f, 0.5f), 50);
     world.AddBody(crate, BodyDesc{.mass = 5});
     Counts total;
-    for (int i = 0; i < 400; ++i) {   // 8 s: long enough for the crate to fall asleep
+    for (int i = 0; i < 400; ++i) {  // 8 s: long enough for the crate to fall asleep
         world.Step(kDt);
         Counts c = CountEvents(world, zone, crate);
         total.enters += c.enters;
@@ -138,10 +135,8 @@ TEST(Triggers, DisabledOrRemovedCollidersDropOutWithoutALeave)
 
         ColliderId changed = (change == Change::DisableZone || change == Change::RemoveZone) ? zone : player;
         bool removes = change == Change::RemoveZone || change == Change::RemoveMover;
-        if (removes)
-            world.RemoveCollider(changed);
-        else
-            world.SetEnabled(changed, false);
+        if (removes) world.RemoveCollider(changed);
+        else world.SetEnabled(changed, false);
         for (int i = 0; i < 3; ++i) {
             world.Step(kDt);
             EXPECT_TRUE(world.TriggerEvents().empty());
@@ -186,7 +181,7 @@ TEST(Queries, CastsSkipTriggersWhenAskedAndLayerTwoAlways)
         int slabLayer;
         uint32_t mask;
         bool ignoreTriggers;
-        int expect;   // 0 nothing, 1 floor, 2 slab
+        int expect;  // 0 nothing, 1 floor, 2 slab
     };
     const Case cases[] = {
         {"solid slab", false, 0, ~0u, false, 2},
@@ -207,8 +202,7 @@ TEST(Queries, CastsSkipTriggersWhenAskedAndLayerTwoAlways)
                 sphere ? world.SphereCast(Vec3(0, 5, 0), 0.3f, Vec3(0, -1, 0), 10, c.mask, c.ignoreTriggers)
                        : world.Raycast(Vec3(0, 5, 0), Vec3(0, -1, 0), 10, c.mask, c.ignoreTriggers);
             ASSERT_EQ(hit.has_value(), c.expect != 0);
-            if (!hit)
-                continue;
+            if (!hit) continue;
             float surface = c.expect == 2 ? 2.1f : 0.0f;
             EXPECT_EQ(hit->collider, c.expect == 2 ? slab : floor);
             EXPECT_EQ(hit->userId, c.expect == 2 ? 2u : 1u);
@@ -240,8 +234,8 @@ TEST(Queries, GroundProbeFromInsideTheCharacterSeesTheGround)
 TEST(Queries, HeightfieldSamplesLieWhereTheyAreGiven)
 {
     // 3 rows (z) by 4 columns (x), 2 m apart, placed with sample (0, 0) at (10, 1, 20).
-    const std::vector<float> heights = {0, 1, 2, 3,  //
-                                        4, 5, 6, 7,  //
+    const std::vector<float> heights = {0,  1,  2, 3,  //
+                                        4,  5,  6, 7,  //
                                         -1, -1, 8, 0};
     PhysicsWorld world;
     ColliderDesc d;
@@ -264,18 +258,15 @@ TEST(RigidBodies, OneStepPerCallUnderGravity)
     PhysicsWorld world;
     ColliderId ball = world.AddCollider(ColliderDesc{.shape = ColliderShape::Sphere(0.5f)}, Vec3(0, 100, 0));
     world.AddBody(ball, BodyDesc{.mass = 1, .angularDrag = 0});
-    for (int i = 0; i < 50; ++i)
-        world.Step(kDt);
+    for (int i = 0; i < 50; ++i) world.Step(kDt);
     EXPECT_NEAR(world.Velocity(ball).y, -9.81f, 1e-3f);
 
     world.SetGravity(Vec3(0, -1, 0));
-    for (int i = 0; i < 50; ++i)
-        world.Step(kDt);
+    for (int i = 0; i < 50; ++i) world.Step(kDt);
     EXPECT_NEAR(world.Velocity(ball).y, -10.81f, 1e-3f);
 
     world.SetUseGravity(ball, false);
-    for (int i = 0; i < 50; ++i)
-        world.Step(kDt);
+    for (int i = 0; i < 50; ++i) world.Step(kDt);
     EXPECT_NEAR(world.Velocity(ball).y, -10.81f, 1e-3f);
 }
 
@@ -286,16 +277,17 @@ TEST(RigidBodies, ImpulseAtAPointMovesAndSpinsACrate)
         PhysicsWorld world;
         AddFloor(world);
         ColliderId crate = AddBox(world, Vec3(0, 0.5f, 0), Vec3(1, 1, 1));
-        world.AddBody(crate, BodyDesc{.mass = 10, .freezeRotationX = frozen, .freezeRotationY = frozen, .freezeRotationZ = frozen});
-        world.AddImpulseAtPoint(crate, Vec3(20, 0, 0), Vec3(0, 1, 0));   // pushed at the top edge
+        world.AddBody(
+            crate,
+            BodyDesc{.mass = 10, .freezeRotationX = frozen, .freezeRotationY = frozen, .freezeRotationZ = frozen});
+        world.AddImpulseAtPoint(crate, Vec3(20, 0, 0), Vec3(0, 1, 0));  // pushed at the top edge
         EXPECT_NEAR(world.Velocity(crate).x, 2, 1e-4f);
         if (frozen) {
             EXPECT_EQ(world.AngularVelocity(crate), Vec3(0));
         } else {
             EXPECT_LT(world.AngularVelocity(crate).z, -1);
         }
-        for (int i = 0; i < 10; ++i)
-            world.Step(kDt);
+        for (int i = 0; i < 10; ++i) world.Step(kDt);
         EXPECT_GT(world.Position(crate).x, 0.2f);
         if (frozen) {
             EXPECT_NEAR(glm::dot(world.Rotation(crate), QuatIdentity()), 1, 1e-5f);
@@ -348,7 +340,8 @@ TEST(RigidBodies, AColliderGainsAndLosesABodyAtRunTime)
     EXPECT_LT(glm::length(world.Position(creature) - Vec3(0, 5, 0)), 1e-5f) << "static: nothing moves it";
     EXPECT_EQ(c.enters, 0) << "static against static";
 
-    ASSERT_TRUE(world.AddBody(creature, BodyDesc{.mass = 75, .freezeRotationX = true, .freezeRotationY = true, .freezeRotationZ = true}));
+    ASSERT_TRUE(world.AddBody(
+        creature, BodyDesc{.mass = 75, .freezeRotationX = true, .freezeRotationY = true, .freezeRotationZ = true}));
     EXPECT_TRUE(world.HasBody(creature));
     c = stepAndCount(10);
     EXPECT_LT(world.Position(creature).y, 4.9f);
@@ -396,7 +389,8 @@ TEST(PhysicsInput, BadInputGetsOneErrorAndNoCollider)
 
     CharacterDesc character = PlayerCapsule();
     character.slopeLimit = 120;
-    ColliderId mesh = world.AddCollider(withShape(ColliderShape::Mesh({Vec3(0), Vec3(1, 0, 0), Vec3(0, 0, 1)}, {0, 1, 2})), Vec3(0));
+    ColliderId mesh =
+        world.AddCollider(withShape(ColliderShape::Mesh({Vec3(0), Vec3(1, 0, 0), Vec3(0, 0, 1)}, {0, 1, 2})), Vec3(0));
     ColliderId box = AddBox(world, Vec3(0), Vec3(1));
     {
         LogCapture log;
@@ -411,11 +405,10 @@ TEST(PhysicsInput, BadInputGetsOneErrorAndNoCollider)
         world.RemoveCollider(box);
         world.SetPose(box, Vec3(1), QuatIdentity());
         EXPECT_EQ(log.Lines().size(), 9u);
-        for (const auto& [level, line] : log.Lines())
-            EXPECT_NE(line.find("Physics: "), std::string::npos) << line;
+        for (const auto& [level, line] : log.Lines()) EXPECT_NE(line.find("Physics: "), std::string::npos) << line;
     }
     EXPECT_TRUE(world.AddBody(mesh, BodyDesc{.isKinematic = true})) << "a kinematic mesh is fine";
     Log::SetStderr(true);
 }
 
-} // namespace
+}  // namespace

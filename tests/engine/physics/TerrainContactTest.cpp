@@ -1,8 +1,8 @@
 // Loose bodies on a heightfield: where the ground is, and boxes and spheres landing, resting and
 // sliding on it.
 
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/TerrainContact.h"
+#include "engine/physics/PhysicsWorld.h"
 
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <btBulletCollisionCommon.h>
@@ -24,8 +24,7 @@ ColliderShape Field(const Ground& ground, Vec3 origin, int n, float cell)
 {
     std::vector<float> h;
     for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c)
-            h.push_back(ground(origin.x + c * cell, origin.z + r * cell));
+        for (int c = 0; c < n; ++c) h.push_back(ground(origin.x + c * cell, origin.z + r * cell));
     return ColliderShape::Heightfield(n, n, h, cell);
 }
 
@@ -37,18 +36,17 @@ TEST(TerrainShape, SurfaceIsWhereRaysHitTheGround)
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> bump(-1.5f, 1.5f);
     std::vector<float> heights(size_t(n) * n);
-    for (float& h : heights)
-        h = bump(rng);
+    for (float& h : heights) h = bump(rng);
     PhysicsWorld world;
     world.AddCollider(ColliderDesc{.shape = ColliderShape::Heightfield(n, n, heights, cell)}, origin);
 
     TerrainShape shape(n, n, heights.data(), *std::min_element(heights.begin(), heights.end()),
                        *std::max_element(heights.begin(), heights.end()));
     shape.setLocalScaling(btVector3(cell, 1, cell));
-    const btVector3 centre((n - 1) * cell * 0.5f,
-                           (*std::min_element(heights.begin(), heights.end()) +
-                            *std::max_element(heights.begin(), heights.end())) * 0.5f,
-                           (n - 1) * cell * 0.5f);
+    const btVector3 centre(
+        (n - 1) * cell * 0.5f,
+        (*std::min_element(heights.begin(), heights.end()) + *std::max_element(heights.begin(), heights.end())) * 0.5f,
+        (n - 1) * cell * 0.5f);
     std::uniform_real_distribution<float> across(0.01f, (n - 1) * cell - 0.01f);
     for (int i = 0; i < 300; ++i) {
         const float x = origin.x + across(rng), z = origin.z + across(rng);
@@ -83,8 +81,7 @@ TEST(TerrainShape, SweepsHitWhatAGeneralSweepHits)
     std::mt19937 rng(9);
     std::uniform_real_distribution<float> bump(-0.6f, 0.6f), unit(-1, 1), across(1, 10), up(1.0f, 3.0f);
     std::vector<float> heights(size_t(n) * n);
-    for (float& h : heights)
-        h = bump(rng);
+    for (float& h : heights) h = bump(rng);
     const auto [lo, hi] = std::minmax_element(heights.begin(), heights.end());
     TerrainShape field(n, n, heights.data(), *lo, *hi);
     field.setLocalScaling(btVector3(1, 1, 1));
@@ -107,7 +104,8 @@ TEST(TerrainShape, SweepsHitWhatAGeneralSweepHits)
         const btConvexShape& shape = kind == 1 || kind == 3 ? static_cast<const btConvexShape&>(capsule) : sphere;
         const btVector3 over(across(rng) - 5.5f, up(rng) + *hi, across(rng) - 5.5f);
         const btVector3 random = btVector3(unit(rng), unit(rng) * 1.5f - 0.75f, unit(rng)) * 2;
-        const btVector3 start = ground.getWorldTransform() * (kind == 3 ? btVector3(over.x(), *lo - over.y(), over.z()) : over);
+        const btVector3 start =
+            ground.getWorldTransform() * (kind == 3 ? btVector3(over.x(), *lo - over.y(), over.z()) : over);
         const btVector3 move = kind < 2 ? random : btVector3(0, kind == 3 ? 4.0f : -4.0f, 0);
         const btTransform from(btQuaternion::getIdentity(), start), to(btQuaternion::getIdentity(), start + move);
         btCollisionWorld::ClosestConvexResultCallback general(from.getOrigin(), to.getOrigin());
@@ -116,14 +114,13 @@ TEST(TerrainShape, SweepsHitWhatAGeneralSweepHits)
         SweepTerrain(ground, shape, from, to, ours);
         SCOPED_TRACE("sweep " + std::to_string(i));
         ASSERT_EQ(ours.hasHit(), general.hasHit());
-        if (!general.hasHit())
-            continue;
+        if (!general.hasHit()) continue;
         ++hits;
         EXPECT_NEAR(ours.m_closestHitFraction * move.length(), general.m_closestHitFraction * move.length(), 2e-3f);
         EXPECT_LT(ours.m_hitPointWorld.distance(general.m_hitPointWorld), 0.025f);
         EXPECT_GT(ours.m_hitNormalWorld.dot(general.m_hitNormalWorld), 0.99f);
     }
-    EXPECT_GT(hits, 200);   // the table really touched the ground
+    EXPECT_GT(hits, 200);  // the table really touched the ground
 }
 
 struct Landing {
@@ -132,8 +129,8 @@ struct Landing {
     ColliderShape body;
     Vec3 start;
     Quat rotation = QuatIdentity();
-    bool groundFirst = true;     // the order the two are added in, which decides the pair's order
-    float restHeight = 0;        // expected height of the body's centre above the ground once it rests
+    bool groundFirst = true;  // the order the two are added in, which decides the pair's order
+    float restHeight = 0;     // expected height of the body's centre above the ground once it rests
 };
 
 float Flat(float, float) { return 0; }
@@ -155,14 +152,11 @@ TEST_P(Landings, ComeToRestOnTheSurface)
         body = world.AddCollider(ColliderDesc{.shape = c.body}, c.start, c.rotation);
         world.AddBody(body, BodyDesc{.mass = 10});
     };
-    if (c.groundFirst)
-        world.AddCollider(field, Vec3(-10, 0, -10));
+    if (c.groundFirst) world.AddCollider(field, Vec3(-10, 0, -10));
     addBody();
-    if (!c.groundFirst)
-        world.AddCollider(field, Vec3(-10, 0, -10));
+    if (!c.groundFirst) world.AddCollider(field, Vec3(-10, 0, -10));
 
-    for (int i = 0; i < 500; ++i)
-        world.Step(kDt);
+    for (int i = 0; i < 500; ++i) world.Step(kDt);
     EXPECT_LT(glm::length(world.Velocity(body)), 0.02f);
     const Vec3 rest = world.Position(body);
     EXPECT_NEAR(rest.y - c.ground(rest.x, rest.z), c.restHeight, 0.02f) << "resting at " << rest.x << ", " << rest.z;
@@ -172,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
     Ground, Landings,
     ::testing::Values(
         Landing{"BoxOnFlat", Flat, ColliderShape::Box(Vec3(0.6f)), Vec3(1, 2, 1), QuatIdentity(), true, 0.3f},
-        Landing{"BoxOnFlatAddedFirst", Flat, ColliderShape::Box(Vec3(0.6f)), Vec3(1, 2, 1), QuatIdentity(), false, 0.3f},
+        Landing{"BoxOnFlatAddedFirst", Flat, ColliderShape::Box(Vec3(0.6f)), Vec3(1, 2, 1), QuatIdentity(), false,
+                0.3f},
         Landing{"TurnedBoxOnFlat", Flat, ColliderShape::Box(Vec3(0.6f, 0.4f, 1.2f)), Vec3(0, 1, 0),
                 glm::angleAxis(0.7f, Vec3(0, 1, 0)), true, 0.2f},
         Landing{"WideBoxOnAPlateau", Plateau, ColliderShape::Box(Vec3(3, 0.5f, 3)), Vec3(0, 1, 0), QuatIdentity(), true,
@@ -189,22 +184,21 @@ TEST(TerrainContacts, ACrateSlidesDownASteepSlopeButNotAGentleOne)
         SCOPED_TRACE(std::to_string(degrees) + " degrees");
         const float slope = std::tan(degrees * kPi / 180);
         PhysicsWorld world;
-        world.AddCollider(ColliderDesc{.shape = Field([=](float x, float) { return -x * slope; }, Vec3(-10, 0, -10), 41,
-                                                      0.5f)},
-                          Vec3(-10, 0, -10));
-        const Quat tilt = glm::angleAxis(-degrees * kPi / 180, Vec3(0, 0, 1));   // sat flat on the slope
+        world.AddCollider(
+            ColliderDesc{.shape = Field([=](float x, float) { return -x * slope; }, Vec3(-10, 0, -10), 41, 0.5f)},
+            Vec3(-10, 0, -10));
+        const Quat tilt = glm::angleAxis(-degrees * kPi / 180, Vec3(0, 0, 1));  // sat flat on the slope
         ColliderId crate = world.AddCollider(ColliderDesc{.shape = ColliderShape::Box(Vec3(1))},
                                              Vec3(0, 0.5f / std::cos(degrees * kPi / 180) + 0.01f, 0), tilt);
         world.AddBody(crate, BodyDesc{.mass = 10});
-        for (int i = 0; i < 50; ++i)
-            world.Step(kDt);
+        for (int i = 0; i < 50; ++i) world.Step(kDt);
         if (degrees < 30) {
             EXPECT_NEAR(world.Position(crate).x, 0, 0.02f);
         } else {
-            EXPECT_GT(world.Position(crate).x, 0.5f);   // downhill, and still on the surface
+            EXPECT_GT(world.Position(crate).x, 0.5f);  // downhill, and still on the surface
             const float x = world.Position(crate).x;
             EXPECT_NEAR(world.Position(crate).y, -x * slope + 0.5f / std::cos(degrees * kPi / 180), 0.02f);
-            EXPECT_NEAR(std::abs(glm::dot(world.Rotation(crate), tilt)), 1, 1e-3f);   // slid, not tumbled
+            EXPECT_NEAR(std::abs(glm::dot(world.Rotation(crate), tilt)), 1, 1e-3f);  // slid, not tumbled
         }
     }
 }

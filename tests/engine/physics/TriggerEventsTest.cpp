@@ -36,7 +36,7 @@ TEST_F(PhysicsTest, ATriggerTakenAwayWhileThePlayerIsInsideGivesNoExit)
     struct Case {
         const char* name;
         void (*takeAway)(BoxCollider& zone);
-        void (*giveBack)(BoxCollider& zone);   // nullptr: gone for good
+        void (*giveBack)(BoxCollider& zone);  // nullptr: gone for good
     };
     const Case cases[] = {
         {"collider disabled", [](BoxCollider& z) { z.SetEnabled(false); }, [](BoxCollider& z) { z.SetEnabled(true); }},

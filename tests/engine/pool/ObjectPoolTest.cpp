@@ -10,7 +10,7 @@ public:
     void OnCreate() override { ++creates; }
     void OnEnable() override { ++enables; }
 };
-} // namespace
+}  // namespace
 
 class Pool : public EngineTest {
 protected:

@@ -227,7 +227,7 @@ void KilledWhileWorking(const std::function<void(const std::function<void()>& re
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 }
-} // namespace
+}  // namespace
 
 TEST_F(PrefsTest, SetSurvivesTheProcessBeingKilledRightAfter)
 {
@@ -258,7 +258,8 @@ TEST_F(PrefsTest, ATransactionLandsWhole)
     }));
     EXPECT_TRUE(sawOwnChanges) << "reads inside see the changes so far";
     Prefs::Close();
-    EXPECT_EQ(RawDb(file).Query("SELECT key, value FROM prefs ORDER BY key"), (Rows{{"CCamera", "3"}, {"CMusic", "7"}}));
+    EXPECT_EQ(RawDb(file).Query("SELECT key, value FROM prefs ORDER BY key"),
+              (Rows{{"CCamera", "3"}, {"CMusic", "7"}}));
 }
 
 TEST_F(PrefsTest, AFailedTransactionLeavesTheOldStore)
@@ -483,11 +484,16 @@ TEST_F(PrefsTest, HandEditedValuesOutsideInt32ReadAsDefault)
                  "('tooBig', 2147483648), ('tooSmall', -2147483649), ('huge', 9223372036854775807),"
                  "('fraction', 3.5), ('word', 'five'), ('bytes', x'0102')");
     }
-    struct Case { const char* key; int expected; bool warns; };
+    struct Case {
+        const char* key;
+        int expected;
+        bool warns;
+    };
     const Case cases[] = {
         {"max", INT_MAX, false},
         {"min", INT_MIN, false},
-        {"digits", 42, false},  // the column's integer affinity turned the text into a number
+        {"digits", 42, false},  // the column's integer affinity
+                                // turned the text into a number
         {"tooBig", -7, true},
         {"tooSmall", -7, true},
         {"huge", -7, true},
@@ -525,12 +531,16 @@ TEST_F(PrefsTest, CallsBeforeOpenUseMemoryAndNeverTheUsersFile)
 
 TEST_F(PrefsTest, DefaultPathIsInTheUsersDataFolder)
 {
-    struct Case { std::optional<std::string> xdg; std::string expected; };
+    struct Case {
+        std::optional<std::string> xdg;
+        std::string expected;
+    };
     const Case cases[] = {
         {dir + "/xdg", dir + "/xdg/mushroom-forest/prefs.sqlite"},
         {std::nullopt, dir + "/home/.local/share/mushroom-forest/prefs.sqlite"},
         {"", dir + "/home/.local/share/mushroom-forest/prefs.sqlite"},
-        {"relative/data", dir + "/home/.local/share/mushroom-forest/prefs.sqlite"},  // ignored, as relative ones must be
+        {"relative/data",
+         dir + "/home/.local/share/mushroom-forest/prefs.sqlite"},  // ignored, as relative ones must be
     };
     ScopedEnv home("HOME", dir + "/home");
     for (const Case& c : cases) {
@@ -541,10 +551,7 @@ TEST_F(PrefsTest, DefaultPathIsInTheUsersDataFolder)
     }
 }
 
-std::string WorkerKey(int thread, int i)
-{
-    return std::to_string(thread).append("_").append(std::to_string(i));
-}
+std::string WorkerKey(int thread, int i) { return std::to_string(thread).append("_").append(std::to_string(i)); }
 
 TEST_F(PrefsTest, WorkerThreadsCanShareTheStore)
 {
@@ -563,8 +570,7 @@ TEST_F(PrefsTest, WorkerThreadsCanShareTheStore)
     }
     for (std::thread& w : workers) w.join();
     for (int t = 0; t < kThreads; ++t)
-        for (int i = 0; i < kSets; ++i)
-            EXPECT_EQ(Prefs::GetInt(WorkerKey(t, i), -1), t * 1000 + i);
+        for (int i = 0; i < kSets; ++i) EXPECT_EQ(Prefs::GetInt(WorkerKey(t, i), -1), t * 1000 + i);
 }
 
-} // namespace
+}  // namespace

@@ -38,12 +38,13 @@ TEST_F(CameraComponentTest, WorldToScreenPointFollowsTheTransform)
         Vec3 euler;
         bool parented;
     };
-    const Pose poses[] = {{{0, 0, 0}, {0, 0, 0}, false}, {{5, 2, -3}, {0, 90, 0}, false}, {{-4, 10, 7}, {30, 135, 0}, true}};
+    const Pose poses[] = {
+        {{0, 0, 0}, {0, 0, 0}, false}, {{5, 2, -3}, {0, 90, 0}, false}, {{-4, 10, 7}, {30, 135, 0}, true}};
     const float tanHalf = std::tan(glm::radians(30.0f)), aspect = 1280.0f / 720.0f;
     struct Case {
         const char* what;
-        Vec3 offset;          // right, up, forward in the camera's axes
-        Vec3 expected;        // pixels and depth
+        Vec3 offset;    // right, up, forward in the camera's axes
+        Vec3 expected;  // pixels and depth
     };
     const Case cases[] = {
         {"centre", {0, 0, 10}, {640, 360, 10}},
@@ -127,4 +128,4 @@ TEST_F(CameraComponentTest, TopDownMapCamera)
     EXPECT_EQ(R().Stats().camerasDrawn, 2);
 }
 
-} // namespace
+}  // namespace

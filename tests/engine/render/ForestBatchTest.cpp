@@ -1,6 +1,6 @@
+#include "engine/render/ForestBatch.h"
 #include "GraphicsFixture.h"
 #include "engine/core/FieldCodecs.h"
-#include "engine/render/ForestBatch.h"
 
 #include <nlohmann/json.hpp>
 
@@ -56,7 +56,8 @@ TEST_F(ForestBatchTest, OneBatchPerKindWithEveryInstance)
 TEST_F(ForestBatchTest, InstancesFollowTheirPiece)
 {
     CameraComponent* cam = MakeCamera("MainCamera", {100, 2, -10});
-    ForestBatch* piece = MakePiece({100, 0, 0}, R"([{"mesh": {"kind": "broadleaf"}, "instances": [[0, 0, 10, 45, 2]]}])");
+    ForestBatch* piece =
+        MakePiece({100, 0, 0}, R"([{"mesh": {"kind": "broadleaf"}, "instances": [[0, 0, 10, 45, 2]]}])");
     Frames(1);
     EXPECT_EQ(R().Stats().instances, 1);
     cam->transform().SetRotation(QuatEuler(0, 180, 0));
@@ -89,4 +90,4 @@ TEST_F(ForestBatchTest, InstanceDataIsChecked)
     }
 }
 
-} // namespace
+}  // namespace

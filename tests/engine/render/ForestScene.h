@@ -11,7 +11,8 @@
 
 inline float ForestHeight(float x, float z)
 {
-    return 2.2f * std::sin(x * 0.07f) * std::cos(z * 0.05f) + 1.2f * std::sin(z * 0.11f + 1.0f) + (z > 0 ? z * z * 0.0015f : 0.0f);
+    return 2.2f * std::sin(x * 0.07f) * std::cos(z * 0.05f) + 1.2f * std::sin(z * 0.11f + 1.0f) +
+           (z > 0 ? z * z * 0.0015f : 0.0f);
 }
 
 inline void WriteForestScene(AssetDir& assets, const std::string& sceneName = "Forest")
@@ -41,7 +42,8 @@ inline void WriteForestScene(AssetDir& assets, const std::string& sceneName = "F
             const float jx = x + 3.0f * std::sin(float(n) * 12.9898f), jz = z + 3.0f * std::cos(float(n) * 78.233f);
             if (std::hypot(jx, jz + 5) < 16) continue;
             const float scale = 0.8f + 0.4f * std::fabs(std::sin(float(n) * 3.7f));
-            add(std::sin(jx * 0.05f) + std::cos(jz * 0.07f) > 0.2f ? broads : pines, jx, jz, float(n * 37 % 360), scale);
+            add(std::sin(jx * 0.05f) + std::cos(jz * 0.07f) > 0.2f ? broads : pines, jx, jz, float(n * 37 % 360),
+                scale);
             if (n % 5 == 0) add(rocks, jx + 2.5f, jz - 1.5f, float(n * 53 % 360), 0.6f + 0.1f * float(n % 7));
         }
 
@@ -55,26 +57,35 @@ inline void WriteForestScene(AssetDir& assets, const std::string& sceneName = "F
         return m;
     };
     auto at = [](float x, float z, float lift = 0) {
-        return "[" + std::to_string(x) + ", " + std::to_string(ForestHeight(x, z) + lift) + ", " + std::to_string(z) + "]";
+        return "[" + std::to_string(x) + ", " + std::to_string(ForestHeight(x, z) + lift) + ", " + std::to_string(z) +
+               "]";
     };
 
     assets.Write("scenes/" + sceneName + ".json", R"({"objects": [
   {"name": "Render Settings", "components": [{"type": "RenderSettings", "fields": {"skybox": "ClearDay", "fogStart": 40, "fogEnd": 140}},
                                              {"type": "PostProcessVolume", "fields": {"contrast": 1.06, "saturation": 1.1, "vignette": 0.25}}]},
-  {"name": "Main Camera", "tag": "MainCamera", "position": [0, )" + std::to_string(eye) + R"(, -20], "rotation": [6, 0, 0],
+  {"name": "Main Camera", "tag": "MainCamera", "position": [0, )" +
+                                                      std::to_string(eye) + R"(, -20], "rotation": [6, 0, 0],
    "components": [{"type": "Camera", "fields": {"fieldOfView": 60, "farClipPlane": 150}}]},
   {"name": "Sun", "rotation": [45, -35, 0], "components": [{"type": "Light", "fields": {"intensity": 1.1, "shadows": "hard"}}]},
   {"name": "Ground", "components": [{"type": "TerrainRenderer", "fields": {"terrainData": "forest_ground", "lowHeight": -3, "highHeight": 10}}]},
   {"name": "Forest Piece", "components": [{"type": "ForestBatch", "fields": {"kinds": [
-     {"mesh": {"kind": "conifer", "height": 9, "radius": 2.3}, "instances": [)" + pines + R"(]},
+     {"mesh": {"kind": "conifer", "height": 9, "radius": 2.3}, "instances": [)" +
+                                                      pines + R"(]},
      {"mesh": {"kind": "broadleaf", "height": 7.5, "radius": 2.6, "seed": 3, "foliage": [0.28, 0.5, 0.2], "foliageTip": [0.45, 0.64, 0.26]},
       "instances": [)" + broads + R"(]},
-     {"mesh": {"kind": "rock", "radius": 0.9, "seed": 5, "colour": [0.42, 0.41, 0.39]}, "castShadows": false, "instances": [)" + rocks + R"(]}]}}]},
-  {"name": "Red Mushroom", "position": )" + at(1.2f, -15) + R"(, "scale": [3, 3, 3],
-   "components": [{"type": "MeshRenderer", "fields": {"mesh": )" + cap("[0.8, 0.16, 0.1]") + R"(}}]},
-  {"name": "Brown Mushroom", "position": )" + at(-1.5f, -14) + R"(, "scale": [3.5, 3.5, 3.5],
-   "components": [{"type": "MeshRenderer", "fields": {"mesh": )" + cap("[0.55, 0.36, 0.18]") + R"(}}]},
-  {"name": "Stone Block", "position": )" + at(-5, -4, 0.5f) + R"(, "rotation": [0, 30, 0],
+     {"mesh": {"kind": "rock", "radius": 0.9, "seed": 5, "colour": [0.42, 0.41, 0.39]}, "castShadows": false, "instances": [)" +
+                                                      rocks + R"(]}]}}]},
+  {"name": "Red Mushroom", "position": )" + at(1.2f, -15) +
+                                                      R"(, "scale": [3, 3, 3],
+   "components": [{"type": "MeshRenderer", "fields": {"mesh": )" +
+                                                      cap("[0.8, 0.16, 0.1]") + R"(}}]},
+  {"name": "Brown Mushroom", "position": )" + at(-1.5f, -14) +
+                                                      R"(, "scale": [3.5, 3.5, 3.5],
+   "components": [{"type": "MeshRenderer", "fields": {"mesh": )" +
+                                                      cap("[0.55, 0.36, 0.18]") + R"(}}]},
+  {"name": "Stone Block", "position": )" + at(-5, -4, 0.5f) +
+                                                      R"(, "rotation": [0, 30, 0],
    "components": [{"type": "MeshRenderer", "fields": {"mesh": {"kind": "box", "size": [1.5, 1, 1]}, "material": {"colour": [0.6, 0.58, 0.55]}}}]}
 ]})");
 }

@@ -10,7 +10,11 @@ struct FakeTime {
     double work = 0;
     double oversleep = 0;
     int sleeps = 0;
-    FrameLimiter limiter{[this] { return now; }, [this](double s) { ++sleeps; now += s + oversleep; }};
+    FrameLimiter limiter{[this] { return now; },
+                         [this](double s) {
+                             ++sleeps;
+                             now += s + oversleep;
+                         }};
 
     double Frame()
     {
@@ -46,7 +50,7 @@ TEST(FrameLimiter, OversleepingDoesNotDriftTheRate)
     t.Frame();
     const double start = t.now;
     for (int i = 0; i < 60; ++i) t.Frame();
-    EXPECT_NEAR(t.now - start, 1.0 + 0.001, 1e-6);   // the extra millisecond is taken back each frame
+    EXPECT_NEAR(t.now - start, 1.0 + 0.001, 1e-6);  // the extra millisecond is taken back each frame
 }
 
 TEST(FrameLimiter, ALongFrameStartsANewCadenceInsteadOfRushing)
@@ -54,9 +58,9 @@ TEST(FrameLimiter, ALongFrameStartsANewCadenceInsteadOfRushing)
     FakeTime t;
     t.limiter.SetTargetFrameRate(60);
     t.Frame();
-    t.now += 0.1;   // a hitch
+    t.now += 0.1;  // a hitch
     EXPECT_NEAR(t.Frame(), 0.1, 1e-9);
     for (int i = 0; i < 5; ++i) EXPECT_NEAR(t.Frame(), 1.0 / 60, 1e-9);
 }
 
-}   // namespace
+}  // namespace

@@ -1,5 +1,5 @@
-#include "OffscreenGl.h"
 #include "engine/render/GlRenderer.h"
+#include "OffscreenGl.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/Window.h"
@@ -13,7 +13,6 @@
 #include <set>
 
 namespace {
-
 
 constexpr std::uint32_t Red = 0xff0000ff, Green = 0x00ff00ff, Blue = 0x0000ffff, White = 0xffffffff;
 
@@ -52,7 +51,8 @@ protected:
         Material unlit;
         unlit.lit = false;
         unlit.colour = {1, 0, 0, 1};
-        r.CreateMeshRenderer(r.CreateMesh(MeshBuilder::Quad({2, 2})), r.CreateMaterial(unlit), glm::translate(Mat4(1), at));
+        r.CreateMeshRenderer(r.CreateMesh(MeshBuilder::Quad({2, 2})), r.CreateMaterial(unlit),
+                             glm::translate(Mat4(1), at));
     }
 
     std::unique_ptr<Window> window;
@@ -101,13 +101,13 @@ TEST_P(GlRendererTest, OverlayQuadsAreUprightAndClipped)
     gl->RenderFrame();
     Image picture;
     ASSERT_TRUE(gl->ReadPixels(picture));
-    EXPECT_EQ(picture.PixelAt(30, 50), Red);     // top-left of the quad shows the picture's first row
+    EXPECT_EQ(picture.PixelAt(30, 50), Red);  // top-left of the quad shows the picture's first row
     EXPECT_EQ(picture.PixelAt(50, 50), Green);
     EXPECT_EQ(picture.PixelAt(30, 30), Blue);
     EXPECT_EQ(picture.PixelAt(50, 30), White);
     EXPECT_EQ(picture.PixelAt(115, 35), Green);
-    EXPECT_EQ(picture.PixelAt(205, 40), Blue);    // inside the clip
-    EXPECT_NE(picture.PixelAt(190, 40), Blue);    // cut away
+    EXPECT_EQ(picture.PixelAt(205, 40), Blue);  // inside the clip
+    EXPECT_NE(picture.PixelAt(190, 40), Blue);  // cut away
     EXPECT_NE(picture.PixelAt(230, 40), Blue);
 }
 
@@ -134,7 +134,7 @@ TEST_P(GlRendererTest, MultisamplingAndNeutralGradingKeepFlatColours)
     gl->RenderFrame();
     ASSERT_TRUE(gl->ReadPixels(picture));
     const std::uint32_t p = picture.PixelAt(static_cast<int>(c.x), static_cast<int>(c.y));
-    EXPECT_EQ(p >> 24, (p >> 16) & 0xff) << std::hex << p;   // red turned grey
+    EXPECT_EQ(p >> 24, (p >> 16) & 0xff) << std::hex << p;  // red turned grey
     EXPECT_EQ(p >> 24, (p >> 8) & 0xff) << std::hex << p;
 }
 
@@ -147,9 +147,12 @@ TEST_P(GlRendererTest, DrawCountsMatchTheNullRenderer)
         const MeshId tree = r->CreateMesh(MeshBuilder::ConiferTree());
         const MaterialId material = r->CreateMaterial({});
         std::vector<Mat4> trees;
-        for (int i = 0; i < 400; ++i) trees.push_back(glm::translate(Mat4(1), Vec3(static_cast<float>(i % 20) * 6 - 60, 0, static_cast<float>(i / 20) * -6 + 40)));
+        for (int i = 0; i < 400; ++i)
+            trees.push_back(glm::translate(
+                Mat4(1), Vec3(static_cast<float>(i % 20) * 6 - 60, 0, static_cast<float>(i / 20) * -6 + 40)));
         r->CreateBatch(tree, material, trees);
-        r->CreateMeshRenderer(r->CreateMesh(MeshBuilder::Box({200, 1, 200})), material, glm::translate(Mat4(1), Vec3(0, -0.5f, 0)));
+        r->CreateMeshRenderer(r->CreateMesh(MeshBuilder::Box({200, 1, 200})), material,
+                              glm::translate(Mat4(1), Vec3(0, -0.5f, 0)));
         Camera c;
         c.position = {0, 2, 10};
         c.rotation = QuatEuler(-5, 20, 0);
@@ -173,13 +176,14 @@ TEST_P(GlRendererTest, DrawCountsMatchTheNullRenderer)
     EXPECT_EQ(gl->Stats().triangles, null.Stats().triangles);
     EXPECT_EQ(gl->Stats().instances, null.Stats().instances);
     EXPECT_GT(gl->Stats().shadowDrawCalls, 0);
-    EXPECT_LT(gl->Stats().instances, 2 * 2 * 401);   // culling left some trees out of some pass
+    EXPECT_LT(gl->Stats().instances, 2 * 2 * 401);  // culling left some trees out of some pass
 
     // The sky cleared camera draws a gradient: the top of the picture is not the colour of the horizon.
     Image picture;
     ASSERT_TRUE(gl->ReadPixels(picture));
     EXPECT_NE(picture.PixelAt(10, picture.height - 2), picture.PixelAt(10, picture.height / 2 + 2));
-    const std::string path = std::string(MF_BINARY_DIR) + "/gl-screenshot-" + (window->IsGles() ? "es" : "core") + ".png";
+    const std::string path =
+        std::string(MF_BINARY_DIR) + "/gl-screenshot-" + (window->IsGles() ? "es" : "core") + ".png";
     ASSERT_TRUE(gl->Screenshot(path));
     int w = 0, h = 0, n = 0;
     unsigned char* png = stbi_load(path.c_str(), &w, &h, &n, 4);
@@ -190,7 +194,8 @@ TEST_P(GlRendererTest, DrawCountsMatchTheNullRenderer)
     EXPECT_EQ(h, gl->OutputHeight());
 }
 
-INSTANTIATE_TEST_SUITE_P(Contexts, GlRendererTest, ::testing::Values(GlApi::Gles, GlApi::GlCore),
-                         [](const auto& info) { return info.param == GlApi::Gles ? std::string("Es3") : std::string("Core33"); });
+INSTANTIATE_TEST_SUITE_P(Contexts, GlRendererTest, ::testing::Values(GlApi::Gles, GlApi::GlCore), [](const auto& info) {
+    return info.param == GlApi::Gles ? std::string("Es3") : std::string("Core33");
+});
 
-}   // namespace
+}  // namespace

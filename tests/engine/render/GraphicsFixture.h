@@ -2,8 +2,8 @@
 // A fresh world with the drawing components on the null renderer at 1280 x 720.
 
 #include "EngineFixture.h"
-#include "engine/render/CameraComponent.h"
 #include "engine/data/SceneManager.h"
+#include "engine/render/CameraComponent.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/GraphicsQuality.h"
 #include "engine/render/NullRenderer.h"
@@ -20,7 +20,8 @@ protected:
         SceneManager::Install();
     }
 
-    static CameraComponent* MakeCamera(const std::string& tag = "MainCamera", Vec3 position = Vec3(0), Quat rotation = QuatIdentity())
+    static CameraComponent* MakeCamera(const std::string& tag = "MainCamera", Vec3 position = Vec3(0),
+                                       Quat rotation = QuatIdentity())
     {
         GameObject* go = GameObject::Create("Camera");
         go->tag = tag;

@@ -27,7 +27,8 @@ bool Closed(const MeshData& m, std::string* why)
     for (const auto& [edge, count] : directed) {
         auto back = directed.find({edge.second, edge.first});
         if (count != 1 || back == directed.end() || back->second != 1) {
-            *why = "edge used " + std::to_string(count) + " times, its reverse " + std::to_string(back == directed.end() ? 0 : back->second);
+            *why = "edge used " + std::to_string(count) + " times, its reverse " +
+                   std::to_string(back == directed.end() ? 0 : back->second);
             return false;
         }
     }
@@ -39,7 +40,8 @@ float SignedVolume(const MeshData& m)
 {
     double v = 0;
     for (std::size_t i = 0; i < m.indices.size(); i += 3)
-        v += glm::dot(m.positions[m.indices[i]], glm::cross(m.positions[m.indices[i + 1]], m.positions[m.indices[i + 2]]));
+        v += glm::dot(m.positions[m.indices[i]],
+                      glm::cross(m.positions[m.indices[i + 1]], m.positions[m.indices[i + 2]]));
     return static_cast<float>(v / 6);
 }
 
@@ -47,10 +49,11 @@ struct Built {
     const char* name;
     std::function<MeshData()> make;
     bool closed;
-    float volume;   // expected, 0 when not checked
+    float volume;  // expected, 0 when not checked
 };
 
-const Vec2 CapProfile[] = {{0, 0.17f}, {0.14f, 0.17f}, {0.14f, 0.17f}, {0.15f, 0.2f}, {0.12f, 0.26f}, {0.06f, 0.3f}, {0, 0.31f}};
+const Vec2 CapProfile[] = {{0, 0.17f},     {0.14f, 0.17f}, {0.14f, 0.17f}, {0.15f, 0.2f},
+                           {0.12f, 0.26f}, {0.06f, 0.3f},  {0, 0.31f}};
 const Vec2 OpenTube[] = {{1, 0}, {1, 2}};
 
 Heightfield Hills()
@@ -61,13 +64,22 @@ Heightfield Hills()
     h.cellSize = 2;
     h.origin = {-8, 1, -6};
     for (int r = 0; r < h.rows; ++r)
-        for (int c = 0; c < h.columns; ++c) h.heights.push_back(std::sin(static_cast<float>(c) * 0.9f) * 2 + static_cast<float>(r % 3) * 0.7f);
+        for (int c = 0; c < h.columns; ++c)
+            h.heights.push_back(std::sin(static_cast<float>(c) * 0.9f) * 2 + static_cast<float>(r % 3) * 0.7f);
     return h;
 }
 
 const Built Meshes[] = {
-    {"box", [] { return MeshBuilder::Box({2, 3, 4}); }, true, 24},
-    {"quad", [] { return MeshBuilder::Quad({2, 1}); }, false, 0},
+    {"box",
+     [] {
+         return MeshBuilder::Box({2, 3, 4});
+     },
+     true, 24},
+    {"quad",
+     [] {
+         return MeshBuilder::Quad({2, 1});
+     },
+     false, 0},
     {"sphere", [] { return MeshBuilder::Sphere(1.5f, 24, 16); }, true, 4.0f / 3 * Pi * 1.5f * 1.5f * 1.5f},
     {"cylinder", [] { return MeshBuilder::Cylinder(0.5f, 2, 32); }, true, Pi * 0.25f * 2},
     {"cone", [] { return MeshBuilder::Cone(1, 3, 32); }, true, Pi * 3 / 3},
@@ -90,12 +102,14 @@ TEST(MeshBuilder, EveryMeshIsWellFormed)
         ASSERT_EQ(m.colours.size(), m.positions.size()) << b.name;
         for (const Vec3& n : m.normals) ASSERT_NEAR(glm::length(n), 1, 1e-4f) << b.name;
         for (std::size_t i = 0; i < m.indices.size(); i += 3) {
-            const Vec3 a = m.positions[m.indices[i]], c1 = m.positions[m.indices[i + 1]], c2 = m.positions[m.indices[i + 2]];
+            const Vec3 a = m.positions[m.indices[i]], c1 = m.positions[m.indices[i + 1]],
+                       c2 = m.positions[m.indices[i + 2]];
             const Vec3 face = glm::cross(c1 - a, c2 - a);
             ASSERT_GT(glm::length(face), 1e-7f) << b.name << ": degenerate triangle " << i / 3;
             // Shading normals lean the same way as the winding, or back-face culling would hide lit faces.
             for (int k = 0; k < 3; ++k)
-                ASSERT_GT(glm::dot(face, m.normals[m.indices[i + k]]), 0) << b.name << ": normal against the winding at triangle " << i / 3;
+                ASSERT_GT(glm::dot(face, m.normals[m.indices[i + k]]), 0)
+                    << b.name << ": normal against the winding at triangle " << i / 3;
         }
     }
 }
@@ -114,7 +128,7 @@ TEST(MeshBuilder, SolidsAreClosedWoundOutwardsAndOfTheRightSize)
         }
     }
     std::string why;
-    EXPECT_FALSE(Closed(MeshBuilder::Lathe(OpenTube, 8), &why));   // the check does tell an open lathe apart
+    EXPECT_FALSE(Closed(MeshBuilder::Lathe(OpenTube, 8), &why));  // the check does tell an open lathe apart
 }
 
 TEST(MeshBuilder, LatheProfileRunsBottomToTopAroundY)
@@ -174,7 +188,7 @@ TEST(MeshBuilder, TerrainHeightLookupMatchesTheDrawnTriangles)
         EXPECT_NEAR(h.HeightAt(p.x, p.z), p.y, 1e-4f);
         EXPECT_GT(m.normals[m.indices[i]].y, 0);
     }
-    EXPECT_NEAR(h.HeightAt(-100, -100), h.origin.y + h.heights[0], 1e-5f);   // clamped at the edge
+    EXPECT_NEAR(h.HeightAt(-100, -100), h.origin.y + h.heights[0], 1e-5f);  // clamped at the edge
 }
 
 TEST(MeshBuilder, TerrainColoursFollowHeightAndSlope)
@@ -183,7 +197,7 @@ TEST(MeshBuilder, TerrainColoursFollowHeightAndSlope)
     h.columns = 4;
     h.rows = 2;
     h.cellSize = 1;
-    h.heights = {0, 0, 10, 20, 0, 0, 10, 20};   // flat and low, then a cliff, then a high slope
+    h.heights = {0, 0, 10, 20, 0, 0, 10, 20};  // flat and low, then a cliff, then a high slope
     TerrainPalette p;
     p.lowHeight = 0;
     p.highHeight = 20;
@@ -191,8 +205,8 @@ TEST(MeshBuilder, TerrainColoursFollowHeightAndSlope)
     auto near = [](Color a, Color b, float tolerance) {
         return std::fabs(a.r - b.r) < tolerance && std::fabs(a.g - b.g) < tolerance && std::fabs(a.b - b.b) < tolerance;
     };
-    EXPECT_TRUE(near(m.colours[0], p.low, 0.04f));         // first cell: flat and low
-    EXPECT_TRUE(near(m.colours[6 * 2], p.rock, 0.04f));    // the cliff is rock whatever its height
+    EXPECT_TRUE(near(m.colours[0], p.low, 0.04f));       // first cell: flat and low
+    EXPECT_TRUE(near(m.colours[6 * 2], p.rock, 0.04f));  // the cliff is rock whatever its height
 }
 
 TEST(MeshData, FacetAndAppendKeepTheShape)
@@ -211,10 +225,10 @@ TEST(MeshData, FacetAndAppendKeepTheShape)
     std::string why;
     ASSERT_TRUE(both.Validate(&why)) << why;
     EXPECT_NEAR(SignedVolume(both), 1 + 8 * volume, 1e-3f);
-    EXPECT_FLOAT_EQ(both.colours[0].r, 1);                        // filled in for the part that had none
+    EXPECT_FLOAT_EQ(both.colours[0].r, 1);  // filled in for the part that had none
     EXPECT_FLOAT_EQ(both.colours.back().b, 0.6f);
     EXPECT_NEAR(both.Bounds().max.x, 7, 1e-4f);
     for (const Vec3& n : both.normals) EXPECT_NEAR(glm::length(n), 1, 1e-4f);
 }
 
-}   // namespace
+}  // namespace

@@ -1,6 +1,6 @@
+#include "engine/render/MeshRenderer.h"
 #include "GraphicsFixture.h"
 #include "engine/core/FieldCodecs.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSpace.h"
 
 #include <nlohmann/json.hpp>
@@ -69,7 +69,7 @@ TEST_F(MeshRendererTest, EntriesComeAndGoWithTheirObjects)
     Frames(1);
     EXPECT_EQ(R().Stats().instances, 2);
 
-    Destroy(&b->gameObject());   // at the end of this frame, after it was drawn once more
+    Destroy(&b->gameObject());  // at the end of this frame, after it was drawn once more
     Frames(1);
     EXPECT_TRUE(R().WorldBounds(gone).Empty()) << "its renderer entry went with it";
     Frames(1);
@@ -112,7 +112,8 @@ TEST_F(MeshRendererTest, MeshDescriptionsAreCheckedWithAClearReason)
         {R"({"kind": "lathe", "profile": [[0, 0]]})", "profile: "},
         {R"({"kind": "conifer", "tiers": 5})", "tiers: 5 is outside 2..3"},
         {R"({"kind": "group", "parts": []})", "non-empty array"},
-        {R"({"kind": "group", "parts": [{"kind": "box"}, {"kind": "cone", "radius": "wide"}]})", "parts[1]: radius: expected a number"},
+        {R"({"kind": "group", "parts": [{"kind": "box"}, {"kind": "cone", "radius": "wide"}]})",
+         "parts[1]: radius: expected a number"},
         {R"([1, 2, 3])", "expected a mesh description"},
     };
     for (const Case& c : bad) {
@@ -121,12 +122,17 @@ TEST_F(MeshRendererTest, MeshDescriptionsAreCheckedWithAClearReason)
         EXPECT_FALSE(MeshAsset::FromJson(m, Json::parse(c.json), error)) << c.json;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.json << " said: " << error;
     }
-    const char* good[] = {R"({"kind": "box", "size": [1, 2, 3], "colour": [1, 0, 0]})", R"({"kind": "quad", "size": [2, 1]})",
-                          R"({"kind": "sphere", "radius": 0.3, "segments": 8, "rings": 5})", R"({"kind": "cylinder", "height": 2})",
-                          R"({"kind": "cone"})", R"({"kind": "capsule", "radius": 0.4, "height": 1.8})",
-                          R"({"kind": "lathe", "profile": [[0, 0], [0.1, 0], [0.1, 0], [0.08, 0.3], [0, 0.3]], "smooth": false})",
-                          R"({"kind": "conifer", "height": 9, "tiers": 2})", R"({"kind": "broadleaf", "seed": 4})",
-                          R"({"kind": "rock", "radius": 2, "seed": 9})"};
+    const char* good[] = {
+        R"({"kind": "box", "size": [1, 2, 3], "colour": [1, 0, 0]})",
+        R"({"kind": "quad", "size": [2, 1]})",
+        R"({"kind": "sphere", "radius": 0.3, "segments": 8, "rings": 5})",
+        R"({"kind": "cylinder", "height": 2})",
+        R"({"kind": "cone"})",
+        R"({"kind": "capsule", "radius": 0.4, "height": 1.8})",
+        R"({"kind": "lathe", "profile": [[0, 0], [0.1, 0], [0.1, 0], [0.08, 0.3], [0, 0.3]], "smooth": false})",
+        R"({"kind": "conifer", "height": 9, "tiers": 2})",
+        R"({"kind": "broadleaf", "seed": 4})",
+        R"({"kind": "rock", "radius": 2, "seed": 9})"};
     for (const char* json : good) {
         const MeshAsset m = Mesh(json);
         ASSERT_TRUE(m) << json;
@@ -136,4 +142,4 @@ TEST_F(MeshRendererTest, MeshDescriptionsAreCheckedWithAClearReason)
     EXPECT_NEAR(Mesh(good[0]).data->Bounds().Size().z, 3, 1e-5f);
 }
 
-} // namespace
+}  // namespace

@@ -1,5 +1,5 @@
-#include "engine/render/NullRenderer.h"
 #include "engine/render/RenderMath.h"
+#include "engine/render/NullRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +35,16 @@ TEST(WorldToScreen, PixelsFromTheBottomLeftAndDepthInFront)
         {"turned left 90 degrees looks along -X", QuatEuler(0, 90, 0), full, {-10, 0, 0}, {640, 360, 10}},
         {"turned left, its right is -Z", QuatEuler(0, 90, 0), full, {-10, 0, -HalfW}, {1280, 360, 10}},
         {"looking up 90 degrees", QuatEuler(90, 0, 0), full, {0, 10, 0}, {640, 360, 10}},
-        {"corner viewport offsets the pixels", QuatIdentity(), {0.75f, 0.75f, 0.25f, 0.25f}, {0, 0, -10}, {1120, 630, 10}},
-        {"corner viewport top-right", QuatIdentity(), {0.75f, 0.75f, 0.25f, 0.25f}, {HalfW, HalfH, -10}, {1280, 720, 10}},
+        {"corner viewport offsets the pixels",
+         QuatIdentity(),
+         {0.75f, 0.75f, 0.25f, 0.25f},
+         {0, 0, -10},
+         {1120, 630, 10}},
+        {"corner viewport top-right",
+         QuatIdentity(),
+         {0.75f, 0.75f, 0.25f, 0.25f},
+         {HalfW, HalfH, -10},
+         {1280, 720, 10}},
     };
     NullRenderer r;
     for (const ScreenCase& c : cases) {
@@ -61,11 +69,11 @@ TEST(WorldToScreen, BehindTheCameraHasNegativeDepth)
     const CameraId id = r.CreateCamera(cam);
     const Vec3 forward = RenderMath::Forward(cam);
     for (Vec3 side : {Vec3(0), Vec3(3, 0, 0), Vec3(0, -2, 0)}) {
-        const Vec3 offset = cam.rotation * side;   // across the view, not along it
+        const Vec3 offset = cam.rotation * side;  // across the view, not along it
         EXPECT_NEAR(r.WorldToScreen(id, cam.position - forward * 7.0f + offset).z, -7, 1e-3f);
         EXPECT_NEAR(r.WorldToScreen(id, cam.position + forward * 7.0f + offset).z, 7, 1e-3f);
     }
-    EXPECT_TRUE(std::isfinite(r.WorldToScreen(id, cam.position + Vec3(1, 0, 0)).x));   // on the camera's own plane
+    EXPECT_TRUE(std::isfinite(r.WorldToScreen(id, cam.position + Vec3(1, 0, 0)).x));  // on the camera's own plane
 }
 
 TEST(WorldToScreen, PixelSizeFollowsTheOutputAndViewport)
@@ -100,11 +108,11 @@ TEST(WorldToScreen, TopDownOrthographicMap)
         Vec3 world;
         Vec3 screen;
     } cases[] = {
-        {{10, 0, 20}, {500, 500, 100}},   // under the camera
-        {{10, 0, -30}, {500, 1000, 100}}, // north edge
-        {{60, 0, 20}, {1000, 500, 100}},  // east edge
-        {{-15, 3, 45}, {250, 250, 97}},   // south-west, on a hill
-        {{10, 150, 20}, {500, 500, -50}}, // above the camera
+        {{10, 0, 20}, {500, 500, 100}},    // under the camera
+        {{10, 0, -30}, {500, 1000, 100}},  // north edge
+        {{60, 0, 20}, {1000, 500, 100}},   // east edge
+        {{-15, 3, 45}, {250, 250, 97}},    // south-west, on a hill
+        {{10, 150, 20}, {500, 500, -50}},  // above the camera
     };
     for (const auto& c : cases) {
         const Vec3 s = r.WorldToScreen(id, c.world);
@@ -134,4 +142,4 @@ TEST(ScreenToWorld, UndoesWorldToScreen)
     }
 }
 
-}   // namespace
+}  // namespace

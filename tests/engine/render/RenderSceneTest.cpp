@@ -1,6 +1,6 @@
-#include "OffscreenGl.h"
 #include "ForestScene.h"
 #include "GraphicsFixture.h"
+#include "OffscreenGl.h"
 #include "engine/data/SceneManager.h"
 #include "engine/render/ForestBatch.h"
 #include "engine/render/GlRenderer.h"
@@ -14,7 +14,6 @@
 #include <cstdlib>
 
 namespace {
-
 
 bool SameColour(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
@@ -94,17 +93,21 @@ TEST_F(RenderSceneTest, BadDrawingDataIsRefusedWithOneError)
         const char* reason;
     };
     const Case cases[] = {
-        {R"({"type": "Camera", "fields": {"clearMode": "skybox"}})", "fields.clearMode: expected \"sky\", \"colour\", \"depth\" or \"nothing\""},
+        {R"({"type": "Camera", "fields": {"clearMode": "skybox"}})",
+         "fields.clearMode: expected \"sky\", \"colour\", \"depth\" or \"nothing\""},
         {R"({"type": "Light", "fields": {"shadows": "soft"}})", "fields.shadows: expected \"none\" or \"hard\""},
-        {R"({"type": "MeshRenderer", "fields": {"mesh": {"kind": "donut"}}})", "fields.mesh: unknown mesh kind \"donut\""},
-        {R"({"type": "MeshRenderer", "fields": {"material": {"color": [1, 0, 0]}}})", "fields.material: unknown key \"color\""},
+        {R"({"type": "MeshRenderer", "fields": {"mesh": {"kind": "donut"}}})",
+         "fields.mesh: unknown mesh kind \"donut\""},
+        {R"({"type": "MeshRenderer", "fields": {"material": {"color": [1, 0, 0]}}})",
+         "fields.material: unknown key \"color\""},
         {R"({"type": "TerrainRenderer", "fields": {"terrainData": "nowhere"}})", "no asset named \"nowhere\""},
         {R"({"type": "RenderSettings", "fields": {"skybox": "Sunny"}})", "no asset named \"Sunny\""},
         {R"({"type": "ForestBatch", "fields": {"kinds": [{"mesh": {"kind": "rock"}, "instances": [[1, 2]]}]}})",
          "fields.kinds: [0]: instances: [0]: expected [x, y, z]"},
     };
     for (const Case& c : cases) {
-        assets.Write("scenes/Bad.json", std::string(R"({"objects": [{"name": "Broken", "components": [)") + c.component + "]}]}");
+        assets.Write("scenes/Bad.json",
+                     std::string(R"({"objects": [{"name": "Broken", "components": [)") + c.component + "]}]}");
         LogCapture log;
         EXPECT_FALSE(SceneManager::LoadScene("Bad", LoadSceneMode::Additive)) << c.component;
         const auto lines = log.Lines();
@@ -142,7 +145,7 @@ protected:
     }
     void TearDown() override
     {
-        EngineTest::TearDown();   // the renderer goes before its window
+        EngineTest::TearDown();  // the renderer goes before its window
         window.reset();
     }
     std::unique_ptr<Window> window;
@@ -175,4 +178,4 @@ TEST_F(GlSceneTest, ForestSceneLooksRightWayUp)
     EXPECT_GT(sumX / red, w * 0.5);
 }
 
-} // namespace
+}  // namespace

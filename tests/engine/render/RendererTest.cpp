@@ -48,7 +48,7 @@ TEST(Renderer, BadInputLogsOneErrorAndChangesNothing)
 
     const struct {
         const char* name;
-        std::function<bool()> call;   // true when the call reports failure
+        std::function<bool()> call;  // true when the call reports failure
     } cases[] = {
         {"mesh index out of range", [&] { return !r.CreateMesh(badIndex); }},
         {"normal count mismatch", [&] { return !r.CreateMesh(badNormals); }},
@@ -65,8 +65,16 @@ TEST(Renderer, BadInputLogsOneErrorAndChangesNothing)
         {"renderer of a missing mesh", [&] { return !r.CreateMeshRenderer(MeshId{999}, material); }},
         {"batch of a missing material", [&] { return !r.CreateBatch(box, MaterialId{999}, {}); }},
         {"zero output size", [&] { return !r.SetOutputSize(0, 720); }},
-        {"layer 32", [&] { r.SetLayer(renderer, 32); return true; }},
-        {"unknown mesh renderer", [&] { r.SetWorldMatrix(MeshRendererId{999}, Mat4(1)); return true; }},
+        {"layer 32",
+         [&] {
+             r.SetLayer(renderer, 32);
+             return true;
+         }},
+        {"unknown mesh renderer",
+         [&] {
+             r.SetWorldMatrix(MeshRendererId{999}, Mat4(1));
+             return true;
+         }},
         {"unknown camera", [&] { return r.WorldToScreen(CameraId{999}, Vec3(1)) == Vec3(0); }},
         {"screenshot before any frame", [&] { return !r.Screenshot("/tmp/never.png"); }},
     };
@@ -114,7 +122,7 @@ TEST(Renderer, DestroyedResourcesStopDrawingWithoutFaults)
     r.DestroyMesh(box);
     r.RenderFrame();
     EXPECT_EQ(r.Stats().instances, 0);
-    EXPECT_EQ(r.Stats().drawCalls, 1);   // the sky
+    EXPECT_EQ(r.Stats().drawCalls, 1);  // the sky
 }
 
 // The draw calls of one frame: shadow casters, a sky per sky-cleared camera, one per mesh renderer and
@@ -132,17 +140,18 @@ TEST(Renderer, CountsDrawsPassByPass)
     const MeshRendererId a = r.CreateMeshRenderer(box, solid, At({0, 0, -5}));
     r.CreateMeshRenderer(box, clear, At({1, 0, -5}));
     std::vector<Mat4> trees;
-    for (int i = 0; i < 30; ++i) trees.push_back(At({static_cast<float>(i % 6) - 3, 0, -10 - static_cast<float>(i / 6)}));
+    for (int i = 0; i < 30; ++i)
+        trees.push_back(At({static_cast<float>(i % 6) - 3, 0, -10 - static_cast<float>(i / 6)}));
     r.CreateBatch(box, solid, trees);
 
     r.RenderFrame();
-    EXPECT_EQ(r.Stats().drawCalls, 4);   // no light yet: sky, box, glass, batch
+    EXPECT_EQ(r.Stats().drawCalls, 4);  // no light yet: sky, box, glass, batch
     EXPECT_EQ(r.Stats().shadowDrawCalls, 0);
     EXPECT_EQ(r.Stats().instances, 32);
 
     const LightId sun = r.CreateLight();
     r.RenderFrame();
-    EXPECT_EQ(r.Stats().shadowDrawCalls, 2);   // box and batch; blended glass casts none
+    EXPECT_EQ(r.Stats().shadowDrawCalls, 2);  // box and batch; blended glass casts none
     EXPECT_EQ(r.Stats().drawCalls, 6);
     EXPECT_EQ(r.Stats().triangles, 1 + 12 * (32 + 31));
 
@@ -201,24 +210,24 @@ TEST(Renderer, OverlayBatchesByTextureAndDropsClippedQuads)
     }
 
     r.SetClip2D({0, 0, 100, 100});
-    r.DrawQuad2D({50, 50, 20, 20}, uv, a, {1, 1, 1, 1});      // cut, still drawn
-    r.DrawQuad2D({150, 50, 20, 20}, uv, a, {1, 1, 1, 1});     // outside the clip
+    r.DrawQuad2D({50, 50, 20, 20}, uv, a, {1, 1, 1, 1});   // cut, still drawn
+    r.DrawQuad2D({150, 50, 20, 20}, uv, a, {1, 1, 1, 1});  // outside the clip
     r.ResetClip2D();
-    r.DrawQuad2D({150, 50, 20, 20}, uv, a, {1, 1, 1, 1});     // no clip any more
-    r.DrawQuad2D({1300, 50, 20, 20}, uv, a, {1, 1, 1, 1});    // off the output
-    r.DrawQuad2D({10, 10, 20, 20}, uv, a, {1, 1, 1, 0});      // fully transparent
-    r.DrawQuad2D({10, 10, 20, 20}, uv, a, {1, 1, 1, 1}, {40, 0, 10, 10});   // its own clip, apart from it
+    r.DrawQuad2D({150, 50, 20, 20}, uv, a, {1, 1, 1, 1});                  // no clip any more
+    r.DrawQuad2D({1300, 50, 20, 20}, uv, a, {1, 1, 1, 1});                 // off the output
+    r.DrawQuad2D({10, 10, 20, 20}, uv, a, {1, 1, 1, 0});                   // fully transparent
+    r.DrawQuad2D({10, 10, 20, 20}, uv, a, {1, 1, 1, 1}, {40, 0, 10, 10});  // its own clip, apart from it
     r.RenderFrame();
     EXPECT_EQ(r.Stats().quads2D, 2);
     r.RenderFrame();
-    EXPECT_EQ(r.Stats().quads2D, 0);   // quads last one frame
+    EXPECT_EQ(r.Stats().quads2D, 0);  // quads last one frame
 
     LogCapture log;
     r.DestroyTexture(b);
     r.DrawQuad2D({0, 0, 5, 5}, uv, b, {1, 1, 1, 1});
     r.DrawQuad2D({0, 0, 5, 5}, uv, b, {1, 1, 1, 1});
     r.RenderFrame();
-    EXPECT_EQ(Errors(log), 1);                 // said once, not once per quad
+    EXPECT_EQ(Errors(log), 1);  // said once, not once per quad
     EXPECT_EQ(r.Stats().quads2D, 2);
 }
 
@@ -227,7 +236,7 @@ TEST(Renderer, AmbientRefreshTakesTheCurrentSky)
     NullRenderer r;
     const Ambient before = r.GetAmbient();
     r.SetSky(Sky::Rain());
-    EXPECT_EQ(r.GetAmbient().sky.r, before.sky.r);   // only an explicit refresh changes it
+    EXPECT_EQ(r.GetAmbient().sky.r, before.sky.r);  // only an explicit refresh changes it
     r.RefreshAmbientFromSky();
     const Ambient rain = r.GetAmbient();
     r.SetSky(Sky::ClearDay());
@@ -235,11 +244,11 @@ TEST(Renderer, AmbientRefreshTakesTheCurrentSky)
     const Ambient day = r.GetAmbient();
     auto sum = [](Color c) { return c.r + c.g + c.b; };
     EXPECT_GT(sum(day.sky), sum(rain.sky));
-    EXPECT_GT(day.sky.b, day.sky.r);                 // a blue sky lights blue from above
+    EXPECT_GT(day.sky.b, day.sky.r);  // a blue sky lights blue from above
     EXPECT_GT(sum(day.sky), sum(day.ground));
     r.SetSky(Sky::Evening());
     r.RefreshAmbientFromSky();
-    EXPECT_GT(r.GetAmbient().sky.r, day.sky.r);      // and a sunset warms it
+    EXPECT_GT(r.GetAmbient().sky.r, day.sky.r);  // and a sunset warms it
 }
 
 // With nothing to draw, the null renderer's picture is each camera's clear colour where that camera shows.
@@ -275,4 +284,4 @@ TEST(Renderer, NullScreenshotIsTheClearColour)
     EXPECT_EQ(topRight[2], Image::ToByte(r.GetSky().horizon.b));
 }
 
-}   // namespace
+}  // namespace

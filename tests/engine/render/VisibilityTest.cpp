@@ -72,7 +72,7 @@ TEST(Visibility, HiddenRenderersMaskedLayersAndDisabledCamerasSeeNothing)
     EXPECT_FALSE(s.r.IsVisibleToAnyCamera(id));
 
     s.r.SetVisible(id, true);
-    s.r.SetWorldMatrix(id, At({0, 0, 10}));   // moving it is seen at once, without a frame
+    s.r.SetWorldMatrix(id, At({0, 0, 10}));  // moving it is seen at once, without a frame
     c.enabled = true;
     s.r.SetCamera(s.camera, c);
     EXPECT_FALSE(s.r.IsVisibleToAnyCamera(id));
@@ -110,7 +110,8 @@ TEST(Visibility, ScaledAndRotatedBoundsFollowTheWorldMatrix)
     const MeshRendererId id = s.r.CreateMeshRenderer(s.box, s.material, standing);
     EXPECT_TRUE(s.r.IsVisibleToAnyCamera(id));
     // Laid on its side it lies wholly above the view.
-    s.r.SetWorldMatrix(id, glm::rotate(At({0, 8, -10}), glm::radians(90.0f), Vec3(0, 0, 1)) * glm::scale(Mat4(1), Vec3(1, 6, 1)));
+    s.r.SetWorldMatrix(id, glm::rotate(At({0, 8, -10}), glm::radians(90.0f), Vec3(0, 0, 1)) *
+                               glm::scale(Mat4(1), Vec3(1, 6, 1)));
     EXPECT_FALSE(s.r.IsVisibleToAnyCamera(id));
 }
 
@@ -119,15 +120,17 @@ TEST(Visibility, BatchesCullByChunkAndDrawOnce)
 {
     Scene s;
     std::vector<Mat4> trees;
-    for (int i = 0; i < 50; ++i) trees.push_back(At({static_cast<float>(i % 10) - 5, 0, -20 - static_cast<float>(i / 10)}));
-    for (int i = 0; i < 50; ++i) trees.push_back(At({static_cast<float>(i % 10) - 5, 0, 200 + static_cast<float>(i / 10)}));
+    for (int i = 0; i < 50; ++i)
+        trees.push_back(At({static_cast<float>(i % 10) - 5, 0, -20 - static_cast<float>(i / 10)}));
+    for (int i = 0; i < 50; ++i)
+        trees.push_back(At({static_cast<float>(i % 10) - 5, 0, 200 + static_cast<float>(i / 10)}));
     const BatchId batch = s.r.CreateBatch(s.box, s.material, trees, {0, false, 16});
     EXPECT_EQ(s.r.BatchInstanceCount(batch), 100);
     EXPECT_GE(s.r.BatchChunkCount(batch), 2);
 
     s.r.RenderFrame();
     EXPECT_EQ(s.r.Stats().instances, 50);
-    EXPECT_EQ(s.r.Stats().drawCalls, 2);   // sky and the batch
+    EXPECT_EQ(s.r.Stats().drawCalls, 2);  // sky and the batch
     EXPECT_EQ(s.r.Stats().triangles, 1 + 50 * 12);
 
     Camera c = *s.r.GetCamera(s.camera);
@@ -137,7 +140,7 @@ TEST(Visibility, BatchesCullByChunkAndDrawOnce)
     s.r.RenderFrame();
     EXPECT_EQ(s.r.Stats().instances, 50);
 
-    c.rotation = QuatEuler(90, 0, 0);   // looking at the empty sky
+    c.rotation = QuatEuler(90, 0, 0);  // looking at the empty sky
     s.r.SetCamera(s.camera, c);
     s.r.RenderFrame();
     EXPECT_EQ(s.r.Stats().instances, 0);
@@ -180,7 +183,7 @@ TEST(Visibility, CullingMasksSplitTheWorldAndMapCameras)
     s.r.CreateCamera(map);
     s.r.RenderFrame();
     EXPECT_EQ(s.r.Stats().camerasDrawn, 2);
-    EXPECT_EQ(s.r.Stats().instances, 1 + 2);   // the world camera's box, then both on the map
+    EXPECT_EQ(s.r.Stats().instances, 1 + 2);  // the world camera's box, then both on the map
 }
 
-}   // namespace
+}  // namespace

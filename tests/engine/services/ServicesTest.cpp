@@ -28,7 +28,7 @@ void RegisterEngineTypes()
     for (const ServiceRow& row : Services::EngineRows())
         if (row.registerTypes) row.registerTypes();
 }
-} // namespace
+}  // namespace
 
 using StartUp = EngineTest;
 
@@ -72,9 +72,12 @@ TEST_F(StartUp, InstallingTwiceAddsNothingTwiceAndKeepsTheFirstBackend)
 TEST_F(StartUp, SystemsRunInSystemOrderWithinAPhaseWhateverOrderTheyWereAdded)
 {
     std::vector<std::string> order;
-    Engine::AddSystem(EnginePhase::Render, [&] { order.push_back("drawing"); }, SystemOrder::Drawing);
-    Engine::AddSystem(EnginePhase::Render, [&] { order.push_back("overlay"); }, SystemOrder::UiOverlay);
-    Engine::AddSystem(EnginePhase::Render, [&] { order.push_back("draw list"); }, SystemOrder::UiDrawList);
+    Engine::AddSystem(
+        EnginePhase::Render, [&] { order.push_back("drawing"); }, SystemOrder::Drawing);
+    Engine::AddSystem(
+        EnginePhase::Render, [&] { order.push_back("overlay"); }, SystemOrder::UiOverlay);
+    Engine::AddSystem(
+        EnginePhase::Render, [&] { order.push_back("draw list"); }, SystemOrder::UiDrawList);
     Frames(1);
     EXPECT_EQ(order, (std::vector<std::string>{"draw list", "overlay", "drawing"}));
 }
@@ -85,7 +88,8 @@ TEST_F(StartUp, UsingAServiceBeforeItsInstallIsAnErrorThatNamesIt)
         const char* service;
         std::function<void()> use;
     } cases[] = {
-        {"Physics", [] {
+        {"Physics",
+         [] {
              RaycastHit hit;
              EXPECT_FALSE(Physics::Raycast(Vec3(0, 5, 0), Vec3(0, -1, 0), hit));
          }},
@@ -95,7 +99,8 @@ TEST_F(StartUp, UsingAServiceBeforeItsInstallIsAnErrorThatNamesIt)
         {"Graphics", [] { EXPECT_GT(Graphics::ScreenWidth(), 0); }},
         {"Tweens", [] { Tweens::Value(0, 1, 1, [](float) {}); }},
         {"UiSystem", [] { GameObject::Create("Canvas")->AddComponent<Canvas>(); }},
-        {"Controls", [] {
+        {"Controls",
+         [] {
              UiSystem::Install();
              GameObject* canvas = GameObject::Create("Canvas");
              canvas->AddComponent<Canvas>();
@@ -136,7 +141,7 @@ public:
 protected:
     void OnDestroy() override { events->push_back("object destroyed"); }
 };
-} // namespace
+}  // namespace
 
 TEST_F(StartUp, WorldEndCallsRunOnceTheWorldIsGoneAndNotInTheNextWorld)
 {

@@ -51,7 +51,7 @@ std::pair<int, int> InkColumns(const TextBitmap& b, int y0, int y1)
             if (Alpha(b, x, y) > 0) left = std::min(left, x), right = std::max(right, x);
     return {left, right};
 }
-} // namespace
+}  // namespace
 
 // The null twin measures letters at 0.6 em, spaces at 0.3 em and Chinese at 1 em, so breaks are exact.
 TEST(TextRasterizer, WrapsLatinAndCyrillicAtWordsAndChineseAnywhere)
@@ -63,12 +63,12 @@ TEST(TextRasterizer, WrapsLatinAndCyrillicAtWordsAndChineseAnywhere)
     };
     const Case cases[] = {
         {"hello world", 0, {"hello world"}},
-        {"hello world", 63, {"hello world"}},                 // exactly the width
+        {"hello world", 63, {"hello world"}},  // exactly the width
         {"hello world", 60, {"hello", "world"}},
-        {"a   b", 10, {"a", "b"}},                            // spaces at a break vanish
+        {"a   b", 10, {"a", "b"}},  // spaces at a break vanish
         {"  indented", 0, {"  indented"}},
         {"Привет мир", 40, {"Привет", "мир"}},
-        {"abcdefghij", 30, {"abcde", "fghij"}},               // a word wider than the line breaks inside
+        {"abcdefghij", 30, {"abcde", "fghij"}},  // a word wider than the line breaks inside
         {"蘑菇森林很大", 35, {"蘑菇森", "林很大"}},
         {"Go 蘑菇", 30, {"Go 蘑", "菇"}},
         {"蘑菇，森林。", 20, {"蘑", "菇，", "森", "林。"}},  // closing punctuation never starts a line
@@ -100,9 +100,9 @@ TEST(TextRasterizer, BestFitShrinksToTheLargestSizeThatFits)
         int size;
     };
     const Case cases[] = {
-        {100, 60, 10, 25},   // two lines of 30 px at 25; at 26 they are 32 px
-        {200, 60, 10, 31},   // one line "hello world" of 6.3 em fits up to 31
-        {100, 5, 10, 10},    // nothing fits: the smallest allowed size
+        {100, 60, 10, 25},  // two lines of 30 px at 25; at 26 they are 32 px
+        {200, 60, 10, 31},  // one line "hello world" of 6.3 em fits up to 31
+        {100, 5, 10, 10},   // nothing fits: the smallest allowed size
         {1000, 1000, 10, 40},
     };
     NullTextRasterizer text;
@@ -179,8 +179,8 @@ TEST(TextRasterizer, RealGlyphsWrapWithinTheWidthAndAlignLines)
     std::unique_ptr<TextRasterizer> text = RealOrSkip();
     if (!text) GTEST_SKIP() << "fonts are not installed";
     const char* texts[] = {"The mushroom forest is deep and full of strange things",
-                           "Грибной лес глубок и полон странных вещей",
-                           "蘑菇森林很深，充满了奇怪的东西。", "Supercalifragilisticexpialidocious"};
+                           "Грибной лес глубок и полон странных вещей", "蘑菇森林很深，充满了奇怪的东西。",
+                           "Supercalifragilisticexpialidocious"};
     for (const char* t : texts) {
         for (int width : {60, 150, 400}) {
             TextStyle style{.size = 20, .maxWidth = width};
@@ -222,7 +222,7 @@ TEST(TextRasterizer, CachesByTextAndStyleWithinItsLimits)
     text.SetCacheLimits(2, 1 << 20);
     EXPECT_EQ(text.CachedCount(), 2u);
     EXPECT_NE(text.Rasterize("Play", left), first);  // the least recently used went first
-    EXPECT_EQ(first->metrics.width, 48);              // and a caller's copy outlives eviction
+    EXPECT_EQ(first->metrics.width, 48);             // and a caller's copy outlives eviction
 
     std::unique_ptr<TextRasterizer> real = RealOrSkip();
     if (!real) GTEST_SKIP() << "fonts are not installed";

@@ -33,9 +33,9 @@ struct LoopCase {
     // Starts the motion on go; returns the quantity to watch.
     std::function<void(GameObject&, int& completions)> start;
     std::function<float(GameObject&)> read;
-    float rest;                                      // the value before anything moves
-    std::vector<std::pair<double, float>> samples;   // at time t (s of the clock it follows), value
-    int completions;                                 // by the last sample
+    float rest;                                     // the value before anything moves
+    std::vector<std::pair<double, float>> samples;  // at time t (s of the clock it follows), value
+    int completions;                                // by the last sample
     bool activeAtEnd;
 };
 
@@ -43,32 +43,56 @@ TEST_F(TweenTest, LoopModesMakeTheMotionsTheGameDescribes)
 {
     auto scaleX = [](GameObject& go) { return go.transform().LocalScale().x; };
     std::vector<LoopCase> cases = {
-        {"grow and shrink back once", false,
+        {"grow and shrink back once",
+         false,
          [](GameObject& go, int& n) {
-             Tweens::ScaleLocal(go.transform(), Vec3(1.05f), 0.3f).SetLoops(1, LoopType::PingPong).OnComplete([&n] { ++n; });
+             Tweens::ScaleLocal(go.transform(), Vec3(1.05f), 0.3f).SetLoops(1, LoopType::PingPong).OnComplete([&n] {
+                 ++n;
+             });
          },
-         scaleX, 1, {{0.15, 1.025f}, {0.3, 1.05f}, {0.45, 1.025f}, {0.6, 1.0f}, {1.0, 1.0f}}, 1, true},
-        {"endless ping-pong pulse", false,
+         scaleX,
+         1,
+         {{0.15, 1.025f}, {0.3, 1.05f}, {0.45, 1.025f}, {0.6, 1.0f}, {1.0, 1.0f}},
+         1,
+         true},
+        {"endless ping-pong pulse",
+         false,
          [](GameObject& go, int& n) {
-             Tweens::ScaleLocal(go.transform(), Vec3(0.85f), 0.75f).SetLoops(-1, LoopType::PingPong).OnComplete([&n] { ++n; });
+             Tweens::ScaleLocal(go.transform(), Vec3(0.85f), 0.75f).SetLoops(-1, LoopType::PingPong).OnComplete([&n] {
+                 ++n;
+             });
          },
-         scaleX, 1, {{0.75, 0.85f}, {1.5, 1.0f}, {1.875, 0.925f}, {2.25, 0.85f}, {7.5, 1.0f}}, 0, true},
-        {"endless repeat with loop count 0", false,
+         scaleX,
+         1,
+         {{0.75, 0.85f}, {1.5, 1.0f}, {1.875, 0.925f}, {2.25, 0.85f}, {7.5, 1.0f}},
+         0,
+         true},
+        {"endless repeat with loop count 0",
+         false,
          [](GameObject& go, int& n) {
              Tweens::MoveLocalAxis(go.transform(), 1, 1, 1).SetLoops(0).OnComplete([&n] { ++n; });
          },
-         [](GameObject& go) { return go.transform().LocalPosition().y; }, 0,
-         {{0.5, 0.5f}, {0.98, 0.98f}, {1.26, 0.26f}, {3.5, 0.5f}}, 0, true},
-        {"fade on real time, then deactivate", true,
+         [](GameObject& go) { return go.transform().LocalPosition().y; },
+         0,
+         {{0.5, 0.5f}, {0.98, 0.98f}, {1.26, 0.26f}, {3.5, 0.5f}},
+         0,
+         true},
+        {"fade on real time, then deactivate",
+         true,
          [](GameObject& go, int& n) {
-             Tweens::Alpha(*go.GetComponent<CanvasGroup>(), 0, 0.25f).SetEase(Ease::InSine).SetIgnoreTimeScale().OnComplete(
-                 [&go, &n] {
+             Tweens::Alpha(*go.GetComponent<CanvasGroup>(), 0, 0.25f)
+                 .SetEase(Ease::InSine)
+                 .SetIgnoreTimeScale()
+                 .OnComplete([&go, &n] {
                      ++n;
                      go.SetActive(false);
                  });
          },
-         [](GameObject& go) { return go.GetComponent<CanvasGroup>()->alpha; }, 1,
-         {{0.12, 1 - Evaluate(Ease::InSine, 0.48f)}, {0.26, 0}, {0.5, 0}}, 1, false},
+         [](GameObject& go) { return go.GetComponent<CanvasGroup>()->alpha; },
+         1,
+         {{0.12, 1 - Evaluate(Ease::InSine, 0.48f)}, {0.26, 0}, {0.5, 0}},
+         1,
+         false},
     };
     for (float timeScale : {1.0f, 0.0001f})
         for (auto& c : cases) {

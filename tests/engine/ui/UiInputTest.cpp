@@ -35,11 +35,14 @@ TEST_F(UiTest, GroupsAndActivityDecideWhereAPressGoes)
     std::vector<Case> cases = {
         {"plain cover takes it", [](GameObject&) {}, 1, 0},
         {"alpha 0 still takes it", [](GameObject& c) { c.AddComponent<CanvasGroup>()->alpha = 0; }, 1, 0},
-        {"not interactable swallows it", [](GameObject& c) { c.AddComponent<CanvasGroup>()->interactable = false; }, 0, 0},
-        {"not blocking lets it through", [](GameObject& c) { c.AddComponent<CanvasGroup>()->blocksRaycasts = false; }, 0, 1},
+        {"not interactable swallows it", [](GameObject& c) { c.AddComponent<CanvasGroup>()->interactable = false; }, 0,
+         0},
+        {"not blocking lets it through", [](GameObject& c) { c.AddComponent<CanvasGroup>()->blocksRaycasts = false; },
+         0, 1},
         {"inactive lets it through", [](GameObject& c) { c.SetActive(false); }, 0, 1},
         {"disabled button swallows it", [](GameObject& c) { c.GetComponent<Button>()->interactable = false; }, 0, 0},
-        {"no raycast target lets it through", [](GameObject& c) { c.GetComponent<UiImage>()->raycastTarget = false; }, 0, 1},
+        {"no raycast target lets it through", [](GameObject& c) { c.GetComponent<UiImage>()->raycastTarget = false; },
+         0, 1},
     };
     for (auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -109,10 +112,12 @@ TEST_F(UiTest, ClickButtonByNameRunsListenersAndNamedOperation)
     };
     for (Case k : {Case{"btnNone", [] {}, "no button called"},
                    Case{"btnPlay", [&] { play->gameObject().SetActive(false); }, "is not active"},
-                   Case{"btnPlay", [&] {
+                   Case{"btnPlay",
+                        [&] {
                             play->gameObject().SetActive(true);
                             canvas->AddComponent<CanvasGroup>()->interactable = false;
-                        }, "is not interactable"}}) {
+                        },
+                        "is not interactable"}}) {
         k.setUp();
         EXPECT_FALSE(UiSystem::ClickButtonByName(k.name, &why));
         EXPECT_NE(why.find(k.reason), std::string::npos) << why;

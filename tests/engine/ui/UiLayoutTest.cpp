@@ -35,10 +35,25 @@ TEST_F(UiTest, RectanglesFollowAnchorsPivotPositionAndScale)
     auto* rt = child->GetComponent<RectTransform>();
     for (const Case& k : {
              Case{"centred", Vec2(0.5f), Vec2(0.5f), Vec2(0.5f), Vec2(60, 30), Vec2(0), Vec2(1), {380, 190, 40, 20}},
-             Case{"top-left offset", Vec2(0), Vec2(0), Vec2(0), Vec2(60, 30), Vec2(30, 15), Vec2(1), {220, 110, 40, 20}},
+             Case{
+                 "top-left offset", Vec2(0), Vec2(0), Vec2(0), Vec2(60, 30), Vec2(30, 15), Vec2(1), {220, 110, 40, 20}},
              Case{"bottom-right pivot", Vec2(1), Vec2(1), Vec2(1), Vec2(60, 30), Vec2(0), Vec2(1), {560, 280, 40, 20}},
-             Case{"stretched with inset", Vec2(0), Vec2(1), Vec2(0.5f), Vec2(-30, -30), Vec2(0), Vec2(1), {210, 110, 380, 180}},
-             Case{"scaled about its pivot", Vec2(0.5f), Vec2(0.5f), Vec2(0.5f), Vec2(60, 30), Vec2(0), Vec2(2), {360, 180, 80, 40}},
+             Case{"stretched with inset",
+                  Vec2(0),
+                  Vec2(1),
+                  Vec2(0.5f),
+                  Vec2(-30, -30),
+                  Vec2(0),
+                  Vec2(1),
+                  {210, 110, 380, 180}},
+             Case{"scaled about its pivot",
+                  Vec2(0.5f),
+                  Vec2(0.5f),
+                  Vec2(0.5f),
+                  Vec2(60, 30),
+                  Vec2(0),
+                  Vec2(2),
+                  {360, 180, 80, 40}},
          }) {
         rt->anchorMin = k.anchorMin;
         rt->anchorMax = k.anchorMax;
@@ -104,8 +119,8 @@ TEST_F(UiTest, LabelsLayOutInTheirRectangleAndRedrawOnlyOnChange)
     ASSERT_EQ(UiSystem::DrawList().size(), 1u);
     UiQuad q = UiSystem::DrawList()[0];
     EXPECT_EQ(q.kind, UiQuadKind::Text);
-    EXPECT_NEAR(q.rect.x + q.rect.w, 500, 1e-3);                  // right-aligned
-    EXPECT_NEAR(q.rect.y + q.rect.h * 0.5f, 150, 1e-3);           // centred vertically
+    EXPECT_NEAR(q.rect.x + q.rect.w, 500, 1e-3);         // right-aligned
+    EXPECT_NEAR(q.rect.y + q.rect.h * 0.5f, 150, 1e-3);  // centred vertically
     EXPECT_EQ(label->Metrics().size, 40);
     Frames(1);
     EXPECT_EQ(UiSystem::DrawList()[0].pixelsId, q.pixelsId);

@@ -35,7 +35,7 @@ protected:
     }
     OverlayRecorder* recorder = nullptr;
 };
-} // namespace
+}  // namespace
 
 TEST_F(UiOverlayTest, TheCanvasReachesTheOverlayInOrderWithYCountedFromTheBottom)
 {

@@ -60,7 +60,8 @@ TEST_F(Saver, NewGameKeepsExactlyTheFourSettings)
         GameSaver::SetCheckMushroom(0);
         GameSaver::SetA(1);
         GameSaver::NewGame();
-        for (const char* gone : {"playerMushrooms", "playerSPoint", "startNew", "CShadows", "autoGraphics", "m0", "a_1"})
+        for (const char* gone :
+             {"playerMushrooms", "playerSPoint", "startNew", "CShadows", "autoGraphics", "m0", "a_1"})
             EXPECT_FALSE(Prefs::HasKey(gone)) << gone;
         for (const char* kept : {"CGL", "CMusic", "CControls", "CCamera"}) EXPECT_TRUE(Prefs::HasKey(kept)) << kept;
         EXPECT_EQ(GameSaver::CLanguage, c.lang);

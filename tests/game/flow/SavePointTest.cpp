@@ -6,9 +6,9 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/flow/saved/GameSaver.h"
 #include "game/flow/PlayerLoader.h"
 #include "game/flow/SavePoint.h"
+#include "game/flow/saved/GameSaver.h"
 #include "game/flow/saved/SaveSources.h"
 
 #include <sstream>
@@ -57,13 +57,15 @@ std::string World(const std::vector<Point>& points)
     int n = 0;
     for (const Point& p : points) {
         const std::string id = "sp" + std::to_string(n++);
-        s << ",\n{\"id\": \"" << id << "\", \"name\": \"SavePoint " << p.id << "\", \"position\": [" << p.at.x << ", " << p.at.y
-          << ", " << p.at.z << R"(], "rotation": [0, 90, 0], "components": [
+        s << ",\n{\"id\": \"" << id << "\", \"name\": \"SavePoint " << p.id << "\", \"position\": [" << p.at.x << ", "
+          << p.at.y << ", " << p.at.z << R"(], "rotation": [0, 90, 0], "components": [
             {"type": "SavePoint", "fields": {"savePointId": )"
           << p.id << R"(, "playerSpawnPoint": "@)" << id << R"(p", "carSpawnPoint": "@)" << id << R"(c"}},
             {"type": "BoxCollider", "fields": {"isTrigger": true, "center": [0, 1.5, 0], "size": [4, 3, 4]}}]},
-          {"id": ")" << id << R"(p", "name": "PlayerSpot", "parent": "@)" << id << R"(", "position": [0, 0, -3]},
-          {"id": ")" << id << R"(c", "name": "CarSpot", "parent": "@)" << id << R"(", "position": [5, 0, 0]})";
+          {"id": ")"
+          << id << R"(p", "name": "PlayerSpot", "parent": "@)" << id << R"(", "position": [0, 0, -3]},
+          {"id": ")"
+          << id << R"(c", "name": "CarSpot", "parent": "@)" << id << R"(", "position": [5, 0, 0]})";
     }
     s << "]}";
     return s.str();
@@ -95,7 +97,10 @@ protected:
     static GameObject* Player() { return GameObject::FindWithTag("Player"); }
     static SavePoint* PointNamed(const std::string& name) { return GameObject::Find(name)->GetComponent<SavePoint>(); }
     // Moves the player by hand into the save point's volume, or well away from every one.
-    static void WalkInto(const std::string& name) { Player()->transform().SetPosition(GameObject::Find(name)->transform().Position()); }
+    static void WalkInto(const std::string& name)
+    {
+        Player()->transform().SetPosition(GameObject::Find(name)->transform().Position());
+    }
     static void WalkAway() { Player()->transform().SetPosition(Vec3(0, 0, -150)); }
 
     AssetDir assets;
@@ -109,12 +114,12 @@ void ExpectAt(const GameObject* go, const GameObject* spot)
     EXPECT_NEAR(glm::length(go->transform().Position() - spot->transform().Position()), 0, 0.05f) << go->name;
     EXPECT_NEAR(std::abs(glm::dot(go->transform().Rotation(), spot->transform().Rotation())), 1, 1e-4f) << go->name;
 }
-} // namespace
+}  // namespace
 
 TEST_F(SavePointTest, ThePlayerAndTheCarStartAtTheSavePointSavedLast)
 {
     struct Case {
-        int stored;   // -1: nothing stored (a first run)
+        int stored;  // -1: nothing stored (a first run)
         const char* at;
     } cases[] = {{-1, "SavePoint 0"}, {2, "SavePoint 2"}, {0, "SavePoint 0"}, {7, nullptr}};
     for (const Case& c : cases) {
@@ -150,14 +155,14 @@ TEST_F(SavePointTest, EnteringSavesThePointAndTheCountShowsThePanelAndBringsTheC
 {
     LoadWorld({{0, Vec3(0, 0, 0)}, {1, Vec3(40, 0, 0)}});
     GameObject* car = GameObject::Find("Car");
-    car->transform().SetPosition(Vec3(-80, 0, 60));   // driven off and left somewhere
+    car->transform().SetPosition(Vec3(-80, 0, 60));  // driven off and left somewhere
     Frames(2);
     EXPECT_EQ(panels, 0) << "being placed at a save point does not save";
 
     mushrooms = 12;
     WalkInto("SavePoint 1");
     Frames(2);
-    mushrooms = 15;   // picked after the save
+    mushrooms = 15;  // picked after the save
     Frames(2);
     EXPECT_EQ(panels, 1);
     EXPECT_EQ(GameSaver::playerSPoint, 1);
@@ -171,7 +176,7 @@ TEST_F(SavePointTest, EnteringSavesThePointAndTheCountShowsThePanelAndBringsTheC
 TEST_F(SavePointTest, ASavePointLocksForTenSecondsOfGameTime)
 {
     struct Case {
-        float pausedSeconds;   // real seconds at time scale 0.0001 straight after the save
+        float pausedSeconds;  // real seconds at time scale 0.0001 straight after the save
     } cases[] = {{0}, {3}};
     for (const Case& c : cases) {
         panels = 0;
@@ -194,7 +199,7 @@ TEST_F(SavePointTest, ASavePointLocksForTenSecondsOfGameTime)
         EXPECT_EQ(GameSaver::playerSPoint, 2);
 
         WalkAway();
-        Run(5.5);   // 10.6 s of play since the save at 1
+        Run(5.5);  // 10.6 s of play since the save at 1
         WalkInto("SavePoint 1");
         Frames(2);
         EXPECT_EQ(panels, 3) << "the lock is over";
@@ -229,7 +234,7 @@ TEST_F(SavePointTest, InANewWorldWithoutCounterOrHudASaveKeepsTheStoredCount)
     ASSERT_EQ(GameSaver::playerMushrooms, 12);
     ASSERT_EQ(panels, 1);
 
-    Engine::Init();   // ends the world; the preference store lives on
+    Engine::Init();  // ends the world; the preference store lives on
     ServiceOptions options;
     Services::Install(options, {GameServices()});
     EXPECT_FALSE(MushroomCounter::current);

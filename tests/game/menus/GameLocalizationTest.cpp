@@ -3,8 +3,8 @@
 #include "GameFixture.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "game/menus/GameLocalization.h"
 #include "game/flow/saved/GameSaver.h"
+#include "game/menus/GameLocalization.h"
 
 #include <filesystem>
 #include <fstream>
@@ -29,10 +29,23 @@ TEST_F(Localization, FirstStartPicksTheLanguageFromTheDevice)
     struct Case {
         const char* locale;
         int expected;
-    } cases[] = {{"ru_RU", 1}, {"RU", 1},       {"ru.UTF-8", 1}, {"ru@latin", 1}, {"uk_UA", 0}, {"en_US", 0},
-                 {"de_DE", 0}, {"zh_CN", 3},    {"zh_TW", 3},    {"zh_HK", 3},    {"zh-Hant", 3},
+    } cases[] = {{"ru_RU", 1},
+                 {"RU", 1},
+                 {"ru.UTF-8", 1},
+                 {"ru@latin", 1},
+                 {"uk_UA", 0},
+                 {"en_US", 0},
+                 {"de_DE", 0},
+                 {"zh_CN", 3},
+                 {"zh_TW", 3},
+                 {"zh_HK", 3},
+                 {"zh-Hant", 3},
                  // languages whose codes merely begin like Russian or Chinese
-                 {"rue", 0},   {"rue_UA", 0},   {"rus", 0},      {"zha", 0},      {"zh0", 0}};
+                 {"rue", 0},
+                 {"rue_UA", 0},
+                 {"rus", 0},
+                 {"zha", 0},
+                 {"zh0", 0}};
     for (auto& c : cases) {
         Engine::Init();
         Prefs::DeleteAll();
@@ -98,7 +111,8 @@ TEST_F(Localization, EveryTextIdUsedByScenesExists)
     const size_t rows = Json::parse(text).at("rows").size();
     int checked = 0;
     for (const char* folder : {"scenes", "templates"})
-        for (auto& entry : std::filesystem::directory_iterator(std::filesystem::path(MF_SOURCE_DIR "/assets") / folder)) {
+        for (auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::path(MF_SOURCE_DIR "/assets") / folder)) {
             std::ifstream in(entry.path());
             Json doc = Json::parse(in);
             for (auto& obj : doc.at("objects"))

@@ -3,8 +3,8 @@
 
 #include "engine/ui/Label.h"
 #include "engine/ui/Slider.h"
-#include "game/flow/saved/GameSaver.h"
 #include "game/flow/loading/LevelLoader.h"
+#include "game/flow/saved/GameSaver.h"
 #include "game/menus/SettingsMenu.h"
 
 class Menus : public GameTest {
@@ -116,11 +116,9 @@ TEST_F(Menus, ArrowsWrapTheListsAndClampTheLevels)
     } cases[] = {
         {"BtnLL", 1, "Language 3", nullptr, nullptr},  // first wraps to last
         {"BtnLR", 4, "Language 0", nullptr, nullptr},  // round the list
-        {"BtnCR", 3, "Controls 0", nullptr, nullptr},
-        {"BtnCL", 1, "Controls 2", nullptr, nullptr},
-        {"BtnMR", 7, nullptr, "musicText", "100%"},    // from 50% up, stops at 100%
-        {"BtnML", 9, nullptr, "musicText", "0%"},
-        {"BtnSL", 9, nullptr, "cameraText", "10%"},    // never 0%
+        {"BtnCR", 3, "Controls 0", nullptr, nullptr}, {"BtnCL", 1, "Controls 2", nullptr, nullptr},
+        {"BtnMR", 7, nullptr, "musicText", "100%"},  // from 50% up, stops at 100%
+        {"BtnML", 9, nullptr, "musicText", "0%"},     {"BtnSL", 9, nullptr, "cameraText", "10%"},  // never 0%
         {"BtnSR", 3, nullptr, "cameraText", "80%"},
     };
     for (auto& c : cases) {

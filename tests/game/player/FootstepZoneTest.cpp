@@ -13,8 +13,11 @@ FootstepZone* AddZone(Vec3 position, Vec3 size)
     zone->forestFootsteps = {Clip("footstep_forest_3"), Clip("footstep_forest_4")};
     return zone;
 }
-std::string Slots(const FpsController* fc) { return fc->m_FootstepSounds[0]->name + " " + fc->m_FootstepSounds[1]->name; }
-} // namespace
+std::string Slots(const FpsController* fc)
+{
+    return fc->m_FootstepSounds[0]->name + " " + fc->m_FootstepSounds[1]->name;
+}
+}  // namespace
 
 TEST_F(PlayerTest, AHouseZoneGivesHouseStepsInsideAndAnyLeavingColliderQuietensThem)
 {
@@ -59,7 +62,7 @@ TEST_F(PlayerTest, ShortClipListsOnEitherSideNeverBreakTheSteps)
     zone->houseFootsteps = {Clip("footstep_house_3")};
     FpsController* fc = AddPlayer({.footsteps = {"footstep_forest_1"}});
     Stick(0, 1);
-    Run(3);   // in, steps, out, steps
+    Run(3);  // in, steps, out, steps
     EXPECT_EQ(fc->m_FootstepSounds.size(), 1u);
     EXPECT_EQ(fc->m_FootstepSounds[0]->name, "footstep_forest_3");
     EXPECT_GT(fc->StepCycle(), 10);
@@ -72,7 +75,8 @@ TEST_F(PlayerTest, ThePlayerTemplateStandsWalksOnTheKeysAndLooksThroughItsCamera
     GameObject* tpl = Resources::LoadTemplate("Player");
     ASSERT_NE(tpl, nullptr);
     LogCapture log;
-    GameObject* player = Instantiate(*tpl, Vec3(0, 0, 0), QuatEuler(0, 90, 0));   // feet on the ground, as spawn spots stand
+    GameObject* player =
+        Instantiate(*tpl, Vec3(0, 0, 0), QuatEuler(0, 90, 0));  // feet on the ground, as spawn spots stand
     Run(0.5);
     for (const auto& [level, line] : log.Lines()) EXPECT_NE(level, LogLevel::Error) << line;
     EXPECT_EQ(player->tag, "Player");
@@ -83,7 +87,7 @@ TEST_F(PlayerTest, ThePlayerTemplateStandsWalksOnTheKeysAndLooksThroughItsCamera
     EXPECT_TRUE(camera->transform().IsChildOf(&player->transform()));
     EXPECT_EQ(FpsController::fpsController(), player->GetComponent<FpsController>());
 
-    Controls::SetKey("W", true);   // through the template's stick, facing +X
+    Controls::SetKey("W", true);  // through the template's stick, facing +X
     Run(1);
     const Vec3 v = player->GetComponent<CharacterController>()->velocity();
     EXPECT_GE(HorizontalSpeed(v), 3.f);
@@ -91,7 +95,7 @@ TEST_F(PlayerTest, ThePlayerTemplateStandsWalksOnTheKeysAndLooksThroughItsCamera
     EXPECT_GT(v.x, 3.f);
     Controls::SetKey("W", false);
 
-    Controls::SetKey("Left", true);   // the look pad's stand-in turns the body
+    Controls::SetKey("Left", true);  // the look pad's stand-in turns the body
     const float heading = player->transform().Heading();
     Run(0.2);
     Controls::SetKey("Left", false);

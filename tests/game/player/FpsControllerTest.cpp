@@ -18,7 +18,7 @@ TEST_F(PlayerTest, AnyStickDeflectionWalksAtTheWalkSpeedInItsDirection)
         Stick(c.stick.x, c.stick.y);
         Run(1);
         const Vec3 v = Capsule(fc).velocity();
-        const Vec2 dir = glm::normalize(c.stick);   // the player faces +Z with +X on its right
+        const Vec2 dir = glm::normalize(c.stick);  // the player faces +Z with +X on its right
         EXPECT_NEAR(HorizontalSpeed(v), 3.5f, 0.02f) << "stick " << c.stick.x << ", " << c.stick.y;
         EXPECT_NEAR(v.x / 3.5f, dir.x, 0.01f);
         EXPECT_NEAR(v.z / 3.5f, dir.y, 0.01f);
@@ -51,11 +51,11 @@ TEST_F(PlayerTest, UpAndDownASlopeTheWalkFollowsTheSlopeAtFullSpeed)
 TEST_F(PlayerTest, WalkingOffAnEdgeFallsFromRestAndLandsWithTheThudAndAQuietHalfStep)
 {
     AddFloor();
-    AddBox("Ledge", Vec3(0, 1.5f, 0), Vec3(10, 3, 10));   // top at 3, edge at z = 5
+    AddBox("Ledge", Vec3(0, 1.5f, 0), Vec3(10, 3, 10));  // top at 3, edge at z = 5
     FpsController* fc = AddPlayer({.position = Vec3(0, 4.1f, 3)});
     fc->m_JumpBob.BobDuration = 0.2f;
     fc->m_JumpBob.BobAmount = 0.1f;
-    Run(0.5);   // settled: the spawn's own landing is over
+    Run(0.5);  // settled: the spawn's own landing is over
     ASSERT_TRUE(Capsule(fc).isGrounded());
     const float cameraY = 0.6f;
     Stick(0, 1);
@@ -210,7 +210,7 @@ TEST_F(PlayerTest, WithoutHeadBobTheCameraNeverMovesRelativeToThePlayer)
         FpsController* fc = AddPlayer({.position = Vec3(0, 2.1f, 0), .headBob = c.headBob});
         fc->m_JumpBob.BobDuration = 0.2f;
         fc->m_JumpBob.BobAmount = 0.1f;
-        Stick(0.6f, 0.8f);   // walks about and off the ledge
+        Stick(0.6f, 0.8f);  // walks about and off the ledge
         float farthest = 0;
         for (int i = 0; i < 100; ++i) {
             Frames(1);

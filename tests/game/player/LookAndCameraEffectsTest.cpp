@@ -25,17 +25,17 @@ Rig MakeRig()
     cam->transform().SetParent(&body->transform(), false);
     return {body->transform(), cam->transform()};
 }
-float PitchUp(const Transform& camera)   // degrees above the horizon
+float PitchUp(const Transform& camera)  // degrees above the horizon
 {
     const Vec3 f = camera.LocalRotation() * Vec3(0, 0, 1);
     return std::asin(std::clamp(f.y, -1.f, 1.f)) * 180 / 3.14159265f;
 }
-float Yaw(const Transform& body)   // degrees, clockwise seen from above
+float Yaw(const Transform& body)  // degrees, clockwise seen from above
 {
     const Vec3 f = body.LocalRotation() * Vec3(0, 0, 1);
     return std::atan2(f.x, f.z) * 180 / 3.14159265f;
 }
-} // namespace
+}  // namespace
 
 TEST_F(PlayerTest, TheCameraSettingScalesTheLookOncePerInit)
 {
@@ -68,14 +68,14 @@ TEST_F(PlayerTest, ThePitchStopsStraightUpAndStraightDownWhileTheInputKeepsPushi
         Rig rig = MakeRig();
         TouchLook look;
         look.Init(rig.body, rig.camera);
-        Controls::SetAxisOverride("MouseY", c.axis);   // 40 degrees a frame
+        Controls::SetAxisOverride("MouseY", c.axis);  // 40 degrees a frame
         for (int frame = 1; frame <= 10; ++frame) {
             look.LookRotation(rig.body, rig.camera);
             const float expected = std::clamp(4.f * 10 * float(frame) * (c.axis > 0 ? 1 : -1), -90.f, 90.f);
             EXPECT_NEAR(PitchUp(rig.camera), expected, 0.05f) << "frame " << frame;
         }
         EXPECT_NEAR(PitchUp(rig.camera), c.limit, 0.05f);
-        Controls::SetAxisOverride("MouseY", -c.axis / 40);   // one degree back
+        Controls::SetAxisOverride("MouseY", -c.axis / 40);  // one degree back
         look.LookRotation(rig.body, rig.camera);
         EXPECT_NEAR(std::abs(PitchUp(rig.camera)), 89, 0.05f) << "nothing wound up past the limit";
     }
@@ -89,7 +89,7 @@ TEST_F(PlayerTest, SmoothLookCoversItsRateTimesTheFrameTimeOfTheRemainingAngle)
     look.smoothTime = 5;
     look.Init(rig.body, rig.camera);
     Time::deltaTime = 1.f / 60;
-    Controls::SetAxisOverride("MouseX", 300);   // a 30 degree turn in one frame
+    Controls::SetAxisOverride("MouseX", 300);  // a 30 degree turn in one frame
     Controls::SetAxisOverride("MouseY", 300);
     look.LookRotation(rig.body, rig.camera);
     Controls::ClearAxisOverrides();
@@ -113,7 +113,7 @@ TEST_F(PlayerTest, TheDefaultHeadBobRisesReturnsFallsAndReturnsOverTwoCycleUnits
     HeadBob bob;
     bob.Setup(cam->transform(), 1);
     Time::deltaTime = 0.02f;
-    const float speed = 25;   // half a cycle unit per call
+    const float speed = 25;  // half a cycle unit per call
     // Sampled before each advance: cycle positions 0, 0.5, 1, 1.5, 2, then 0.5 again after the wrap.
     const float wave[] = {0, 0.33f, 0, -0.33f, 0, 0.33f, 0};
     for (size_t i = 0; i < std::size(wave); ++i) {
@@ -131,7 +131,7 @@ TEST_F(PlayerTest, TheLandingDipGoesDownAndUpLinearlyThenStaysAtZero)
     } cases[] = {{0.2f, 0.1f}, {0, 0.1f}};
     for (const Case& c : cases) {
         GameObject* host = GameObject::Create("Host");
-        auto* behaviour = host->AddComponent<FpsHealth>();   // any behaviour hosts the dip
+        auto* behaviour = host->AddComponent<FpsHealth>();  // any behaviour hosts the dip
         JumpBob dip;
         dip.BobDuration = c.duration;
         dip.BobAmount = c.amount;
@@ -168,8 +168,10 @@ TEST_F(PlayerTest, TheKickChecksItsCameraThenItsCurve)
     struct Case {
         bool camera, curve;
         const char* error;
-    } cases[] = {{false, true, FovKick::kNoCamera}, {false, false, FovKick::kNoCamera},
-                 {true, false, FovKick::kNoCurve}, {true, true, nullptr}};
+    } cases[] = {{false, true, FovKick::kNoCamera},
+                 {false, false, FovKick::kNoCamera},
+                 {true, false, FovKick::kNoCurve},
+                 {true, true, nullptr}};
     for (const Case& c : cases) {
         LogCapture log;
         FovKick kick;
@@ -191,16 +193,17 @@ TEST_F(PlayerTest, TheKickChecksItsCameraThenItsCurve)
 
 TEST_F(PlayerTest, CurvesFollowHermiteSegmentsAndHoldTheirEndsOutside)
 {
-    const AnimationCurve flat{{2, 1}, {0, 5}, {4, -3}};   // sorted on the way in
+    const AnimationCurve flat{{2, 1}, {0, 5}, {4, -3}};  // sorted on the way in
     struct Case {
         float t, expected;
     } cases[] = {
-        {-10, 5}, {0, 5}, {0.5f, 5 + (1 - 5) * (3 * 0.0625f - 2 * 0.015625f)}, {1, 3}, {2, 1},
-        {3, -1}, {4, -3}, {50, -3}, {std::nanf(""), 5},
+        {-10, 5}, {0, 5},   {0.5f, 5 + (1 - 5) * (3 * 0.0625f - 2 * 0.015625f)},
+        {1, 3},   {2, 1},   {3, -1},
+        {4, -3},  {50, -3}, {std::nanf(""), 5},
     };
     for (const Case& c : cases) EXPECT_NEAR(flat.Evaluate(c.t), c.expected, 1e-5f) << "t = " << c.t;
 
-    const AnimationCurve line{{0, 0, 1, 1}, {2, 2, 1, 1}};   // tangents along the line keep it straight
+    const AnimationCurve line{{0, 0, 1, 1}, {2, 2, 1, 1}};  // tangents along the line keep it straight
     for (float t : {0.25f, 0.5f, 1.3f, 1.9f}) EXPECT_NEAR(line.Evaluate(t), t, 1e-5f);
     EXPECT_EQ(AnimationCurve().Evaluate(1), 0);
     EXPECT_EQ(AnimationCurve({{1, 7}}).Evaluate(-1), 7);
@@ -210,7 +213,7 @@ TEST_F(PlayerTest, CurvesLoadFromDataAndBadOnesAreRefusedWithAReason)
 {
     struct Case {
         const char* json;
-        const char* error;   // nullptr: loads
+        const char* error;  // nullptr: loads
         int keys;
     } cases[] = {
         {R"([[0, 0], [1, 1, 0.5, 2]])", nullptr, 2},

@@ -60,7 +60,7 @@ inline BoxCollider* AddFloor() { return AddBox("Floor", Vec3(0, -0.5f, 0), Vec3(
 
 // What a test wants different from the usual player.
 struct PlayerSetup {
-    Vec3 position{0, 1.1f, 0};            // standing on the floor (capsule height 2)
+    Vec3 position{0, 1.1f, 0};  // standing on the floor (capsule height 2)
     bool camera = true;
     bool curve = true;
     bool headBob = true;

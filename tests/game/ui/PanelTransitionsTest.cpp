@@ -1,10 +1,10 @@
 // Panel transitions on real time, and the one click sound.
 #include "GameFixture.h"
 
-#include "engine/ui/CanvasGroup.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioServer.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/ui/CanvasGroup.h"
 #include "game/ui/ClickSoundPlayer.h"
 #include "game/ui/PanelTransitions.h"
 

@@ -48,13 +48,14 @@ std::vector<Placed> ForestOf(const std::string& piece)
         if (o.value("name", "") == "Forest")
             for (const auto& kind : o["components"][0]["fields"]["kinds"])
                 for (const auto& i : kind["instances"])
-                    out.push_back({Vec3(i[0].get<float>(), i[1].get<float>(), i[2].get<float>()), kind["mesh"]["kind"].get<std::string>()});
+                    out.push_back({Vec3(i[0].get<float>(), i[1].get<float>(), i[2].get<float>()),
+                                   kind["mesh"]["kind"].get<std::string>()});
     return out;
 }
 
 bool IsTree(const Placed& p) { return p.meshKind == "conifer" || p.meshKind == "broadleaf"; }
 
-} // namespace
+}  // namespace
 
 TEST(WorldGenerator, TheSameSeedWritesTheSameBytesAsTheBuild)
 {
@@ -69,10 +70,12 @@ TEST(WorldGenerator, TheSameSeedWritesTheSameBytesAsTheBuild)
     for (const auto& entry : fs::recursive_directory_iterator(dir.path)) {
         if (!entry.is_regular_file()) continue;
         const fs::path rel = fs::relative(entry.path(), dir.path);
-        const fs::path built = *rel.begin() == "geometry" ? fs::path(MF_BINARY_DIR "/worldgen") / fs::relative(rel, "geometry")
-                                                          : fs::path(kBuiltAssets) / rel;
+        const fs::path built = *rel.begin() == "geometry"
+                                   ? fs::path(MF_BINARY_DIR "/worldgen") / fs::relative(rel, "geometry")
+                                   : fs::path(kBuiltAssets) / rel;
         ASSERT_TRUE(fs::exists(built)) << built << " was not made by the build";
-        EXPECT_TRUE(ReadBytes(entry.path().string()) == ReadBytes(built.string())) << rel << " differs from the build's";
+        EXPECT_TRUE(ReadBytes(entry.path().string()) == ReadBytes(built.string()))
+            << rel << " differs from the build's";
         ++compared;
     }
     EXPECT_EQ(compared, 64 * 3 + int(world.layout.startPieces.size()));
@@ -87,7 +90,8 @@ TEST(WorldGenerator, AnotherSeedMakesOtherHills)
     ASSERT_TRUE(other.Generate(options, error)) << error;
     const WorldGenerator& built = BuiltWorld();
     int differ = 0;
-    for (float x = 300; x < 1800; x += 100) differ += std::fabs(other.ground.Natural(x, 500) - built.ground.Natural(x, 500)) > 0.5f;
+    for (float x = 300; x < 1800; x += 100)
+        differ += std::fabs(other.ground.Natural(x, 500) - built.ground.Natural(x, 500)) > 0.5f;
     EXPECT_GT(differ, 10);
 }
 
@@ -111,11 +115,13 @@ TEST(WorldGenerator, PiecesMeetWithoutSeams)
             for (float h : t->heights) lowest = std::min(lowest, h), highest = std::max(highest, h);
             if (x + 1 < 8) {
                 auto east = load(x + 1, z);
-                for (int r = 0; r < t->rows; ++r) ASSERT_EQ(t->At(r, t->cols - 1), east->At(r, 0)) << "piece " << x << " " << z << " row " << r;
+                for (int r = 0; r < t->rows; ++r)
+                    ASSERT_EQ(t->At(r, t->cols - 1), east->At(r, 0)) << "piece " << x << " " << z << " row " << r;
             }
             if (z + 1 < 8) {
                 auto north = load(x, z + 1);
-                for (int c = 0; c < t->cols; ++c) ASSERT_EQ(t->At(t->rows - 1, c), north->At(0, c)) << "piece " << x << " " << z << " col " << c;
+                for (int c = 0; c < t->cols; ++c)
+                    ASSERT_EQ(t->At(t->rows - 1, c), north->At(0, c)) << "piece " << x << " " << z << " col " << c;
             }
         }
     EXPECT_GT(highest - lowest, 30) << "the ground should have hills";
@@ -154,11 +160,14 @@ TEST(WorldGenerator, NoTreeOnARoadOrASavePointOrInTheHouse)
                 float d, surface;
                 const float corridor = RoadNetwork::kHalfWidth + 3;
                 EXPECT_FALSE(w.roads.Nearest(Vec2(p.position.x, p.position.z), corridor, d, surface))
-                    << "a tree at " << p.position.x << ", " << p.position.z << " stands " << d << " m from a road's centre";
+                    << "a tree at " << p.position.x << ", " << p.position.z << " stands " << d
+                    << " m from a road's centre";
                 for (const LayoutSpot& s : w.layout.savePoints)
-                    EXPECT_GT(glm::distance(Vec2(p.position.x, p.position.z), Vec2(s.position.x, s.position.z)), 20) << "save point " << s.id;
+                    EXPECT_GT(glm::distance(Vec2(p.position.x, p.position.z), Vec2(s.position.x, s.position.z)), 20)
+                        << "save point " << s.id;
                 for (const LayoutSpot& h : w.layout.houses)
-                    EXPECT_GT(glm::distance(Vec2(p.position.x, p.position.z), Vec2(h.position.x, h.position.z)), 8) << "the house";
+                    EXPECT_GT(glm::distance(Vec2(p.position.x, p.position.z), Vec2(h.position.x, h.position.z)), 8)
+                        << "the house";
             }
     EXPECT_GT(trees, 64 * 300) << "a forest, not a park";
 }
@@ -182,13 +191,16 @@ TEST(WorldGenerator, SavePointsZeroToThreeStandOnRoadsInClearings)
         const LayoutSpot* s = w.layout.SavePoint(id);
         ASSERT_TRUE(s) << "save point " << id;
         float d = 0, surface = 0;
-        ASSERT_TRUE(w.roads.Nearest(Vec2(s->position.x, s->position.z), 1.0f, d, surface)) << "save point " << id << " is off the road";
+        ASSERT_TRUE(w.roads.Nearest(Vec2(s->position.x, s->position.z), 1.0f, d, surface))
+            << "save point " << id << " is off the road";
         EXPECT_NEAR(w.ground.HeightAt(s->position.x, s->position.z), s->position.y, 0.05f) << "save point " << id;
         EXPECT_NEAR(surface, s->position.y, 0.05f) << "save point " << id;
         // Level ground for the player's and the car's spots, six and fourteen metres back along the road.
         for (float back : {6.f, 14.f}) {
-            const Vec2 spot = Vec2(s->position.x, s->position.z) - Vec2(std::sin(glm::radians(s->yaw)), std::cos(glm::radians(s->yaw))) * back;
-            EXPECT_NEAR(w.ground.HeightAt(spot.x, spot.y), s->position.y, 0.1f) << "save point " << id << ", " << back << " m back";
+            const Vec2 spot = Vec2(s->position.x, s->position.z) -
+                              Vec2(std::sin(glm::radians(s->yaw)), std::cos(glm::radians(s->yaw))) * back;
+            EXPECT_NEAR(w.ground.HeightAt(spot.x, spot.y), s->position.y, 0.1f)
+                << "save point " << id << ", " << back << " m back";
             EXPECT_TRUE(w.roads.Nearest(spot, 1.5f, d, surface)) << "save point " << id << ", " << back << " m back";
         }
     }
@@ -208,7 +220,11 @@ TEST(WorldGenerator, RoadSegmentsTiltUpTheWayTheRoadClimbs)
     // Pieces draw a road segment as a box turned about its width by minus the climb, then by its yaw.
     MeshAsset mesh;
     std::string error;
-    ASSERT_TRUE(MeshAsset::FromJson(mesh, nlohmann::json::parse(R"({"kind": "group", "parts": [{"kind": "box", "size": [5, 0.3, 2.5], "rotation": [-6, 0, 0]}]})"), error))
+    ASSERT_TRUE(MeshAsset::FromJson(
+        mesh,
+        nlohmann::json::parse(
+            R"({"kind": "group", "parts": [{"kind": "box", "size": [5, 0.3, 2.5], "rotation": [-6, 0, 0]}]})"),
+        error))
         << error;
     float yFront = 0, yBack = 0;
     for (const Vec3& p : mesh.data->positions) (p.z > 0 ? yFront : yBack) += p.y;
@@ -221,7 +237,8 @@ TEST(WorldGenerator, NumbersAreWrittenShortAndSteady)
         double value;
         int decimals;
         const char* text;
-    } cases[] = {{1.0, 2, "1"}, {-0.001, 2, "0"}, {12.345, 2, "12.35"}, {-3.5, 1, "-3.5"}, {250, 0, "250"}, {0.10, 3, "0.1"}};
+    } cases[] = {{1.0, 2, "1"},     {-0.001, 2, "0"}, {12.345, 2, "12.35"},
+                 {-3.5, 1, "-3.5"}, {250, 0, "250"},  {0.10, 3, "0.1"}};
     for (const Case& c : cases) EXPECT_EQ(PieceWriter::Number(c.value, c.decimals), c.text) << c.value;
 }
 
@@ -235,8 +252,10 @@ TEST(WorldLayout, RefusesBadWorldScenesWithTheReason)
         {"[1]", "not a scene document"},
         {R"({"objects": [{"template": "SavePoint", "position": [1, 1e400, 3]}]})", "the number 1e400 is too large"},
         {R"({"objects": [{"name": "LevelLoader"}]})", "no save points"},
-        {R"({"objects": [{"template": "SavePoint", "position": [1, 2, 3]}]})", "objects[0]: a save point needs overrides.SavePoint.savePointId"},
-        {R"({"objects": [{"template": "SavePoint", "position": [1, 2], "overrides": {"SavePoint": {"savePointId": 0}}}]})", "objects[0].position: expected an array of 3 numbers"},
+        {R"({"objects": [{"template": "SavePoint", "position": [1, 2, 3]}]})",
+         "objects[0]: a save point needs overrides.SavePoint.savePointId"},
+        {R"({"objects": [{"template": "SavePoint", "position": [1, 2], "overrides": {"SavePoint": {"savePointId": 0}}}]})",
+         "objects[0].position: expected an array of 3 numbers"},
         {R"({"objects": [{"template": "SavePoint", "overrides": {"SavePoint": {"savePointId": 1}}},
                         {"template": "SavePoint", "overrides": {"SavePoint": {"savePointId": 1}}}]})",
          "objects[1]: a second save point with id 1"},

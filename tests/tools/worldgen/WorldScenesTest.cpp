@@ -60,7 +60,8 @@ protected:
         int trees = 0;
         for (const ForestKind& k : forest->kinds)
             if (k.mesh.kind == "conifer" || k.mesh.kind == "broadleaf") trees += int(k.instances.size());
-        GameObject* trunks = root->transform().Find("Trunks") ? &root->transform().Find("Trunks")->gameObject() : nullptr;
+        GameObject* trunks =
+            root->transform().Find("Trunks") ? &root->transform().Find("Trunks")->gameObject() : nullptr;
         ASSERT_TRUE(trunks) << name;
         EXPECT_EQ(int(trunks->GetComponentsInChildren<CapsuleCollider>().size()), trees) << name;
         EXPECT_GT(trunks->transform().ChildCount(), 1) << name << ": its colliders come in groups";
@@ -69,7 +70,9 @@ protected:
         for (Vec2 f : {Vec2(0.3f, 0.6f), Vec2(0.77f, 0.21f)}) {
             const float x = t.origin.x + f.x * 250, z = t.origin.z + f.y * 250;
             RaycastHit hit;
-            ASSERT_TRUE(Physics::Raycast(Vec3(x, 300, z), Vec3(0, -1, 0), hit, 400, Physics::AllLayers, QueryTriggerInteraction::Ignore)) << name;
+            ASSERT_TRUE(Physics::Raycast(Vec3(x, 300, z), Vec3(0, -1, 0), hit, 400, Physics::AllLayers,
+                                         QueryTriggerInteraction::Ignore))
+                << name;
             if (hit.collider == terrain) EXPECT_NEAR(hit.point.y, t.HeightAt(x, z), 0.05f) << name;
             else EXPECT_GT(hit.point.y, t.HeightAt(x, z)) << name << ": something standing on the ground";
         }
@@ -98,7 +101,7 @@ TEST_F(WorldScenes, APieceLoadedOverFramesIsWholeWhenItsLoadIsDone)
     int frames = 0;
     for (; frames < 10000 && !op->isDone; ++frames) {
         Engine::Frame(1.0 / 60);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));   // the workers read and build meanwhile
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the workers read and build meanwhile
     }
     ASSERT_TRUE(op->isDone && op->error.empty()) << "after " << frames << " frames: " << op->error;
     EXPECT_GT(frames, 2) << "the load was spread over frames";
@@ -107,7 +110,8 @@ TEST_F(WorldScenes, APieceLoadedOverFramesIsWholeWhenItsLoadIsDone)
     ASSERT_TRUE(root);
     const size_t colliders = root->GetComponentsInChildren<Collider>().size();
     EXPECT_GE(Physics::World().ColliderCount(), colliders) << "every collider is in the world before any query asks";
-    EXPECT_TRUE(root->GetComponentInChildren<TerrainRenderer>()->Id()) << "the ground is drawn from the frame the load is done";
+    EXPECT_TRUE(root->GetComponentInChildren<TerrainRenderer>()->Id())
+        << "the ground is drawn from the frame the load is done";
     EXPECT_TRUE(root->GetComponentInChildren<NavMeshData>()->Loaded());
     ExpectPiece("piece_3_4");
 }
@@ -122,25 +126,29 @@ TEST_F(WorldScenes, TrunksAreSolidAndTheRoadIsClear)
         if (checked++ >= 20) break;
         const Vec3 from = c->center + Vec3(0, -0.8f, 0) + Vec3(-(c->radius + 0.6f), 0, 0);
         RaycastHit hit;
-        ASSERT_TRUE(Physics::Raycast(from, Vec3(1, 0, 0), hit, 2, Physics::AllLayers, QueryTriggerInteraction::Ignore)) << "trunk at " << c->center.x;
+        ASSERT_TRUE(Physics::Raycast(from, Vec3(1, 0, 0), hit, 2, Physics::AllLayers, QueryTriggerInteraction::Ignore))
+            << "trunk at " << c->center.x;
         EXPECT_NEAR(hit.distance, 0.6f, 0.08f) << "trunk at " << c->center.x << ", " << c->center.z;
     }
     // From save point 0 along the road to save point 1 and on: nothing stands in the way a metre up.
     const WorldGenerator& w = BuiltWorld();
     const Vec3 a = w.layout.SavePoint(0)->position, b = w.layout.SavePoint(1)->position;
     RaycastHit hit;
-    EXPECT_FALSE(Physics::Raycast(a + Vec3(-10, 1, 0), glm::normalize(b - a), hit, 60, Physics::AllLayers, QueryTriggerInteraction::Ignore))
+    EXPECT_FALSE(Physics::Raycast(a + Vec3(-10, 1, 0), glm::normalize(b - a), hit, 60, Physics::AllLayers,
+                                  QueryTriggerInteraction::Ignore))
         << "hit something at " << hit.point.x << ", " << hit.point.z;
 }
 
 TEST_F(WorldScenes, NavigationCoversRoadsAndForest)
 {
-    for (const char* p : {"piece_3_3", "piece_4_3", "piece_3_4", "piece_4_4"}) ASSERT_TRUE(SceneManager::LoadScene(p, LoadSceneMode::Additive)) << p;
+    for (const char* p : {"piece_3_3", "piece_4_3", "piece_3_4", "piece_4_4"})
+        ASSERT_TRUE(SceneManager::LoadScene(p, LoadSceneMode::Additive)) << p;
     Frames(1);
     const WorldGenerator& w = BuiltWorld();
     for (const LayoutSpot& s : w.layout.savePoints) {
         Vec3 onRoad;
-        ASSERT_TRUE(Navigation::SamplePosition(s.position + Vec3(0, 0.5f, 0), 1.5f, NavAreaBit(NavAreaRoad), onRoad)) << "save point " << s.id;
+        ASSERT_TRUE(Navigation::SamplePosition(s.position + Vec3(0, 0.5f, 0), 1.5f, NavAreaBit(NavAreaRoad), onRoad))
+            << "save point " << s.id;
         EXPECT_NEAR(onRoad.y, s.position.y, 0.3f) << "save point " << s.id;
     }
     // How the mushroom spots ask: high above, far reach, forest ground only.
@@ -166,7 +174,8 @@ TEST_F(WorldScenes, TheWorldSceneHasSavePointsHouseCratesSunAndStartPieces)
         ASSERT_TRUE(volume) << s->savePointId;
         EXPECT_TRUE(volume->isTrigger);
         ASSERT_TRUE(s->playerSpawnPoint && s->carSpawnPoint) << s->savePointId;
-        EXPECT_EQ(&s->playerSpawnPoint->transform().Parent()->gameObject(), &s->gameObject()) << "spots are the save point's own";
+        EXPECT_EQ(&s->playerSpawnPoint->transform().Parent()->gameObject(), &s->gameObject())
+            << "spots are the save point's own";
         const Vec3 spot = s->playerSpawnPoint->transform().Position();
         EXPECT_GT(glm::distance(spot, s->transform().Position()), 3) << "the player starts outside the volume";
     }
@@ -195,7 +204,7 @@ TEST_F(WorldScenes, TheWorldSceneHasSavePointsHouseCratesSunAndStartPieces)
     for (GameObject* c : crates) {
         ASSERT_TRUE(c->GetComponent<Rigidbody>());
         const Vec3 p = c->transform().Position();
-        const float above = p.y - BuiltWorld().ground.HeightAt(p.x, p.z);   // half a crate, or one and a half on another
+        const float above = p.y - BuiltWorld().ground.HeightAt(p.x, p.z);  // half a crate, or one and a half on another
         EXPECT_GT(above, 0.4f) << "crate at " << p.x << ", " << p.z;
         EXPECT_LT(above, 1.6f) << "crate at " << p.x << ", " << p.z;
     }
