@@ -18,13 +18,6 @@ bool Fail(std::string& error, const std::string& path, const std::string& where,
     return false;
 }
 
-bool ReadVec(const Json& o, const char* key, Vec3& v, bool& has, std::string& why)
-{
-    if (!o.contains(key)) return true;
-    has = true;
-    return FieldCodec<Vec3>::Load(v, o[key], nullptr, why);
-}
-
 // Every "@id" string inside a reference field's value.
 void CollectRefs(const Json& j, std::vector<std::string>& out)
 {
@@ -45,9 +38,6 @@ void CollectTemplates(const Json& j, std::vector<std::string>& out)
         for (auto& x : j) CollectTemplates(x, out);
     }
 }
-
-const std::set<std::string> kObjectKeys = {"id",       "name",     "tag",   "layer",      "active",   "parent",
-                                           "position", "rotation", "scale", "components", "template", "overrides"};
 
 bool CheckFields(const TypeDesc& type, const Json& fields, const std::string& where, const std::string& path,
                  std::string& error, std::vector<std::pair<std::string, std::string>>& refs,
@@ -114,10 +104,10 @@ bool ParseDocument(const std::string& path, const std::string& text, Document& o
         error = DataError(path, "", why);
         return false;
     }
-    if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array())
+    DataReader top(root, why, "top level");
+    if (!root.is_object() || !top.Has("objects") || !root["objects"].is_array())
         return Fail(error, path, "top level", "expected an object with an \"objects\" array");
-    for (auto& [k, v] : root.items())
-        if (k != "objects" && k != "comment") return Fail(error, path, "top level", "unknown key \"" + k + "\"");
+    if (!top.Only({"objects", "comment"})) return Fail(error, path, "", why);
 
     std::set<std::string> ids;
     std::map<std::string, size_t> objectIds;                     // object id -> index
@@ -128,37 +118,22 @@ bool ParseDocument(const std::string& path, const std::string& text, Document& o
         const Json& o = list[i];
         ObjectDesc d;
         d.where = "objects[" + std::to_string(i) + "]";
-        if (!o.is_object()) return Fail(error, path, d.where, "expected an object");
-        for (auto& [k, v] : o.items())
-            if (!kObjectKeys.count(k)) return Fail(error, path, d.where, "unknown key \"" + k + "\"");
-        auto str = [&](const char* key, std::string& dst, bool* has = nullptr) {
-            if (!o.contains(key)) return true;
-            if (!o[key].is_string()) return Fail(error, path, d.where + "." + key, "expected a string");
-            dst = o[key].get<std::string>();
-            if (has) *has = true;
-            return true;
-        };
-        if (!str("id", d.id) || !str("name", d.name, &d.hasName) || !str("tag", d.tag) || !str("parent", d.parent) ||
-            !str("template", d.templateName))
-            return false;
+        // The name goes into the place of every later refusal, so it is read first.
+        DataReader keys(o, why, d.where);
+        if (!keys.Only({"id", "name", "tag", "layer", "active", "parent", "position", "rotation", "scale", "components",
+                        "template", "overrides"}) ||
+            !keys.Read("name", d.name))
+            return Fail(error, path, "", why);
+        d.hasName = keys.Has("name");
         if (d.hasName) d.where += " (\"" + d.name + "\")";
-        if (o.contains("layer")) {
-            long long layer = 0;
-            if (!codec::Integer(o["layer"], 0, 31, layer, why)) return Fail(error, path, d.where + ".layer", why);
-            d.layer = int(layer);
-        }
-        if (o.contains("active")) {
-            if (!o["active"].is_boolean()) return Fail(error, path, d.where + ".active", "expected true or false");
-            d.active = o["active"].get<bool>();
-        }
-        if (!ReadVec(o, "position", d.position, d.hasPosition, why))
-            return Fail(error, path, d.where + ".position", why);
-        if (!ReadVec(o, "scale", d.scale, d.hasScale, why)) return Fail(error, path, d.where + ".scale", why);
-        if (o.contains("rotation")) {
-            d.hasRotation = true;
-            if (!FieldCodec<Quat>::Load(d.rotation, o["rotation"], nullptr, why))
-                return Fail(error, path, d.where + ".rotation", why);
-        }
+        DataReader r(o, why, d.where);
+        if (!r.Read("id", d.id) || !r.Read("tag", d.tag) || !r.Read("parent", d.parent) ||
+            !r.Read("template", d.templateName) || !r.Read("layer", d.layer, 0, 31) || !r.Read("active", d.active) ||
+            !r.Read("position", d.position) || !r.Read("scale", d.scale) || !r.Read("rotation", d.rotation))
+            return Fail(error, path, "", why);
+        d.hasPosition = r.Has("position");
+        d.hasRotation = r.Has("rotation");
+        d.hasScale = r.Has("scale");
         if (!d.id.empty()) {
             if (!ids.insert(d.id).second) return Fail(error, path, d.where + ".id", "duplicate id \"" + d.id + "\"");
             objectIds[d.id] = i;
@@ -191,27 +166,20 @@ bool ParseDocument(const std::string& path, const std::string& text, Document& o
                 const Json& cj = comps[c];
                 ComponentDesc cd;
                 cd.where = d.where + ".components[" + std::to_string(c) + "]";
-                if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
-                    return Fail(error, path, cd.where, "expected an object with a \"type\"");
-                std::string typeName = cj["type"].get<std::string>();
+                DataReader ck(cj, why, cd.where);
+                std::string typeName;
+                if (!ck.IsObject("an object with a \"type\"") || !ck.Need("type", typeName))
+                    return Fail(error, path, "", why);
                 cd.type = Registry::Find(typeName);
                 if (!cd.type) return Fail(error, path, cd.where, "unknown component type \"" + typeName + "\"");
                 if (!cd.type->create) return Fail(error, path, cd.where, typeName + " cannot be made from data");
                 cd.where += " (" + typeName + ")";
-                for (auto& [k, v] : cj.items())
-                    if (k != "type" && k != "id" && k != "enabled" && k != "fields")
-                        return Fail(error, path, cd.where, "unknown key \"" + k + "\"");
-                if (cj.contains("id")) {
-                    if (!cj["id"].is_string()) return Fail(error, path, cd.where + ".id", "expected a string");
-                    cd.id = cj["id"].get<std::string>();
-                    if (!ids.insert(cd.id).second)
-                        return Fail(error, path, cd.where + ".id", "duplicate id \"" + cd.id + "\"");
-                }
-                if (cj.contains("enabled")) {
-                    if (!cj["enabled"].is_boolean())
-                        return Fail(error, path, cd.where + ".enabled", "expected true or false");
-                    cd.enabled = cj["enabled"].get<bool>();
-                }
+                DataReader cr(cj, why, cd.where);
+                if (!cr.Only({"type", "id", "enabled", "fields"}) || !cr.Read("id", cd.id) ||
+                    !cr.Read("enabled", cd.enabled))
+                    return Fail(error, path, "", why);
+                if (!cd.id.empty() && !ids.insert(cd.id).second)
+                    return Fail(error, path, cd.where + ".id", "duplicate id \"" + cd.id + "\"");
                 if (cj.contains("fields")) {
                     if (!CheckFields(*cd.type, cj["fields"], cd.where, path, error, refs, templates)) return false;
                     cd.fields = std::make_shared<const Json>(cj["fields"]);
