@@ -5,9 +5,12 @@
 #include "engine/core/Log.h"
 
 #include <map>
+#include <mutex>
 
 namespace {
+// Clips may be made ahead of their first use on a scene-parsing worker, so the state is locked.
 struct State {
+    std::mutex lock;
     std::uint64_t seed = 1;
     std::map<std::string, ClipRef> made;
     std::map<std::string, ClipRef> added;
@@ -23,6 +26,7 @@ State& S()
 ClipRef AudioLibrary::Get(const std::string& name)
 {
     State& s = S();
+    std::lock_guard hold(s.lock);
     if (auto a = s.added.find(name); a != s.added.end()) return a->second;
     if (auto m = s.made.find(name); m != s.made.end()) return m->second;
     ClipRef clip = SoundRecipes::Make(name, s.seed);
@@ -34,12 +38,18 @@ ClipRef AudioLibrary::Get(const std::string& name)
     return clip;
 }
 
-bool AudioLibrary::Has(const std::string& name) { return S().added.count(name) || SoundRecipes::Has(name); }
+bool AudioLibrary::Has(const std::string& name)
+{
+    State& s = S();
+    std::lock_guard hold(s.lock);
+    return s.added.count(name) || SoundRecipes::Has(name);
+}
 
 void AudioLibrary::Add(ClipRef clip)
 {
     if (!clip) return;
     State& s = S();
+    std::lock_guard hold(s.lock);
     if (!s.added.count(clip->name)) s.addedOrder.push_back(clip->name);
     s.added[clip->name] = std::move(clip);
 }
@@ -56,7 +66,9 @@ std::vector<std::string> AudioLibrary::Names()
 {
     std::vector<std::string> names;
     for (const SoundRecipes::Recipe& r : SoundRecipes::All()) names.push_back(r.name);
-    for (const std::string& n : S().addedOrder)
+    State& s = S();
+    std::lock_guard hold(s.lock);
+    for (const std::string& n : s.addedOrder)
         if (!SoundRecipes::Has(n)) names.push_back(n);
     return names;
 }
@@ -68,8 +80,18 @@ void AudioLibrary::Preload()
 
 void AudioLibrary::SetSeed(std::uint64_t seed)
 {
-    S().seed = seed;
-    S().made.clear();
+    State& s = S();
+    std::lock_guard hold(s.lock);
+    s.seed = seed;
+    s.made.clear();
 }
 
-void AudioLibrary::Clear() { S() = State{}; }
+void AudioLibrary::Clear()
+{
+    State& s = S();
+    std::lock_guard hold(s.lock);
+    s.seed = 1;
+    s.made.clear();
+    s.added.clear();
+    s.addedOrder.clear();
+}

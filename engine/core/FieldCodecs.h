@@ -159,6 +159,11 @@ struct FieldCodec<std::shared_ptr<T>> {
         v = std::move(loaded);
         return true;
     }
+    static void Warm(const Json& j)
+    {
+        std::string name, why;
+        if (!codec::IsNull(j) && codec::String(j, name, why, "an asset name")) Assets::Warm<T>(name);
+    }
 };
 
 template <class V>
@@ -180,6 +185,13 @@ struct FieldCodec<std::vector<V>> {
     {
         if constexpr (requires { FieldCodec<V>::Remap(std::declval<V&>(), remap); })
             for (auto& x : v) FieldCodec<V>::Remap(x, remap);
+    }
+    static void Warm(const Json& j) requires requires { FieldCodec<V>::Warm(j); }
+    {
+        size_t size = 0;
+        std::string why;
+        if (codec::Array(j, size, why))
+            for (size_t i = 0; i < size; ++i) FieldCodec<V>::Warm(codec::Element(j, i));
     }
 };
 

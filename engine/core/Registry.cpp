@@ -9,6 +9,36 @@
 #include <mutex>
 #include <shared_mutex>
 
+namespace {
+struct Warmers {
+    std::mutex lock;
+    std::unordered_map<std::type_index, std::function<void(const std::string&)>> byType;
+};
+Warmers& W()
+{
+    static Warmers w;
+    return w;
+}
+}  // namespace
+
+void Assets::SetWarmer(std::type_index type, std::function<void(const std::string&)> warmer)
+{
+    std::lock_guard hold(W().lock);
+    W().byType[type] = std::move(warmer);
+}
+
+void Assets::Warm(std::type_index type, const std::string& name)
+{
+    std::function<void(const std::string&)> warmer;
+    {
+        std::lock_guard hold(W().lock);
+        auto it = W().byType.find(type);
+        if (it == W().byType.end()) return;
+        warmer = it->second;
+    }
+    warmer(name);
+}
+
 std::unordered_map<std::type_index, Assets::AnyLoader>& Assets::Loaders()
 {
     static std::unordered_map<std::type_index, AnyLoader> loaders;

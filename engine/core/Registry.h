@@ -65,9 +65,24 @@ public:
         return Loaders().count(std::type_index(typeid(T))) > 0;
     }
 
+    // A warmer makes a named asset ahead of its first Load, on any thread (a scene's parse calls it
+    // on its worker for every asset a field names); an asset kind without one is made at Load.
+    template <class T>
+    static void RegisterWarmer(std::function<void(const std::string&)> warmer)
+    {
+        SetWarmer(std::type_index(typeid(T)), std::move(warmer));
+    }
+    template <class T>
+    static void Warm(const std::string& name)
+    {
+        Warm(std::type_index(typeid(T)), name);
+    }
+
 private:
     using AnyLoader = std::function<std::shared_ptr<void>(const std::string&)>;
     static std::unordered_map<std::type_index, AnyLoader>& Loaders();
+    static void SetWarmer(std::type_index type, std::function<void(const std::string&)> warmer);
+    static void Warm(std::type_index type, const std::string& name);
 };
 
 // How a field type reads from JSON and copies: a static Load(V&, const Json&, LoadContext*, std::string&
@@ -94,6 +109,7 @@ struct FieldDesc {
     std::function<bool(Component&, const Json&, LoadContext*, std::string&)> load;
     std::function<void(Component&, const Component&)> copy;
     std::function<void(Component&, const RemapFn&)> remap;  // empty for plain values
+    std::function<void(const Json&)> warm;                  // makes the assets a value names; may be empty
     bool isReference = false;                               // holds Ref<>s: "@id" strings in data
 };
 
@@ -137,6 +153,8 @@ public:
         f.copy = [member](Component& dst, const Component& src) {
             static_cast<T&>(dst).*member = static_cast<const T&>(src).*member;
         };
+        if constexpr (requires { FieldCodec<V>::Warm(std::declval<const Json&>()); })
+            f.warm = [](const Json& j) { FieldCodec<V>::Warm(j); };
         if constexpr (requires { FieldCodec<V>::Remap(std::declval<V&>(), std::declval<const RemapFn&>()); }) {
             f.remap = [member](Component& c, const RemapFn& r) { FieldCodec<V>::Remap(static_cast<T&>(c).*member, r); };
             f.isReference = true;

@@ -47,6 +47,7 @@ bool CheckFields(const TypeDesc& type, const Json& fields, const std::string& wh
     for (auto& [name, value] : fields.items()) {
         const FieldDesc* f = type.Field(name);
         if (!f) return Fail(error, path, where + ".fields." + name, "unknown field of " + type.name);
+        if (f->warm) f->warm(value);  // on the parse's worker: the build then finds the assets made
         if (f->isReference) {
             std::vector<std::string> ids, tpls;
             CollectRefs(value, ids);

@@ -7,6 +7,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <thread>
 
 namespace {
 struct Pebble {};  // an asset kind nobody loads
@@ -297,4 +299,29 @@ TEST(TerrainFile, AnyDamagedByteOrWrongLengthIsRefusedWithTheReason)
     flipped[40] = char(flipped[40] ^ 1);
     EXPECT_FALSE(loadBytes(flipped));
     EXPECT_NE(err.find("checksum mismatch"), std::string::npos) << err;
+}
+
+TEST_F(Documents, AssetsAFieldNamesAreMadeOnTheParsingWorker)
+{
+    // The build must find them made: a sound synthesised inside a loading slice is a hitch.
+    struct Warmed {
+        std::mutex lock;
+        std::vector<std::pair<std::string, std::thread::id>> names;
+    };
+    static Warmed warmed;
+    warmed.names.clear();
+    Assets::RegisterWarmer<Pebble>([](const std::string& name) {
+        std::lock_guard hold(warmed.lock);
+        warmed.names.emplace_back(name, std::this_thread::get_id());
+    });
+    assets.Write("scenes/Beach.json", R"({"objects": [{"components": [{"type": "Marker", "fields": {"pebble": null}}]},
+        {"components": [{"type": "Marker", "fields": {"pebble": "round"}}]}]})");
+    auto op = SceneManager::LoadSceneAsync("Beach", LoadSceneMode::Additive);
+    Frames(3);
+    Assets::RegisterWarmer<Pebble>([](const std::string&) {});
+    std::lock_guard hold(warmed.lock);
+    ASSERT_EQ(warmed.names.size(), 1u);
+    EXPECT_EQ(warmed.names[0].first, "round");
+    EXPECT_NE(warmed.names[0].second, std::this_thread::get_id()) << "warmed on the worker, not in a slice";
+    EXPECT_NE(op->error.find("no asset named \"round\""), std::string::npos) << "nobody loads pebbles: " << op->error;
 }
