@@ -26,16 +26,23 @@ State& S()
 ClipRef AudioLibrary::Get(const std::string& name)
 {
     State& s = S();
-    std::lock_guard hold(s.lock);
-    if (auto a = s.added.find(name); a != s.added.end()) return a->second;
-    if (auto m = s.made.find(name); m != s.made.end()) return m->second;
-    ClipRef clip = SoundRecipes::Make(name, s.seed);
+    std::uint64_t seed = 0;
+    {
+        std::lock_guard hold(s.lock);
+        if (auto a = s.added.find(name); a != s.added.end()) return a->second;
+        if (auto m = s.made.find(name); m != s.made.end()) return m->second;
+        seed = s.seed;
+    }
+    // Made outside the lock: a worker making a long piece of music must not hold up the main thread
+    // asking for another clip. Two threads making the same clip keep the first one stored.
+    ClipRef clip = SoundRecipes::Make(name, seed);
     if (!clip) {
         Log::Error("AudioLibrary: no clip named '" + name + "'");
         return nullptr;
     }
-    s.made[name] = clip;
-    return clip;
+    std::lock_guard hold(s.lock);
+    if (s.seed != seed) return clip;  // the seed changed meanwhile: not this library's clip any more
+    return s.made.emplace(name, std::move(clip)).first->second;
 }
 
 bool AudioLibrary::Has(const std::string& name)

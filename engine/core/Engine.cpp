@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 
+#include "engine/core/CloseGaps.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 
@@ -340,26 +341,11 @@ void Engine::CompactLists()
     Impl& im = impl();
     for (auto& list : im.lists) {
         if (list.gaps == 0) continue;
-        size_t w = 0;
         int li = int(&list - im.lists);
-        for (Behaviour* b : list.items)
-            if (b) {
-                b->listIndex[li] = int(w);
-                list.items[w++] = b;
-            }
-        list.items.resize(w);
-        list.gaps = 0;
+        CloseGaps(list.items, list.gaps, [li](Behaviour& b, size_t i) { b.listIndex[li] = int(i); });
     }
-    if (im.objectGaps > im.objects.size() / 2 && im.objectGaps > 64) {
-        size_t w = 0;
-        for (GameObject* go : im.objects)
-            if (go) {
-                go->objectIndex = w;
-                im.objects[w++] = go;
-            }
-        im.objects.resize(w);
-        im.objectGaps = 0;
-    }
+    if (im.objectGaps > im.objects.size() / 2 && im.objectGaps > 64)
+        CloseGaps(im.objects, im.objectGaps, [](GameObject& go, size_t i) { go.objectIndex = i; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -901,7 +887,7 @@ void Engine::UnloadScene(Scene* scene)
     if (!scene) return;
     Ref<Scene> self(scene);
     // Destroy hooks may make new objects in the scene they leave: take those too.
-    for (int round = 0; round < 8 && self && !scene->RootObjects().empty(); ++round) {
+    for (int round = 0; round < 8 && self && scene->RootCount() > 0; ++round) {
         std::vector<Ref<GameObject>> roots;
         for (GameObject* root : scene->RootObjects()) roots.emplace_back(root);
         for (auto& r : roots)

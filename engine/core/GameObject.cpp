@@ -1,6 +1,7 @@
 #include "engine/core/GameObject.h"
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/CloseGaps.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -58,16 +59,8 @@ void GameObject::LeaveRoots()
     scene = nullptr;
     s->roots[rootIndex] = nullptr;
     s->rootGaps++;
-    if (s->rootGaps > 32 && s->rootGaps > s->roots.size() / 2) {
-        size_t w = 0;
-        for (GameObject* go : s->roots)
-            if (go) {
-                go->rootIndex = w;
-                s->roots[w++] = go;
-            }
-        s->roots.resize(w);
-        s->rootGaps = 0;
-    }
+    if (s->rootGaps > 32 && s->rootGaps > s->roots.size() / 2)
+        CloseGaps(s->roots, s->rootGaps, [](GameObject& go, size_t i) { go.rootIndex = i; });
 }
 
 void GameObject::SetActive(bool on)
