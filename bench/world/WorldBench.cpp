@@ -38,13 +38,14 @@ struct World {
     {
         auto start = Clock::now();
         auto op = SceneManager::LoadSceneAsync("WorldFull");
-        worstFrame = worstSlice = 0;
+        worstFrame = worstSlice = worstSliceCpu = 0;
         auto next = Clock::now();
         for (int i = 0; i < 100000 && !op->isDone; ++i) {
             auto f = Clock::now();
             Engine::Frame(1.0 / 60);
             worstFrame = std::max(worstFrame, Ms(Clock::now() - f));
             worstSlice = std::max(worstSlice, SceneManager::lastSliceMs);
+            worstSliceCpu = std::max(worstSliceCpu, SceneManager::lastSliceCpuMs);
             if (!paced) continue;
             next += std::chrono::microseconds(16667);
             std::this_thread::sleep_until(next);
@@ -56,6 +57,8 @@ struct World {
         toFirstFrame = Ms(Clock::now() - start);
         return true;
     }
+    double worstSliceCpu = 0;  // of the last Load, in the main thread's own processor time
+
     ~World()
     {
         Engine::Shutdown();
@@ -83,7 +86,7 @@ bool StartAndLoad(benchmark::State& state, World& w, double& first, double& wors
 void BM_LoadWorldFullToFirstFrame(benchmark::State& state)
 {
     double first = 0, worst = 0, worstAfter = 0, worstSlice = 0;
-    double worstOfAll = 0, worstSliceOfAll = 0, worstAfterOfAll = 0;
+    double worstOfAll = 0, worstSliceOfAll = 0, worstAfterOfAll = 0, worstCpuOfAll = 0;
     for (auto _ : state) {
         World w;
         if (!StartAndLoad(state, w, first, worst, worstSlice, false)) return;
@@ -97,6 +100,7 @@ void BM_LoadWorldFullToFirstFrame(benchmark::State& state)
         }
         worstOfAll = std::max(worstOfAll, worst);
         worstSliceOfAll = std::max(worstSliceOfAll, worstSlice);
+        worstCpuOfAll = std::max(worstCpuOfAll, w.worstSliceCpu);
         worstAfterOfAll = std::max(worstAfterOfAll, worstAfter);
         state.ResumeTiming();
     }
@@ -104,6 +108,7 @@ void BM_LoadWorldFullToFirstFrame(benchmark::State& state)
     state.counters["to_first_frame_ms"] = first;
     state.counters["worst_frame_loading_ms"] = worstOfAll;
     state.counters["worst_slice_ms"] = worstSliceOfAll;
+    state.counters["worst_slice_cpu_ms"] = worstCpuOfAll;
     state.counters["worst_frame_after_ms"] = worstAfterOfAll;
 }
 BENCHMARK(BM_LoadWorldFullToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -111,15 +116,17 @@ BENCHMARK(BM_LoadWorldFullToFirstFrame)->Unit(benchmark::kMillisecond)->Iteratio
 // The same load at 60 frames a second: the longest frame and main-thread loading slice on the way.
 void BM_LoadWorldFullAt60(benchmark::State& state)
 {
-    double first = 0, worst = 0, slice = 0, worstOfAll = 0, worstSliceOfAll = 0;
+    double first = 0, worst = 0, slice = 0, worstOfAll = 0, worstSliceOfAll = 0, worstCpuOfAll = 0;
     for (auto _ : state) {
         World w;
         if (!StartAndLoad(state, w, first, worst, slice, true)) return;
         worstOfAll = std::max(worstOfAll, worst);
         worstSliceOfAll = std::max(worstSliceOfAll, slice);
+        worstCpuOfAll = std::max(worstCpuOfAll, w.worstSliceCpu);
     }
     state.counters["worst_frame_loading_ms"] = worstOfAll;
     state.counters["worst_slice_ms"] = worstSliceOfAll;
+    state.counters["worst_slice_cpu_ms"] = worstCpuOfAll;
 }
 BENCHMARK(BM_LoadWorldFullAt60)->Unit(benchmark::kMillisecond)->Iterations(5);
 

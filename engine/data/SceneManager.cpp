@@ -1,5 +1,6 @@
 #include "engine/data/SceneManager.h"
 
+#include "engine/core/Background.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/data/Document.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <future>
 #include <limits>
 #include <set>
@@ -248,6 +250,13 @@ void Advance(Pending& p, Budget& budget)
     }
 }
 
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 void DropFinishedParses()
 {
     abandoned.erase(std::remove_if(abandoned.begin(), abandoned.end(),
@@ -289,7 +298,8 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
         return op;
     }
     auto p = Request(name, mode);
-    p->parsing = std::async(std::launch::async, ParseFile, name, Resources::ScenePath(name), KnownTemplates());
+    p->parsing = Background::Run(
+        [name, path = Resources::ScenePath(name), known = KnownTemplates()] { return ParseFile(name, path, known); });
     auto op = p->op;
     pending.push_back(std::move(p));
     return op;
@@ -314,6 +324,7 @@ void SceneManager::Step()
 {
     double ms = waitForParse ? std::numeric_limits<double>::infinity() : sliceBudgetMs;
     Budget budget{objectsPerSlice, Clock::now(), ms};
+    const double cpuStart = ThreadCpuMs();
     DropFinishedParses();
     for (size_t i = 0; i < pending.size(); ++i) {
         Pending& p = *pending[i];  // loads requested by hooks meanwhile join the end of the list
@@ -325,6 +336,7 @@ void SceneManager::Step()
         Advance(p, budget);
     }
     lastSliceMs = std::chrono::duration<double, std::milli>(Clock::now() - budget.start).count();
+    lastSliceCpuMs = ThreadCpuMs() - cpuStart;
     pending.erase(
         std::remove_if(pending.begin(), pending.end(), [](const std::unique_ptr<Pending>& p) { return p->op->isDone; }),
         pending.end());

@@ -37,8 +37,11 @@ public:
     static void Step();  // one frame of loading work
 
     static inline int objectsPerSlice = 4000;  // object steps (build or wake) per frame at most
-    static inline double sliceBudgetMs = 3.0;  // and at most this much main-thread time
+    static inline double sliceBudgetMs = 2.5;  // and at most this much main-thread time
     static inline double lastSliceMs = 0;      // main-thread time of the last loading frame
+    // The same slice in the main thread's own processor time: less than lastSliceMs when the
+    // system ran something else on its core meanwhile.
+    static inline double lastSliceCpuMs = 0;
     // With a fixed frame time the frame after a request waits for its parse, and slices are
     // counted in objects only (never in time), so runs repeat exactly.
     static inline bool waitForParse = false;

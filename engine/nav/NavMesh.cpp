@@ -6,6 +6,7 @@
 #include "DetourNavMesh.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -213,6 +214,13 @@ int NavMesh::AddTiles(const std::string& path)
 
 int NavMesh::AddTiles(const NavTileSet& set)
 {
+    int handle = BeginTiles(set);
+    if (handle) AddSomeTiles(handle, std::numeric_limits<double>::infinity());
+    return handle;
+}
+
+int NavMesh::BeginTiles(NavTileSet set)
+{
     auto fail = [](const std::string& why) {
         Log::Error("NavMesh: tiles refused: " + why);
         return 0;
@@ -232,32 +240,49 @@ int NavMesh::AddTiles(const NavTileSet& set)
                         std::to_string(h.polyCount) + " polygons, more than " +
                         std::to_string(settings.maxPolysPerTile));
     }
+    const int handle = nextHandle++;
+    loaded[handle];
+    adding[handle].set = std::move(set);
+    return handle;
+}
 
-    std::vector<uint32_t> refs;
-    for (const NavTile& t : set.tiles) {
+bool NavMesh::AddSomeTiles(int& handle, double ms)
+{
+    auto it = adding.find(handle);
+    if (it == adding.end()) return true;
+    std::vector<uint32_t>& refs = loaded[handle];
+    Adding& a = it->second;
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto spent = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
+    while (a.next < a.set.tiles.size()) {
+        if (!std::isinf(ms) && spent() + std::min(tileMs, 1.0) >= ms) return false;
+        const auto tileStart = Clock::now();
+        const NavTile& t = a.set.tiles[a.next];
         auto* data = static_cast<unsigned char*>(dtAlloc(int(t.data.size()), DT_ALLOC_PERM));
         std::memcpy(data, t.data.data(), t.data.size());
         dtTileRef ref = 0;
         const dtStatus status = mesh->addTile(data, int(t.data.size()), DT_TILE_FREE_DATA, 0, &ref);
         if (dtStatusFailed(status)) {
             dtFree(data);
-            for (uint32_t r : refs) mesh->removeTile(r, nullptr, nullptr);
             const std::string where = "tile (" + std::to_string(t.x) + ", " + std::to_string(t.y) + ")";
-            if (status & DT_ALREADY_OCCUPIED) return fail(where + " is already loaded by another piece");
-            if (status & DT_OUT_OF_MEMORY)
-                return fail(where + ": all " + std::to_string(settings.maxTiles) + " tile slots are in use");
-            return fail(where + " could not be added");
+            std::string why = where + " could not be added";
+            if (status & DT_ALREADY_OCCUPIED) why = where + " is already loaded by another piece";
+            else if (status & DT_OUT_OF_MEMORY)
+                why = where + ": all " + std::to_string(settings.maxTiles) + " tile slots are in use";
+            Log::Error("NavMesh: tiles refused: " + why);
+            RemoveTiles(handle);
+            handle = 0;
+            return true;
         }
         refs.push_back(ref);
+        ++loadedTiles;
+        tileIndex[size_t(Slot(mesh->getTileByRef(ref)))] = TileIndex::Build(*mesh->getTileByRef(ref));
+        ++a.next;
+        tileMs = std::chrono::duration<double, std::milli>(Clock::now() - tileStart).count();
     }
-    for (uint32_t r : refs) {
-        const dtMeshTile* tile = mesh->getTileByRef(r);
-        tileIndex[size_t(Slot(tile))] = TileIndex::Build(*tile);
-    }
-    const int handle = nextHandle++;
-    loadedTiles += int(refs.size());
-    loaded[handle] = std::move(refs);
-    return handle;
+    adding.erase(it);
+    return true;
 }
 
 void NavMesh::RemoveTiles(int handle)
@@ -270,6 +295,7 @@ void NavMesh::RemoveTiles(int handle)
     }
     loadedTiles -= int(it->second.size());
     loaded.erase(it);
+    adding.erase(handle);
 }
 
 int NavMesh::TileCount() const { return loadedTiles; }

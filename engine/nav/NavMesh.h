@@ -30,8 +30,16 @@ public:
     // tiles
     int AddTiles(const std::string& path);  // loads a .nav file; a handle, or 0 after one logged error
     int AddTiles(const NavTileSet& tiles);  // the same for tiles already in memory
-    void RemoveTiles(int handle);           // takes those tiles away; unknown handles are ignored
+    void RemoveTiles(int handle);           // takes those tiles away, added or not; unknown handles are ignored
     int TileCount() const;                  // tiles loaded now
+
+    // The same spread over frames: BeginTiles checks the set and gives its handle with no tile in yet;
+    // AddSomeTiles adds its tiles while ms lasts (one starts only when the last one's time, taken
+    // as at most 1 ms so that one slow tile cannot stop the rest, still fits) and is true once none
+    // is left. A tile Detour refuses takes the set's tiles away again
+    // after one logged error, and sets handle to 0.
+    int BeginTiles(NavTileSet tiles);
+    bool AddSomeTiles(int& handle, double ms);
 
     // queries
     // Nearest point of a polygon whose area is in areaMask, no farther than maxDistance in 3D.
@@ -51,7 +59,13 @@ private:
     NavMeshSettings settings;
     dtNavMesh* mesh = nullptr;
     std::vector<std::unique_ptr<TileIndex>> tileIndex;  // per Detour tile slot: where its polygons lie
-    std::map<int, std::vector<uint32_t>> loaded;        // handle -> Detour tile refs
+    struct Adding {
+        NavTileSet set;
+        size_t next = 0;  // the first tile not yet in
+    };
+    std::map<int, std::vector<uint32_t>> loaded;  // handle -> Detour tile refs
+    std::map<int, Adding> adding;                 // handle -> what is left to add
+    double tileMs = 0;                            // what the last tile took to add
     int loadedTiles = 0;
     int nextHandle = 1;
 };

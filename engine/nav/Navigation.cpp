@@ -1,5 +1,6 @@
 #include "engine/nav/Navigation.h"
 
+#include "engine/core/Background.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/nav/NavAgent.h"
@@ -24,12 +25,12 @@ struct ReadTiles {
 struct TilesOnTheirWay {
     Ref<NavMeshData> data;
     std::future<ReadTiles> reading;
+    bool adding = false;  // read, and its tiles going in (the component holds the handle)
 };
 
 struct State {
     std::vector<TilesOnTheirWay> tiles;             // in the order they were asked for
     std::vector<std::future<ReadTiles>> abandoned;  // reads whose component went, dropped once finished
-    double addMs = 0;                               // main-thread time the last set took to add
     std::unique_ptr<NavMesh> mesh;
     std::unique_ptr<NavCrowd> crowd;    // made after the mesh, gone before it
     std::vector<Ref<NavAgent>> agents;  // enabled, on active objects
@@ -100,7 +101,7 @@ bool Navigation::SamplePosition(Vec3 point, float maxDistance, uint32_t areaMask
 
 void Navigation::AddTilesLater(NavMeshData* data, const std::string& path)
 {
-    S().tiles.push_back({data, std::async(std::launch::async, [path] {
+    S().tiles.push_back({data, Background::Run([path] {
                              ReadTiles r;
                              NavTileSet::Load(path, r.set, r.error);
                              return r;
@@ -112,15 +113,15 @@ void Navigation::Forget(NavMeshData* data)
     State& s = S();
     for (auto it = s.tiles.begin(); it != s.tiles.end(); ++it)
         if (it->data.Get() == data) {
-            s.abandoned.push_back(std::move(it->reading));
+            if (it->reading.valid()) s.abandoned.push_back(std::move(it->reading));
             s.tiles.erase(it);
             return;
         }
 }
 
-// Adding a piece's tiles links them to their neighbours on the main thread: a few milliseconds, so
-// a budgeted call starts a set only when what the last one took (up to 2 ms, so that a slow one
-// cannot stall the rest) still fits.
+// Adding a piece's tiles links them to their neighbours on the main thread: a few milliseconds in
+// all, so a budgeted call adds them a tile at a time while its time lasts, the sets in the order
+// they were asked for.
 bool Navigation::TakeInTiles(double ms, bool wait)
 {
     State& s = S();
@@ -129,30 +130,31 @@ bool Navigation::TakeInTiles(double ms, bool wait)
     });
     if (s.tiles.empty() || !s.mesh) return s.tiles.empty();
     const auto start = std::chrono::steady_clock::now();
-    auto spent = [&] {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    auto left = [&] {
+        return ms - std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     };
-    bool waiting = false;
     for (size_t i = 0; i < s.tiles.size();) {
         TilesOnTheirWay& t = s.tiles[i];
-        const bool ready = wait || t.reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-        if (!ready || (!std::isinf(ms) && spent() + std::min(s.addMs, 2.0) >= ms)) {
-            waiting = true;
-            ++i;
-            continue;
-        }
-        ReadTiles r = t.reading.get();
         NavMeshData* d = t.data.Get();
-        s.tiles.erase(s.tiles.begin() + std::ptrdiff_t(i));
-        if (!d) continue;
-        if (!r.error.empty()) Log::Error("NavMesh: cannot load " + r.error);
-        else {
-            const auto adding = std::chrono::steady_clock::now();
-            d->handle = s.mesh->AddTiles(r.set);  // 0 after the mesh's own error line
-            s.addMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - adding).count();
+        if (!t.adding) {
+            const bool ready = wait || t.reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            if (!ready) {
+                ++i;
+                continue;
+            }
+            ReadTiles r = t.reading.get();
+            if (!d) {
+                s.tiles.erase(s.tiles.begin() + std::ptrdiff_t(i));
+                continue;
+            }
+            if (!r.error.empty()) Log::Error("NavMesh: cannot load " + r.error);
+            else d->handle = s.mesh->BeginTiles(std::move(r.set));  // 0 after the mesh's own error line
+            t.adding = true;
         }
+        if (d && d->handle && !s.mesh->AddSomeTiles(d->handle, left())) return false;
+        s.tiles.erase(s.tiles.begin() + std::ptrdiff_t(i));
     }
-    return !waiting;
+    return s.tiles.empty();
 }
 
 void Navigation::Step(float dt)

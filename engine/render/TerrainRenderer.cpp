@@ -1,5 +1,6 @@
 #include "engine/render/TerrainRenderer.h"
 
+#include "engine/core/Background.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -54,13 +55,13 @@ void TerrainRenderer::Prepare(bool finish)
         p.rockSlope = rockSlope;
         const Scene* scene = gameObject().GetScene();
         const bool loading = scene && scene->takingIn;
-        building =
-            std::async(loading ? std::launch::async : std::launch::deferred, [field = std::move(field), p, loading] {
-                Built b;
-                b.local = std::make_shared<const MeshData>(MeshBuilder::Terrain(field, p));
-                if (loading) b.inRendererSpace = std::make_shared<MeshData>(RenderSpace::Mesh(*b.local));
-                return b;
-            });
+        auto work = [field = std::move(field), p, loading] {
+            Built b;
+            b.local = std::make_shared<const MeshData>(MeshBuilder::Terrain(field, p));
+            if (loading) b.inRendererSpace = std::make_shared<MeshData>(RenderSpace::Mesh(*b.local));
+            return b;
+        };
+        building = loading ? Background::Run(std::move(work)) : std::async(std::launch::deferred, std::move(work));
         if (!loading) finish = true;
     }
     if (!building.valid()) return;

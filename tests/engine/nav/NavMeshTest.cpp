@@ -152,6 +152,38 @@ TEST(NavMesh, NeighbouringPiecesComeAndGo)
     EXPECT_TRUE(mesh.SamplePosition(inB, 2, NavAllAreas, nullptr));
 }
 
+TEST(NavMesh, TilesAddedAFewAtATimeCanBeTakenAwayOnTheWay)
+{
+    NavMesh mesh;
+    int a = mesh.BeginTiles(SharedWorld().a);
+    ASSERT_NE(a, 0);
+    EXPECT_FALSE(mesh.AddSomeTiles(a, 0));  // no time: nothing goes in
+    EXPECT_EQ(mesh.TileCount(), 0);
+    while (!mesh.AddSomeTiles(a, 1.5)) {}
+    EXPECT_EQ(mesh.TileCount(), 2);
+    EXPECT_NE(a, 0);
+    EXPECT_TRUE(mesh.SamplePosition({20, 0.5f, 20}, 2, NavAllAreas, nullptr));
+
+    // Begun, then taken away before its tiles went in: they never do.
+    int b = mesh.BeginTiles(SharedWorld().b);
+    mesh.RemoveTiles(b);
+    EXPECT_TRUE(mesh.AddSomeTiles(b, 1e9));
+    EXPECT_EQ(mesh.TileCount(), 2);
+
+    // A tile refused on the way takes the set's tiles already in with it.
+    NavTileSet clash = SharedWorld().b;
+    clash.tiles.push_back(SharedWorld().a.tiles.front());
+    LogCapture log;
+    int c = mesh.BeginTiles(clash);
+    EXPECT_TRUE(mesh.AddSomeTiles(c, 1e9));
+    EXPECT_EQ(c, 0);
+    EXPECT_EQ(mesh.TileCount(), 2);
+    EXPECT_EQ(log.Count("NavMesh"), 1);
+    EXPECT_FALSE(mesh.SamplePosition({200, 0.5f, 20}, 2, NavAllAreas, nullptr));
+    EXPECT_NE(mesh.AddTiles(SharedWorld().b), 0);
+    EXPECT_EQ(mesh.TileCount(), 4);
+}
+
 TEST(NavMesh, RefusesOverlappingOrMismatchedTilesWithOneError)
 {
     NavTileSet otherGrid = SharedWorld().b;
