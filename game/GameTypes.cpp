@@ -5,8 +5,11 @@
 #include "game/flow/loading/LoadingTypes.h"
 #include "game/flow/saved/SaveSources.h"
 #include "game/menus/MenusTypes.h"
+#include "game/mushrooms/MushroomsTypes.h"
 #include "game/player/PlayerTypes.h"
 #include "game/ui/GameUiTypes.h"
+#include "game/ui/hud/HudTypes.h"
+#include "game/vehicle/input/VehicleInputTypes.h"
 
 void RegisterGameTypes()
 {
@@ -15,12 +18,16 @@ void RegisterGameTypes()
     RegisterMenusTypes();
     RegisterPlayerTypes();
     RegisterFlowTypes();
+    RegisterVehicleInputTypes();
+    RegisterHudTypes();
+    RegisterMushroomsTypes();
 }
 
 void InstallGame(ServiceOptions&)
 {
-    for (void (*reset)() : {ResetSavedStatics, ResetLoadingStatics, ResetGameUiStatics, ResetMenusStatics,
-                            ResetPlayerStatics, ResetFlowStatics})
+    for (void (*reset)() :
+         {ResetSavedStatics, ResetLoadingStatics, ResetGameUiStatics, ResetMenusStatics, ResetPlayerStatics,
+          ResetFlowStatics, ResetVehicleInputStatics, ResetHudStatics, ResetMushroomsStatics})
         Engine::OnWorldEnd(reset);
 }
 

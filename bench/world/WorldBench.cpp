@@ -1,5 +1,5 @@
 // The world as the game runs it, headless: loading "WorldFull" to its first playable frame, and the
-// cost of a frame while the player walks.
+// cost of a frame while the player walks, and the mushrooms' own per-fill and per-frame work.
 #include "app/Platform.h"
 #include "engine/controls/Controls.h"
 #include "engine/core/Engine.h"
@@ -7,10 +7,17 @@
 #include "engine/data/Resources.h"
 #include "engine/data/SceneManager.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/CameraComponent.h"
+#include "game/mushrooms/FpsMushroomController.h"
+#include "game/mushrooms/Mushroom.h"
+#include "game/mushrooms/MushroomSpawner.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <random>
 #include <thread>
 
 namespace {
@@ -148,8 +155,97 @@ void BM_FrameWhileWalking(benchmark::State& state)
     for (int i = 0; i < 60; ++i) Engine::Frame(1.0 / 60);
     for (auto _ : state) Engine::Frame(1.0 / 60);
     Controls::ClearAxisOverrides();
+    state.counters["mushrooms_out"] = double(Engine::FindObjectsOfType<Mushroom>().size());
 }
 BENCHMARK(BM_FrameWhileWalking)->Unit(benchmark::kMicrosecond);
+
+// A spot filling its 100 mushrooms from a pool its earlier fills left warm, and giving them back.
+void BM_FillFromWarmPool(benchmark::State& state)
+{
+    World w;
+    double first = 0, worst = 0, slice = 0;
+    if (!w.Start() || (Prefs::DeleteAll(), !w.Load(first, worst, slice))) {
+        state.SkipWithError("WorldFull did not load");
+        return;
+    }
+    for (int i = 0; i < 3; ++i) Engine::Frame(1.0 / 60);
+    MushroomSpawner* spot = Engine::FindObjectOfType<MushroomSpawner>();
+    if (!spot) {
+        state.SkipWithError("no mushroom spot");
+        return;
+    }
+    spot->DespawnMushroom();
+    spot->SpawnMushroom();  // the pool holds a fill's worth now
+    size_t placed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        spot->DespawnMushroom();
+        state.ResumeTiming();
+        spot->SpawnMushroom();
+        placed = spot->mushrooms.size();
+    }
+    state.counters["placed"] = double(placed);
+}
+BENCHMARK(BM_FillFromWarmPool)->Unit(benchmark::kMillisecond);
+
+// Not a timing: how many mushrooms a walk of 100 m passes within 10 m of, on average over straight
+// walks in every direction through the middle of the start pieces (where every spot whose square
+// reaches is loaded), with the four start spots filled.
+void BM_MushroomsAlongAWalk(benchmark::State& state)
+{
+    World w;
+    double first = 0, worst = 0, slice = 0;
+    if (!w.Start() || (Prefs::DeleteAll(), !w.Load(first, worst, slice))) {
+        state.SkipWithError("WorldFull did not load");
+        return;
+    }
+    for (MushroomSpawner* spot : Engine::FindObjectsOfType<MushroomSpawner>()) spot->SpawnMushroom();
+    std::vector<Vec2> at;
+    for (Mushroom* m : Engine::FindObjectsOfType<Mushroom>()) {
+        const Vec3 p = m->transform().Position();
+        at.emplace_back(p.x, p.z);
+    }
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> in(860, 1140), turn(0, 6.2831853f);
+    double passed = 0;
+    const int walks = 2000;
+    for (auto _ : state) {
+        passed = 0;
+        for (int i = 0; i < walks; ++i) {
+            const Vec2 a(in(random), in(random));
+            const float t = turn(random);
+            const Vec2 b = a + 100.0f * Vec2(std::cos(t), std::sin(t));
+            for (const Vec2& p : at) {
+                const float u = std::clamp(glm::dot(p - a, b - a) / glm::dot(b - a, b - a), 0.0f, 1.0f);
+                if (glm::distance(p, a + u * (b - a)) <= 10) ++passed;
+            }
+        }
+    }
+    state.counters["mushrooms_per_100m"] = passed / walks;
+    state.counters["mushrooms_out"] = double(at.size());
+}
+BENCHMARK(BM_MushroomsAlongAWalk)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// What the mushroom controller does each frame while the player stands in a volume.
+void BM_ScreenTest(benchmark::State& state)
+{
+    World w;
+    double first = 0, worst = 0, slice = 0;
+    if (!w.Start() || (Prefs::DeleteAll(), !w.Load(first, worst, slice))) {
+        state.SkipWithError("WorldFull did not load");
+        return;
+    }
+    Engine::Frame(1.0 / 60);
+    FpsMushroomController* c = FpsMushroomController::fpsMushroomController.Get();
+    CameraComponent* cam = CameraComponent::main();
+    if (!c || !cam) {
+        state.SkipWithError("no mushroom controller or camera");
+        return;
+    }
+    const Vec3 p = cam->transform().Position() + cam->transform().Forward() * 2.0f;
+    for (auto _ : state) benchmark::DoNotOptimize(c->Takeable(cam->WorldToScreenPoint(p)));
+}
+BENCHMARK(BM_ScreenTest)->Unit(benchmark::kNanosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

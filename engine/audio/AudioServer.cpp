@@ -108,7 +108,7 @@ void AudioServer::PlayOneShot(int source, ClipRef clip, float volumeScale)
         voice = backend->CreateVoice();
         if (!voice) return;
     }
-    s->oneShots.push_back(OneShot{voice, std::max(volumeScale, 0.0f)});
+    s->oneShots.push_back(OneShot{voice, std::max(volumeScale, 0.0f), clip});
     ApplySpatial(*s, voice);
     ApplyGains(*s);
     backend->Play(voice, clip, false);
@@ -133,6 +133,15 @@ int AudioServer::OneShotsPlaying(int source) const
     if (!s) return 0;
     return int(std::count_if(s->oneShots.begin(), s->oneShots.end(),
                              [&](const OneShot& o) { return backend->IsPlaying(o.voice); }));
+}
+
+ClipRef AudioServer::LastOneShot(int source) const
+{
+    const Source* s = Find(source);
+    if (!s) return nullptr;
+    for (auto it = s->oneShots.rbegin(); it != s->oneShots.rend(); ++it)
+        if (backend->IsPlaying(it->voice)) return it->clip;
+    return nullptr;
 }
 
 void AudioServer::SetVolume(int source, float volume)

@@ -35,6 +35,7 @@ public:
     bool IsPlaying(int source) const;                                   // the main clip only
     float Time(int source) const;                                       // seconds into the main clip; 0 when stopped
     int OneShotsPlaying(int source) const;
+    ClipRef LastOneShot(int source) const;  // the clip of the latest one-shot still playing, or none
 
     // settings
     void SetVolume(int source, float volume);  // clamped to [0, 1]
@@ -62,6 +63,7 @@ private:
     struct OneShot {
         int voice = 0;
         float volumeScale = 1;
+        ClipRef clip;
     };
     struct Source {
         ClipRef clip;

@@ -163,6 +163,19 @@ Samples PickYes(Rng& rng)
     return out;
 }
 
+// Two quick bright bell notes a fourth apart over a soft sine: short enough to play on every pick.
+Samples MushroomYes(Rng& rng)
+{
+    Samples out = Synth::Silence(0.4f, R);
+    float lift = rng.Range(-0.15f, 0.15f);  // a hair of pitch drift so repeats do not sound pasted
+    Synth::Mix(out, Synth::Bell(Synth::Midi(86 + lift), 0.4f, 2.0f, 0.9f, R), 0, 0.5f, R);
+    Synth::Mix(out, Synth::Bell(Synth::Midi(91 + lift), 0.3f, 2.0f, 0.9f, R), 0.1f, 0.6f, R);
+    Synth::Mix(out, Synth::Modes({{Synth::Midi(79 + lift), 0.08f, 1}}, 0.3f, R), 0.1f, 0.25f, R);
+    Synth::Fade(out, 0.002f, 0.08f, R);
+    Synth::Normalize(out, 0.6f);
+    return out;
+}
+
 // Sawtooth made of a few harmonics, gliding and wobbling: the body of the poison and creature voices.
 Samples Buzz(Rng& rng, float seconds, const std::function<float(float)>& hzAt, int harmonics, float jitter)
 {
@@ -191,6 +204,44 @@ Samples PickPoison(Rng& rng)
         out[i] = lp.Low(out[i]) * std::min(1.0f, t / 0.01f) * std::exp(-t / 0.22f);
     }
     Synth::Fade(out, 0, 0.08f, R);
+    Synth::Normalize(out, 0.55f);
+    return out;
+}
+
+// A muffled tone sliding down an octave while its filter closes: a dull "bwomp", not an alarm.
+Samples MushroomNo(Rng& rng)
+{
+    float from = rng.Range(215, 235);
+    Samples out = Buzz(
+        rng, 0.4f, [=](float t) { return from * (0.5f + 0.5f * std::exp(-t / 0.09f)); }, 5, 0.1f);
+    Synth::Filter lp;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        float t = float(i) / R;
+        lp.Set(250 + 900 * std::exp(-t / 0.07f), 1.2f, R);
+        float env = std::min(1.0f, t / 0.012f) * std::exp(-t / 0.16f);
+        out[i] = lp.Low(out[i]) * env;
+    }
+    Synth::Fade(out, 0.002f, 0.08f, R);
+    Synth::Normalize(out, 0.6f);
+    return out;
+}
+
+// A stem tearing out of moss: a short damp rustle, then a soft woody snap with a low body.
+Samples MushroomGrab(Rng& rng)
+{
+    Samples out = Synth::Silence(0.25f, R);
+    for (int g = 0; g < 10; ++g) {
+        Samples grain = NoiseBurst(rng, 0.03f, rng.Range(0.002f, 0.006f), rng.Range(700, 1800), rng.Range(1, 2.5f));
+        Synth::Mix(out, grain, 0.05f * std::pow(rng.Uniform(), 1.5f), rng.Range(0.15f, 0.4f), R);
+    }
+    float snapAt = rng.Range(0.045f, 0.06f);
+    Samples snap = Synth::Modes({{rng.Range(850, 1050), 0.007f, 1}, {rng.Range(1900, 2300), 0.004f, 0.4f}}, 0.05f, R);
+    Synth::Mix(out, snap, snapAt, 0.7f, R);
+    Samples body = Synth::Pluck(rng.Range(150, 180), 0.18f, 0.25f, rng, R);
+    Synth::Fade(body, 0.001f, 0.15f, R);  // a damp stem: the string dies at once instead of ringing
+    Synth::Mix(out, body, snapAt, 0.8f, R);
+    Synth::Mix(out, LowThump(rng, 0.1f, 0.02f, 300), snapAt, 0.6f, R);
+    Synth::Fade(out, 0.003f, 0.06f, R);
     Synth::Normalize(out, 0.55f);
     return out;
 }
@@ -390,6 +441,9 @@ const std::vector<Entry>& Entries()
         e.push_back({{"pick_pop", "soft pop of a mushroom coming out of the ground (grab)"}, PickPop});
         e.push_back({{"pick_yes", "the pop with two rising bell notes (a good pick)"}, PickYes});
         e.push_back({{"pick_poison", "a low, sagging wobble (a poisonous pick)"}, PickPoison});
+        e.push_back({{"mushroom_yes", "two quick bright rising bell notes (a mushroom worth keeping)"}, MushroomYes});
+        e.push_back({{"mushroom_no", "a low, dull, falling bwomp (a mushroom to leave)"}, MushroomNo});
+        e.push_back({{"mushroom_grab", "a damp rustle and a soft snap of a stem pulled out of moss"}, MushroomGrab});
         e.push_back({{"new_kind_chime", "four-note bell arpeggio for a kind picked the first time"}, NewKindChime});
         e.push_back({{"creature_walk", "four padded paws on leaves; repeats while walking", true}, CreatureWalk});
         e.push_back({{"creature_grunt", "a short low grunt"}, CreatureGrunt});

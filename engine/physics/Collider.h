@@ -51,6 +51,7 @@ private:
     void Leave();
     uint64_t UserId() const;
 
+    int listIndex = -1;    // its place in the physics service's list while enabled
     bool pending = false;  // enabled, waiting to enter the world at the next flush
     bool failed = false;   // refused with the applied key: not retried until it changes
     ShapeKey appliedKey;

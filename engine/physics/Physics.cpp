@@ -23,6 +23,7 @@ namespace {
 struct State {
     std::unique_ptr<PhysicsWorld> world;
     std::vector<Ref<Collider>> colliders;  // enabled, on active objects: in the world or waiting to be
+    size_t gaps = 0;                       // entries emptied by Remove since the list was last closed up
     std::vector<Ref<Collider>> entering;   // enabled since the last Flush, in that order
     std::vector<Ref<Rigidbody>> bodies;    // enabled, on active objects
     std::vector<Ref<GameObject>> rebind;   // objects whose colliders and body changed
@@ -67,6 +68,7 @@ void Physics::Install()
     Engine::AddSystem(EnginePhase::Shutdown, [] {
         State& st = S();
         st.colliders.clear();
+        st.gaps = 0;
         st.entering.clear();
         st.bodies.clear();
         st.rebind.clear();
@@ -98,6 +100,7 @@ void Physics::Add(Collider* c)
     }
     c->pending = true;
     c->failed = false;
+    c->listIndex = int(S().colliders.size());
     S().colliders.push_back(c);
     S().entering.push_back(c);
 }
@@ -107,7 +110,14 @@ void Physics::Remove(Collider* c)
     c->pending = false;
     if (!Installed()) return;
     c->Leave();
-    std::erase_if(S().colliders, [c](const Ref<Collider>& r) { return !r || r.Get() == c; });
+    // A gap in its place, in constant time: the next flush closes the gaps up.
+    State& s = S();
+    if (c->listIndex >= 0 && size_t(c->listIndex) < s.colliders.size() &&
+        s.colliders[size_t(c->listIndex)].Get() == c) {
+        s.colliders[size_t(c->listIndex)] = nullptr;
+        ++s.gaps;
+    }
+    c->listIndex = -1;
     MarkRebind(c->gameObject());
 }
 
@@ -185,6 +195,21 @@ void Physics::Bind(GameObject& go)
     }
 }
 
+void Physics::CloseColliderGaps()
+{
+    State& s = S();
+    if (s.gaps == 0) return;
+    size_t w = 0;
+    for (size_t i = 0; i < s.colliders.size(); ++i)
+        if (Collider* c = s.colliders[i].Get()) {
+            c->listIndex = int(w);
+            if (w != i) s.colliders[w] = std::move(s.colliders[i]);
+            ++w;
+        }
+    s.colliders.resize(w);
+    s.gaps = 0;
+}
+
 // Colliders woken by a scene load still under way enter when the loader takes them in (TakeIn),
 // within its slices: until that load is done its objects are not yet part of the world, and the
 // load is not done before every one of them has entered.
@@ -194,9 +219,10 @@ void Physics::Flush(bool all)
 {
     if (!Installed()) return;
     State& s = S();
-    std::erase_if(s.colliders, [](const Ref<Collider>& r) { return !r; });
+    CloseColliderGaps();
     std::erase_if(s.entering, [](const Ref<Collider>& r) { return !r; });
     for (const Ref<Collider>& r : s.colliders) {
+        if (!r) continue;  // destroyed without leaving (a world torn down): closed up next time
         if (!all && !r->id && r->pending && Loading(*r)) continue;
         if (r->Sync(false)) MarkRebind(r->gameObject());
     }

@@ -70,6 +70,7 @@ private:
     static void Remove(Collider* c);
     static void Add(Rigidbody* rb);
     static void Remove(Rigidbody* rb);
+    static void CloseColliderGaps();   // the gaps removed colliders left in the list
     static void Flush();               // new and changed colliders and bodies into the world
     static void Flush(bool all);       // all: those of scenes still loading too
     static bool TakeIn(double ms);     // adds new colliders for at most ms; true when none waits

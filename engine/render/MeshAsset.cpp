@@ -1,20 +1,56 @@
 #include "engine/render/MeshAsset.h"
 
 #include "engine/core/FieldCodecs.h"
+#include "engine/data/Resources.h"
 #include "engine/render/MeshBuilder.h"
 
+#include <algorithm>
+#include <cctype>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace {
 
 constexpr float kMaxSize = 10000;
 const char* const kKinds = "box, quad, sphere, cylinder, cone, capsule, lathe, conifer, broadleaf, rock or group";
 
+bool Build(const Json& j, MeshData& out, std::string& err, int depth);
+
+// A mesh kept in a file of its own, meshes/NAME.json, so that several objects can show it. The name
+// is a plain file name: letters, digits, spaces, '_' and '-'.
+bool BuildNamed(const std::string& name, MeshData& out, std::string& err, int depth)
+{
+    const bool plain = !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '_' || c == '-';
+    });
+    if (!plain) return codec::Fail(err, "\"" + name + "\" is not a mesh name (letters, digits, spaces, _ and -)");
+    if (depth > 4) return codec::Fail(err, "mesh \"" + name + "\": meshes name each other too deep");
+    const std::string path = Resources::Find("meshes/" + name + ".json");
+    if (path.empty()) return codec::Fail(err, "no mesh file meshes/" + name + ".json in the asset folders");
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    Json doc;
+    std::string why;
+    if (!in || !ParseData(text.str(), doc, why)) return codec::Fail(err, "meshes/" + name + ".json: " + why);
+    if (doc.is_object() && doc.contains("comment")) doc.erase("comment");
+    if (!Build(doc, out, why, depth + 1)) return codec::Fail(err, "meshes/" + name + ".json: " + why);
+    return true;
+}
+
 bool Build(const Json& j, MeshData& out, std::string& err, int depth)
 {
-    if (!j.is_object()) return codec::Fail(err, "expected a mesh description {\"kind\": ...}");
+    if (j.is_string()) return BuildNamed(j.get<std::string>(), out, err, depth);
+    if (j.is_object() && j.contains("file")) {  // a group's part: {"file": NAME, "position": ...}
+        DataReader k(j, err);
+        std::string name;
+        if (!k.Only({"file"}) || !k.Read("file", name)) return false;
+        return BuildNamed(name, out, err, depth);
+    }
+    if (!j.is_object()) return codec::Fail(err, "expected a mesh description {\"kind\": ...} or a mesh file's name");
     if (!j.contains("kind") || !j["kind"].is_string())
         return codec::Fail(err, "a mesh needs a \"kind\" (" + std::string(kKinds) + ")");
     const std::string kind = j["kind"].get<std::string>();
@@ -125,6 +161,10 @@ bool Build(const Json& j, MeshData& out, std::string& err, int depth)
 
 }  // namespace
 
+namespace {
+std::string Kind(const Json& j) { return j.is_string() || j.contains("file") ? "file" : j["kind"].get<std::string>(); }
+}  // namespace
+
 bool MeshAsset::FromJson(MeshAsset& out, const Json& j, std::string& error)
 {
     if (j.is_null()) {
@@ -138,7 +178,7 @@ bool MeshAsset::FromJson(MeshAsset& out, const Json& j, std::string& error)
     {
         std::lock_guard guard(lock);
         if (auto live = built[key].lock()) {
-            out = MeshAsset{j["kind"].get<std::string>(), live};
+            out = MeshAsset{Kind(j), live};
             return true;
         }
     }
@@ -149,7 +189,7 @@ bool MeshAsset::FromJson(MeshAsset& out, const Json& j, std::string& error)
     std::lock_guard guard(lock);
     if (built.size() > 512) std::erase_if(built, [](const auto& e) { return e.second.expired(); });
     built[key] = data;
-    out = MeshAsset{j["kind"].get<std::string>(), std::move(data)};
+    out = MeshAsset{Kind(j), std::move(data)};
     return true;
 }
 

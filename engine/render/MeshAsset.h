@@ -9,6 +9,9 @@
 //   [...]}
 //   {"kind": "rock", "radius": 1, "seed": 3}
 //   {"kind": "group", "parts": [{"kind": ..., "position": [0, 0.2, 0], "rotation": [0, 45, 0], "scale": [1, 1, 1]}]}
+//   "Porcini"  or, as a group's part,  {"file": "Porcini", "position": ...}
+//       a mesh kept in a file of its own, meshes/Porcini.json in the asset folders, holding one of
+//       the descriptions above (and a "comment"), so that several objects can show the same mesh
 //
 // Shapes are in the object's local space (+Z forward). Unknown kinds and keys, values of the wrong
 // sort and unusable sizes are refused with the place and the reason.

@@ -182,6 +182,12 @@ std::string PieceWriter::Scene() const
         s += "{\"name\": \"Trunks " + std::to_string(g % kSolidGroups) + " " + std::to_string(g / kSolidGroups) +
              "\", \"parent\": \"@trunks\", \"components\": [" + solids[g] + "]},\n";
     }
+    // One mushroom spot in the middle of every piece: with pieces 250 apart no point of the world is
+    // more than 177 from a spot, inside the 215 a spot fills at.
+    const float cx = (float(px) + 0.5f) * WorldGenerator::kPieceSize,
+                cz = (float(pz) + 0.5f) * WorldGenerator::kPieceSize;
+    s += "{\"name\": \"MushroomSpot\", \"parent\": \"@piece\", \"position\": " +
+         Vec(Vec3(cx, world.ground.HeightAt(cx, cz), cz)) + ", \"components\": [{\"type\": \"MushroomSpawner\"}]},\n";
     s += "{\"name\": \"Navigation\", \"parent\": \"@piece\", \"components\": [{\"type\": \"NavMeshData\", \"fields\": "
          "{\"file\": \"nav/" +
          name + ".nav\"}}]}\n";

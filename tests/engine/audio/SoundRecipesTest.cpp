@@ -23,6 +23,8 @@ Range ExpectedLength(const std::string& name)
     if (name == "car_engine_loop") return {2, 2};
     if (name == "ui_click") return {0.02f, 0.1f};
     if (is("pick_")) return {0.1f, 1.0f};
+    if (name == "mushroom_grab") return {0.2f, 0.3f};
+    if (is("mushroom_")) return {0.35f, 0.45f};
     if (name == "new_kind_chime") return {1, 2.5f};
     if (is("creature_")) return {0.3f, 1.6f};
     return {0.2f, 1.0f};  // land, car door
@@ -43,6 +45,11 @@ TEST(SoundRecipesTest, EveryClipIsAudibleCleanAndOfItsLength)
         EXPECT_GE(clip->Peak(), 0.3f);
         EXPECT_LE(clip->Peak(), 1.0f);
         for (float s : clip->samples) ASSERT_TRUE(std::isfinite(s));
+        if (r.name.starts_with("mushroom_")) {
+            // Played on every pick: faded in and out, so no click when the clip starts or stops.
+            EXPECT_LT(std::fabs(clip->samples.front()), 0.01f);
+            EXPECT_LT(std::fabs(clip->samples.back()), 0.01f);
+        }
         if (r.loops) {
             // The wrap from the last sample to the first is no bigger a step than the clip takes anyway.
             float steepest = 0;

@@ -1,4 +1,5 @@
 #include "engine/render/MeshRenderer.h"
+#include "AssetDir.h"
 #include "GraphicsFixture.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/render/RenderSpace.h"
@@ -140,6 +141,42 @@ TEST_F(MeshRendererTest, MeshDescriptionsAreCheckedWithAClearReason)
     }
     EXPECT_EQ(Mesh(good[0]).data, Mesh(good[0]).data) << "one description, one mesh";
     EXPECT_NEAR(Mesh(good[0]).data->Bounds().Size().z, 3, 1e-5f);
+}
+
+TEST_F(MeshRendererTest, AMeshInAFileOfItsOwnIsSharedByNameAndCheckedLikeAnyOther)
+{
+    AssetDir assets;
+    assets.Write("meshes/Cap.json", R"({"comment": "a cap", "kind": "sphere", "radius": 0.2})");
+    assets.Write("meshes/Two caps.json",
+                 R"({"kind": "group", "parts": [{"file": "Cap"}, {"file": "Cap", "position": [1, 0, 0]}]})");
+    assets.Write("meshes/Loop.json", R"("Loop")");
+    assets.Write("meshes/Broken.json", R"({"kind": "sphere", "radius": )");
+    const MeshAsset cap = Mesh(R"("Cap")");
+    ASSERT_TRUE(cap);
+    EXPECT_EQ(cap.data, Mesh(R"("Cap")").data) << "one file, one mesh";
+    const MeshAsset two = Mesh(R"("Two caps")");
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two.data->TriangleCount(), 2 * cap.data->TriangleCount());
+    EXPECT_NEAR(two.data->Bounds().Size().x, 1.4f, 1e-4f);
+
+    struct Case {
+        const char* json;
+        const char* reason;
+    };
+    const Case bad[] = {
+        {R"("Nothing")", "no mesh file meshes/Nothing.json"},
+        {R"("../templates/Crate")", "is not a mesh name"},
+        {R"("")", "is not a mesh name"},
+        {R"("Loop")", "too deep"},
+        {R"("Broken")", "meshes/Broken.json: "},
+        {R"({"kind": "group", "parts": [{"file": "Cap", "colour": [1, 0, 0]}]})", "unknown key \"colour\""},
+    };
+    for (const Case& c : bad) {
+        MeshAsset m;
+        std::string error;
+        EXPECT_FALSE(MeshAsset::FromJson(m, Json::parse(c.json), error)) << c.json;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.json << " said: " << error;
+    }
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST_F(PlayerTest, ShortClipListsOnEitherSideNeverBreakTheSteps)
     EXPECT_GT(fc->StepCycle(), 10);
 }
 
-TEST_F(PlayerTest, ThePlayerTemplateStandsWalksOnTheKeysAndLooksThroughItsCamera)
+TEST_F(PlayerTest, ThePlayerTemplateStandsWalksOnTheStickAndLooksThroughItsCamera)
 {
     UseGameAssets();
     AddFloor();
@@ -87,17 +87,17 @@ TEST_F(PlayerTest, ThePlayerTemplateStandsWalksOnTheKeysAndLooksThroughItsCamera
     EXPECT_TRUE(camera->transform().IsChildOf(&player->transform()));
     EXPECT_EQ(FpsController::fpsController(), player->GetComponent<FpsController>());
 
-    Controls::SetKey("W", true);  // through the template's stick, facing +X
+    Stick(0, 1);  // the world's stick, facing +X
     Run(1);
     const Vec3 v = player->GetComponent<CharacterController>()->velocity();
     EXPECT_GE(HorizontalSpeed(v), 3.f);
     EXPECT_LE(HorizontalSpeed(v), 4.f);
     EXPECT_GT(v.x, 3.f);
-    Controls::SetKey("W", false);
+    Stick(0, 0);
 
-    Controls::SetKey("Left", true);  // the look pad's stand-in turns the body
+    Controls::SetAxisOverride("MouseX", -30);  // the look pad turns the body
     const float heading = player->transform().Heading();
     Run(0.2);
-    Controls::SetKey("Left", false);
+    Controls::ClearAxisOverride("MouseX");
     EXPECT_LT(player->transform().Heading(), heading - 5);
 }

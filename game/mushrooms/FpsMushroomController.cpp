@@ -1,0 +1,160 @@
+#include "game/mushrooms/FpsMushroomController.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/controls/ControlButton.h"
+#include "engine/core/Engine.h"
+#include "engine/core/FieldCodecs.h"
+#include "engine/core/Random.h"
+#include "engine/render/CameraComponent.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/CanvasGroup.h"
+#include "game/flow/saved/GameSaver.h"
+#include "game/mushrooms/Mushroom.h"
+#include "game/mushrooms/PlayerHand.h"
+#include "game/mushrooms/SpawnManager.h"
+#include "game/ui/hud/GuiManager.h"
+#include "game/vehicle/input/InputManager.h"
+
+void FpsMushroomController::Describe(TypeInfo<FpsMushroomController>& t)
+{
+    t.Field("aSourceVolume", &FpsMushroomController::aSourceVolume)
+        .Field("yesClip", &FpsMushroomController::yesClip)
+        .Field("noClip", &FpsMushroomController::noClip)
+        .Field("grabClip", &FpsMushroomController::grabClip)
+        .Op("TakeMushroom", &FpsMushroomController::TakeMushroom)
+        .Op("DespawnMushroom", &FpsMushroomController::DespawnMushroom);
+}
+
+void FpsMushroomController::OnCreate()
+{
+    fpsMushroomController = this;
+    current = this;
+}
+
+void FpsMushroomController::OnDestroy()
+{
+    if (ControlButton* b = btnTake.Get(); b && releaseListener) b->RemoveReleaseListener(releaseListener);
+    releaseListener = 0;
+}
+
+void FpsMushroomController::InitCamera()
+{
+    if (init) return;
+    thisCamera = CameraComponent::main();
+    if (CameraComponent* cam = thisCamera.Get()) {
+        w = float(cam->pixelWidth());
+        h = float(cam->pixelHeight());
+    }
+    if (InputManager* input = InputManager::myInput.Get()) btnTake = input->btnTake;
+    if (ControlButton* b = btnTake.Get()) {
+        Ref<FpsMushroomController> self(this);
+        releaseListener = b->AddReleaseListener([self] {
+            if (self) self->TakeMushroom();
+        });
+    }
+    init = true;
+}
+
+void FpsMushroomController::Start()
+{
+    InitCamera();
+    GameObject* holder = GameObject::Create("MushroomSounds", gameObject().GetScene());
+    holder->transform().SetParent(&transform(), false);
+    source = holder->AddComponent<AudioSource>();
+    source->playOnAwake = false;
+    source->volume = aSourceVolume;
+    cMushrooms = GameSaver::playerMushrooms;
+    if (GuiManager* gui = GuiManager::myGuiManager.Get()) gui->SetMushrooms(cMushrooms);
+    EnableTake(false);
+}
+
+bool FpsMushroomController::Takeable(Vec3 p) const
+{
+    // No upper bound: a mushroom at or above the top edge still counts; the reach is the volume.
+    return p.x > kBand * w && p.x < (1 - kBand) * w && p.z > 0 && p.y > kBand * h;
+}
+
+void FpsMushroomController::Update()
+{
+    if (!checkS) return;
+    GameObject* m = Mushroom::activeMushroom.Get();
+    CameraComponent* cam = thisCamera.Get();
+    if (!m || !cam) {
+        EnableTake(false);
+        return;
+    }
+    EnableTake(Takeable(cam->WorldToScreenPoint(m->transform().Position())));
+}
+
+// Each tween starts from 60 or 45, not from where the last one got to, and none cancels another.
+void FpsMushroomController::Zoom(float from, float to)
+{
+    Ref<CameraComponent> cam = thisCamera;
+    if (!cam) return;
+    Tweens::Value(
+        from, to, kZoomTime,
+        [cam](float v) {
+            if (cam) cam->fieldOfView = v;
+        },
+        &gameObject());
+}
+
+void FpsMushroomController::EnableTake(bool a)
+{
+    if (a == enableTake) return;
+    ControlButton* button = btnTake.Get();
+    if (button) button->SetLive(a);
+    CanvasGroup* group = button ? button->GetComponent<CanvasGroup>() : nullptr;
+    if (a) {
+        Zoom(kWide, kZoomed);
+        if (group) group->alpha = 1;
+        if (button)
+            Tweens::ScaleLocal(button->transform(), Vec3(kPulseScale), kPulseTime).SetLoops(-1, LoopType::PingPong);
+    } else {
+        Zoom(kZoomed, kWide);
+        if (button) {
+            Tweens::Cancel(&button->gameObject());
+            button->transform().SetLocalScale(Vec3(1));
+        }
+        if (group) group->alpha = 0.5f;
+    }
+    enableTake = a;
+}
+
+void FpsMushroomController::TakeMushroom()
+{
+    ControlButton* button = btnTake.Get();
+    if (!button || !button->live) return;
+    GameObject* go = Mushroom::activeMushroom.Get();
+    Mushroom* m = go ? go->GetComponent<Mushroom>() : nullptr;
+    if (!m) return;
+    checkS = false;
+    taken.emplace_back(go);
+
+    std::shared_ptr<AudioClip> clip = noClip;
+    if (m->scores != 0) clip = cMushrooms == 0 || Random::Range(0, 100) < 10 ? yesClip : grabClip;
+    if (AudioSource* s = source.Get(); s && clip) s->PlayOneShot(clip);
+
+    GuiManager* gui = GuiManager::myGuiManager.Get();
+    if (!GameSaver::GetCheckMushroom(m->mushroomId)) {
+        GameSaver::SetCheckMushroom(m->mushroomId);
+        if (gui) gui->ShowAddLabel();
+    }
+    cMushrooms += m->scores;
+    if (gui) gui->SetAddMushrooms(cMushrooms);
+    if (PlayerHand* hand = PlayerHand::playerHand.Get()) hand->ShowHand(m->mushroomId);
+    Invoke("DespawnMushroom", kDespawnDelay);
+    EnableTake(false);
+}
+
+// The oldest take still waiting: each take schedules its own call, so a second take within the
+// quarter second removes both mushrooms, in order.
+void FpsMushroomController::DespawnMushroom()
+{
+    if (taken.empty()) return;
+    Ref<GameObject> go = taken.front();
+    taken.pop_front();
+    if (!go) return;
+    if (Mushroom::activeMushroom.Get() == go.Get()) Mushroom::activeMushroom = nullptr;
+    SpawnManager::Despawn(go.Get());
+}

@@ -1,0 +1,19 @@
+#pragma once
+// On every mushroom: its kind and what a take adds to the count. The player's collider entering its
+// trigger volume makes it the active mushroom; leaving any mushroom's volume clears the slot.
+
+#include "engine/core/Behaviour.h"
+
+class Mushroom : public Behaviour {
+public:
+    int mushroomId = 0;  // the kind: the hand's model, the gallery's entry, the record "m" + id
+    int scores = 1;      // added to the count by a take; 0 for a poisonous kind
+
+    static inline Ref<GameObject> activeMushroom;  // the one whose volume the player entered last
+
+    static void Describe(TypeInfo<Mushroom>& t);
+
+protected:
+    void OnTriggerEnter(Collider& other) override;
+    void OnTriggerExit(Collider& other) override;
+};

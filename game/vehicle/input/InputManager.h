@@ -1,0 +1,35 @@
+#pragma once
+// The world's on-screen controls: shows the walking or the driving controls and holds what other
+// parts of the game reach through it: the take button, the gallery's touch area and the group that
+// holds every control. Steering x and throttle y are what the car reads while the player drives.
+
+#include "engine/core/Behaviour.h"
+
+#include <vector>
+
+class CanvasGroup;
+class ControlButton;
+
+class InputManager : public Behaviour {
+public:
+    std::vector<Ref<GameObject>> playerUI;  // the walking controls
+    std::vector<Ref<GameObject>> carUI;     // the driving controls
+    static inline float x = 0;              // steering, -1 left .. 1 right
+    static inline float y = 0;              // throttle, -1 brake or reverse .. 1 forward
+    Ref<ControlButton> btnTake;             // the take button of the mushrooms
+    Ref<GameObject> galleryTP;              // the gallery's touch area
+    Ref<CanvasGroup> canvasGroup;           // holds every on-screen control
+    int carController = 0;                  // control scheme, from the settings at the first frame
+    float vx = 0, vy = 0;
+
+    static inline Ref<InputManager> myInput;
+
+    static void Describe(TypeInfo<InputManager>& t);
+
+    void SetPlayerUI();  // walking controls on, driving controls off
+    void SetCarUI();     // the other way round
+
+protected:
+    void OnCreate() override;
+    void Start() override;
+};

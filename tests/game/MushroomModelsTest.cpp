@@ -1,0 +1,80 @@
+// The mushroom and glove models: where their origins sit, their sizes, and their weight in triangles.
+#include "GameFixture.h"
+
+#include "engine/render/MeshAsset.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace {
+
+struct Bounds {
+    Vec3 lo{1e9f}, hi{-1e9f};
+};
+
+// The mesh file's mesh, with its bounds; null when the file is missing or refused.
+std::shared_ptr<const MeshData> ModelMesh(const std::string& name, Bounds& b)
+{
+    MeshAsset mesh;
+    std::string error;
+    if (!MeshAsset::FromJson(mesh, Json(name), error)) {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+    for (const Vec3& p : mesh.data->positions) {
+        b.lo = glm::min(b.lo, p);
+        b.hi = glm::max(b.hi, p);
+    }
+    return mesh.data;
+}
+
+constexpr std::size_t kTriangleBudget = 800;
+
+class MushroomModels : public GameTest {};
+
+// The game lifts every mushroom 0.35 m above the ground point it found, so the stem's foot must be
+// at y = -0.37 (2 cm into the ground) and the model must rise from there to its height.
+TEST_F(MushroomModels, EveryMushroomStandsOnItsFootAtItsSize)
+{
+    UseGameAssets();
+    struct Case {
+        const char* name;
+        float height, capWidth;  // metres above the ground, across the widest part
+    };
+    const Case cases[] = {
+        {"Porcini", 0.30f, 0.26f},       {"Parasol", 0.45f, 0.36f},        {"ParasolSmall", 0.30f, 0.14f},
+        {"ParasolLarge", 0.56f, 0.45f},  {"Chanterelle", 0.16f, 0.16f},    {"ChanterelleCluster", 0.16f, 0.30f},
+        {"FieldMushroom", 0.16f, 0.18f}, {"BrittlegillRed", 0.16f, 0.18f}, {"BrittlegillPurple", 0.16f, 0.18f},
+        {"DeathCap", 0.28f, 0.20f},      {"FlyAgaric", 0.34f, 0.28f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bounds b;
+        const auto mesh = ModelMesh(c.name, b);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_NEAR(b.lo.y, -0.37f, 0.003f);
+        EXPECT_NEAR(b.hi.y + 0.35f, c.height, 0.12f * c.height);
+        EXPECT_NEAR(std::max(b.hi.x - b.lo.x, b.hi.z - b.lo.z), c.capWidth, 0.15f * c.capWidth);
+        EXPECT_NEAR(b.hi.x + b.lo.x, 0, 0.1f * c.capWidth) << "centred on its stem";
+        EXPECT_NEAR(b.hi.z + b.lo.z, 0, 0.1f * c.capWidth) << "centred on its stem";
+        EXPECT_LE(mesh->TriangleCount(), kTriangleBudget);
+    }
+}
+
+// The glove: palm up round the origin, fingers forward, about life size.
+TEST_F(MushroomModels, TheGloveIsAHandPalmUpWithItsFingersForward)
+{
+    UseGameAssets();
+    Bounds b;
+    const auto mesh = ModelMesh("Glove", b);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_NEAR(b.hi.z, 0.14f, 0.025f) << "the fingertips a hand's length from the wrist, 5 cm behind the origin";
+    EXPECT_GT(b.lo.z, -0.11f) << "the cuff stays short behind";
+    EXPECT_NEAR(b.hi.x - b.lo.x, 0.12f, 0.03f) << "the palm with the thumb out";
+    EXPECT_LT(b.lo.y, -0.01f) << "the back of the hand under the origin";
+    EXPECT_LT(b.hi.y, 0.06f) << "the fingers only slightly curled";
+    EXPECT_LE(mesh->TriangleCount(), kTriangleBudget);
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// Mushroom spots: filling near the player, returning far from it, the band between, and what a
+// return must leave alone.
+#include "MushroomFixture.h"
+
+#include "engine/core/Engine.h"
+
+#include <set>
+
+namespace {
+std::set<std::string> Names(const std::vector<GameObject*>& objects)
+{
+    std::set<std::string> out;
+    for (GameObject* go : objects) out.insert(go->name.substr(0, go->name.find(" (")));
+    return out;
+}
+}  // namespace
+
+TEST_F(MushroomTest, SpotsFillNearerThan215AndReturnFartherThan250WithTheBandBetweenLeftAlone)
+{
+    AddGround();
+    FpsController* player = AddStandingPlayer({0, kGroundY, 0});
+    struct Case {
+        const char* what;
+        bool filledBefore;
+        float distance;
+        bool filledAfter;
+    };
+    const Case cases[] = {
+        {"230 from a filled spot keeps it", true, 230, true},
+        {"230 from an idle spot fills nothing", false, 230, false},
+        {"near an idle spot fills it", false, 200, true},
+        {"beyond 250 returns", true, 260, false},
+        {"just inside 215", false, 214.9f, true},
+        {"exactly 250 keeps", true, 250, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player->transform().SetPosition({0, kGroundY, 0});
+        MushroomSpawner* spot = AddSpot({0, kGroundY, 0});
+        Frames(1);  // its first frame checks with the player at the spot: filled
+        ASSERT_TRUE(spot->spawned);
+        if (!c.filledBefore) {
+            player->transform().SetPosition({400, kGroundY, 0});
+            spot->CheckDistance();
+            ASSERT_FALSE(spot->spawned);
+        }
+        player->transform().SetPosition({c.distance, kGroundY, 0});
+        spot->CheckDistance();
+        EXPECT_EQ(spot->spawned, c.filledAfter);
+        EXPECT_EQ(!Out(*spot).empty(), c.filledAfter);
+        Engine::Destroy(&spot->gameObject());
+        Frames(1);
+    }
+}
+
+TEST_F(MushroomTest, OneFillPerApproachAndANewOneAtNewPlacesAfterLeaving)
+{
+    AddGround();
+    FpsController* player = AddStandingPlayer({0, kGroundY, 0});
+    MushroomSpawner* spot = AddSpot({0, kGroundY, 0});
+    Frames(1);
+    ASSERT_TRUE(spot->spawned);
+    const std::vector<PoolHandle> first = spot->mushrooms;
+    EXPECT_EQ(first.size(), 100u);  // all ground: every attempt finds it
+    for (const PoolHandle& h : first) {
+        ASSERT_TRUE(h.object);
+        const Vec3 p = h.object->transform().Position();
+        EXPECT_NEAR(p.y, kGroundY + MushroomSpawner::kLift, 0.3f);
+        EXPECT_LE(std::abs(p.x), kGround.maxX + 0.5f);
+    }
+
+    Run(10);  // three more checks, still near
+    ASSERT_EQ(spot->mushrooms.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_TRUE(ObjectPool::IsOut(spot->mushrooms[i])) << i;
+
+    player->transform().SetPosition({300, kGroundY, 0});
+    Run(3.1);
+    EXPECT_FALSE(spot->spawned);
+    EXPECT_EQ(spot->mushrooms.size(), first.size()) << "the list empties at the next fill, not here";
+    for (const PoolHandle& h : first) EXPECT_FALSE(ObjectPool::IsOut(h));
+
+    player->transform().SetPosition({0, kGroundY, 0});
+    Run(3.1);
+    ASSERT_TRUE(spot->spawned);
+    EXPECT_EQ(spot->mushrooms.size(), 100u);
+    int samePlace = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+        if (glm::distance(spot->mushrooms[i].object->transform().Position(), first[i].object->transform().Position()) <
+            1e-3f)
+            ++samePlace;
+    EXPECT_LT(samePlace, 5) << "a new fill draws new places";
+    EXPECT_EQ(Engine::FindObjectsOfType<Mushroom>().size(), 100u) << "the copies of the first fill were reused";
+}
+
+TEST_F(MushroomTest, FillPassesFollowTheLoadersCountsAndTheTemplatesThereAre)
+{
+    AddGround();
+    AddStandingPlayer({0, kGroundY, 0});
+    GameObject* loaderObject = GameObject::Create("PlayerLoader");
+    PlayerLoader* loader = loaderObject->AddComponent<PlayerLoader>();
+
+    // No edible pass at 0: only the two poisonous kinds, 20 of them.
+    loader->mushroomsGoodPerArea = 0;
+    MushroomSpawner* spot = AddSpot({0, kGroundY, 0});
+    Frames(1);
+    EXPECT_EQ(spot->mushrooms.size(), 20u);
+    EXPECT_EQ(Names(Out(*spot)), (std::set<std::string>{"Blida poganka", "Muhomor"}));
+
+    // Without "Muhomor" its draws spawn nothing and stay in the list as empty entries.
+    loader->mushroomsGoodPerArea = -3;
+    loader->mushroomsBadPerArea = 200;
+    std::erase_if(manager->spawnTemplates, [](const Ref<GameObject>& t) { return t->name == "Muhomor"; });
+    spot->DespawnMushroom();
+    spot->SpawnMushroom();
+    size_t empty = 0;
+    for (const PoolHandle& h : spot->mushrooms) empty += !h.object;
+    EXPECT_EQ(spot->mushrooms.size(), 200u);
+    EXPECT_GT(empty, 60u);
+    EXPECT_LT(empty, 140u);
+    EXPECT_EQ(Names(Out(*spot)), std::set<std::string>{"Blida poganka"});
+    spot->DespawnMushroom();  // the empty entries return nothing
+
+    // Two templates of one name: the first listed is the one spawned.
+    GameObject* second = AddTemplate("Blida poganka", 7);
+    PoolHandle h = SpawnManager::Spawn("Blida poganka", Vec3(0));
+    ASSERT_TRUE(h.object);
+    EXPECT_EQ(h.object->GetComponent<Mushroom>()->scores, 0);
+    EXPECT_EQ(second->GetComponent<Mushroom>()->scores, 7);
+    for (const char* name : {"", "blida poganka", "Nothing"})
+        EXPECT_FALSE(SpawnManager::Spawn(name, Vec3(0)).object) << "\"" << name << "\"";
+}
+
+TEST_F(MushroomTest, ASpotOffTheNavigationMeshPlacesNothingAndIsFilledAllTheSame)
+{
+    const int ground = AddGround();
+    AddStandingPlayer({0, kGroundY, 0});
+    MushroomSpawner* spot = AddSpot({0, kGroundY, 0});
+    Navigation::Mesh().RemoveTiles(ground);
+    Frames(1);
+    EXPECT_TRUE(spot->spawned);
+    EXPECT_TRUE(spot->mushrooms.empty());
+}
+
+TEST_F(MushroomTest, AReturnLeavesATakenCopyThatThePoolGaveToAnotherSpot)
+{
+    AddGround();
+    FpsController* player = AddStandingPlayer({0, kGroundY, 0});
+    MushroomSpawner* a = AddSpot({0, kGroundY, 0});
+    Frames(1);
+    ASSERT_TRUE(a->spawned);
+    // The player takes one: it goes back to the pool, which hands it to the next fill.
+    GameObject* taken = a->mushrooms.front().object.Get();
+    const std::string kind = taken->name;
+    SpawnManager::Despawn(taken);
+    MushroomSpawner* b = AddSpot({0, kGroundY, 0});
+    Frames(1);
+    bool reused = false;
+    for (const PoolHandle& h : b->mushrooms) reused |= h.object.Get() == taken;
+    ASSERT_TRUE(reused) << "the pool hands the returned copy out again";
+
+    player->transform().SetPosition({0, kGroundY, 600});
+    a->CheckDistance();  // a's return only
+    EXPECT_FALSE(a->spawned);
+    EXPECT_TRUE(taken->ActiveSelf()) << "b's copy stays in the world";
+    EXPECT_EQ(Out(*b).size(), b->mushrooms.size());
+}
