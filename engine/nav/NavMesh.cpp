@@ -497,8 +497,8 @@ NavPath NavMesh::FindPath(Vec3 from, Vec3 to, uint32_t areaMask, std::vector<Vec
 
     float straight[kPathPolys * 3];
     int count = 0;
-    if (dtStatusFailed(q->findStraightPath(&a.x, &last.x, polys, polyCount, straight, nullptr, nullptr, &count,
-                                           kPathPolys)) ||
+    if (dtStatusFailed(
+            q->findStraightPath(&a.x, &last.x, polys, polyCount, straight, nullptr, nullptr, &count, kPathPolys)) ||
         count == 0)
         return NavPath::None;
     corners.reserve(size_t(count));

@@ -70,7 +70,7 @@ private:
 
     NavMeshSettings settings;
     dtNavMesh* mesh = nullptr;
-    mutable dtNavMeshQuery* query = nullptr;  // made by the first FindPath
+    mutable dtNavMeshQuery* query = nullptr;            // made by the first FindPath
     std::vector<std::unique_ptr<TileIndex>> tileIndex;  // per Detour tile slot: where its polygons lie
     struct Adding {
         NavTileSet set;
