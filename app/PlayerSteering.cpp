@@ -14,13 +14,15 @@
 #include <limits>
 
 namespace {
-constexpr float kTurnRate = 25;         // per second: the share of the view's error turned away
-constexpr float kMaxTurnRate = 270;     // degrees per second, as a quick swipe turns
-constexpr float kWalkCone = 60;         // degrees off the facing within which the stick walks
-constexpr float kStandDistance = 0.4f;  // seek stops walking this near and only looks
-constexpr float kCornerReach = 0.5f;    // a path corner this near is passed
-constexpr double kReplanEvery = 1.0;    // seconds of game time between plans of a goto
-constexpr float kProbeStep = 8;         // metres between probes for the mesh toward a far point
+constexpr float kTurnRate = 25;          // per second: the share of the view's error turned away
+constexpr float kMaxTurnRate = 270;      // degrees per second, as a quick swipe turns
+constexpr float kWalkCone = 60;          // degrees between the facing and what the view turns to, to walk
+constexpr float kStandDistance = 0.4f;   // seek stops walking this near and only looks
+constexpr float kDirectDistance = 2.5f;  // seek walks straight at a target this near
+constexpr float kGoalMoved = 0.5f;       // a target that moved this far is planned for again
+constexpr float kCornerReach = 0.5f;     // a path corner this near is passed
+constexpr double kReplanEvery = 1.0;     // seconds of game time between plans of a goto
+constexpr float kProbeStep = 8;          // metres between probes for the mesh toward a far point
 constexpr int kMaxProbes = 256;
 
 float Deg(float rad) { return rad * 57.2957795f; }
@@ -97,14 +99,15 @@ void PlayerSteering::Steer(const Player& p, Vec3 lookAt, bool walk, Vec3 walkTo)
     const Vec3 viewAim = look.smooth ? bodyAim * (glm::normalize(look.m_CameraTargetRot) * Vec3(0, 0, 1))
                                      : p.camera->transform().Forward();
 
-    // Any deflection walks at full speed, so the stick points where the goal lies from the
-    // player's facing: the walk heads straight for it while the view comes round. Far off to the
-    // side or behind, the player stands and turns first.
+    // Any deflection walks at full speed, so the stick points where the walk goes from the
+    // player's facing, whatever the view is turning to. While the view is far off what it turns
+    // to, the player stands and turns first.
     float h = 0, v = 0;
-    const float walkError = Wrap(HeadingOf(walkTo - p.feet) - HeadingOf(body.Forward()));
-    if (walk && std::abs(walkError) <= kWalkCone) {
-        h = std::sin(glm::radians(walkError));
-        v = std::cos(glm::radians(walkError));
+    const float lookError = Wrap(HeadingOf(lookAt - p.eye) - HeadingOf(body.Forward()));
+    if (walk && (std::abs(lookError) <= kWalkCone || Flat(lookAt, p.eye) < 1e-3f)) {
+        const float walkError = glm::radians(Wrap(HeadingOf(walkTo - p.feet) - HeadingOf(body.Forward())));
+        h = std::sin(walkError);
+        v = std::cos(walkError);
     }
     Controls::SetAxisOverride("Horizontal", h);
     Controls::SetAxisOverride("Vertical", v);
@@ -155,39 +158,13 @@ SteerStep PlayerSteering::Seek(const std::string& prefix)
         step.state = SteerStep::Arrived;
         return step;
     }
-    Steer(p, at, step.distance > kStandDistance, at);
+    // Round what stands in the way along the mesh, looking at the target all the while; the last
+    // few metres, or where the mesh does not lead there, straight at it.
+    if (glm::distance(route.goal, Vec2(at.x, at.z)) > kGoalMoved) route = Route{Vec2(at.x, at.z)};
+    Vec3 walkTo = at, corner;
+    if (step.distance > kDirectDistance && Follow(p, corner) == Leg::Corner) walkTo = corner;
+    Steer(p, at, step.distance > kStandDistance, walkTo);
     return step;
-}
-
-bool PlayerSteering::Plan(const Player& p)
-{
-    planned = true;
-    plannedAt = Time::time;
-    corners.clear();
-    corner = 1;
-    // The goal's own ground when it is loaded; else, probing back from the goal toward the player,
-    // the first loaded ground on the way.
-    Vec3 aim;
-    bool onMesh = GroundOnMesh(goal.x, goal.y, p.feet.y, 50, aim) && Flat(aim, Vec3(goal.x, 0, goal.y)) <= 1.0f;
-    if (!onMesh) {
-        const Vec2 from(p.feet.x, p.feet.z);
-        const float length = glm::distance(goal, from);
-        const float step = std::max(kProbeStep, length / kMaxProbes);
-        for (float back = step; back < length && !onMesh; back += step) {
-            const Vec2 probe = goal + (from - goal) * (back / length);
-            onMesh = GroundOnMesh(probe.x, probe.y, p.feet.y, 30, aim) && Flat(aim, Vec3(probe.x, 0, probe.y)) <= step;
-        }
-    }
-    if (!onMesh) {
-        trouble = "no navigation mesh between the player and the point";
-        return false;
-    }
-    if (Navigation::Mesh().FindPath(p.feet, aim, NavAllAreas, corners) == NavPath::None) {
-        trouble = "no navigation path from where the player stands";
-        return false;
-    }
-    trouble.clear();
-    return true;
 }
 
 SteerStep PlayerSteering::GoTo(float x, float z)
@@ -195,41 +172,70 @@ SteerStep PlayerSteering::GoTo(float x, float z)
     SteerStep step;
     Player p;
     if (!FindPlayer(p, step.note)) return (step.state = SteerStep::Lost), step;
-    if (!planned || goal != Vec2(x, z)) {
-        goal = Vec2(x, z);
-        planned = false;
-    }
+    if (route.goal != Vec2(x, z)) route = Route{Vec2(x, z)};
     const Vec3 target(x, p.feet.y, z);
     step.distance = Flat(target, p.feet);
     if (step.distance <= arriveDistance) {
         step.state = SteerStep::Arrived;
         return step;
     }
-    bool passed = false;
-    while (corner < corners.size() && Flat(corners[corner], p.feet) < kCornerReach) ++corner, passed = true;
-    if (!planned || passed || Time::time - plannedAt >= kReplanEvery) Plan(p);
-    while (corner < corners.size() && Flat(corners[corner], p.feet) < kCornerReach) ++corner;
-
-    const float eyeHeight = p.eye.y - p.feet.y;
-    if (corner < corners.size()) {
-        const Vec3 next = corners[corner];
-        Steer(p, next + Vec3(0, eyeHeight, 0), true, next);
-    } else if (corners.empty()) {
-        // Off the mesh: straight toward the point, as a player would.
-        Steer(p, target + Vec3(0, eyeHeight, 0), true, target);
-    } else {
-        // At the end of the loaded mesh toward the point: wait there, facing it, for more to load.
-        Steer(p, target + Vec3(0, eyeHeight, 0), false, target);
-    }
-    step.note = trouble;
+    // Off the mesh straight toward the point, as a player would; at the end of the loaded mesh
+    // toward it, waiting there facing it for more to load.
+    Vec3 walkTo = target;
+    const Leg leg = Follow(p, walkTo);
+    Steer(p, walkTo + Vec3(0, p.eye.y - p.feet.y, 0), leg != Leg::End, walkTo);
+    step.note = route.trouble;
     return step;
+}
+
+PlayerSteering::Leg PlayerSteering::Follow(const Player& p, Vec3& corner)
+{
+    Route& r = route;
+    auto pass = [&] {
+        bool passed = false;
+        while (r.corner < r.corners.size() && Flat(r.corners[r.corner], p.feet) < kCornerReach)
+            ++r.corner, passed = true;
+        return passed;
+    };
+    if (pass() || !r.planned || Time::time - r.plannedAt >= kReplanEvery) {
+        Plan(p);
+        pass();
+    }
+    if (r.corner < r.corners.size()) {
+        corner = r.corners[r.corner];
+        return Leg::Corner;
+    }
+    return r.corners.empty() ? Leg::None : Leg::End;
+}
+
+void PlayerSteering::Plan(const Player& p)
+{
+    Route& r = route;
+    r.planned = true;
+    r.plannedAt = Time::time;
+    r.corners.clear();
+    r.corner = 1;
+    // The goal's own ground when it is loaded; else, probing back from the goal toward the player,
+    // the first loaded ground on the way.
+    Vec3 aim;
+    bool onMesh = GroundOnMesh(r.goal.x, r.goal.y, p.feet.y, 50, aim) && Flat(aim, Vec3(r.goal.x, 0, r.goal.y)) <= 1;
+    if (!onMesh) {
+        const Vec2 from(p.feet.x, p.feet.z);
+        const float length = glm::distance(r.goal, from);
+        const float step = std::max(kProbeStep, length / kMaxProbes);
+        for (float back = step; back < length && !onMesh; back += step) {
+            const Vec2 probe = r.goal + (from - r.goal) * (back / length);
+            onMesh = GroundOnMesh(probe.x, probe.y, p.feet.y, 30, aim) && Flat(aim, Vec3(probe.x, 0, probe.y)) <= step;
+        }
+    }
+    if (!onMesh) r.trouble = "no navigation mesh between the player and the point";
+    else if (Navigation::Mesh().FindPath(p.feet, aim, NavAllAreas, r.corners) == NavPath::None)
+        r.trouble = "no navigation path from where the player stands";
+    else r.trouble.clear();
 }
 
 void PlayerSteering::Release()
 {
     for (const char* axis : {"Horizontal", "Vertical", "MouseX", "MouseY"}) Controls::SetAxisOverride(axis, 0);
-    planned = false;
-    corners.clear();
-    corner = 0;
-    trouble.clear();
+    route = Route{};
 }

@@ -35,15 +35,21 @@ private:
         Vec3 eye{0};                        // the player's camera
     };
     static bool FindPlayer(Player& out, std::string& why);
-    // Turns the view toward lookAt; walks toward walkTo when walk is set and it lies ahead enough.
+    // Turns the view toward lookAt and, once it is about there, walks toward walkTo.
     static void Steer(const Player& p, Vec3 lookAt, bool walk, Vec3 walkTo);
-    bool Plan(const Player& p);  // a path to the goal, or toward it; false when none
 
-    // goto
-    Vec2 goal{0};
-    bool planned = false;
-    std::vector<Vec3> corners;
-    size_t corner = 0;     // the one walked to
-    double plannedAt = 0;  // game time
-    std::string trouble;   // why the walk is off the mesh, for the timeout's message
+    // A way over the navigation mesh to a goal, planned again every second and at each corner.
+    struct Route {
+        Vec2 goal{0};
+        bool planned = false;
+        std::vector<Vec3> corners;
+        size_t corner = 0;     // the one walked to
+        double plannedAt = 0;  // game time
+        std::string trouble;   // why the walk is off the mesh, for the timeout's message
+    };
+    enum class Leg { Corner, End, None };  // to a corner; at the end of the mesh toward the goal; no way
+    Leg Follow(const Player& p, Vec3& corner);
+    void Plan(const Player& p);
+
+    Route route;
 };

@@ -143,6 +143,19 @@ TEST_F(SteeringTest, SeekTurnsAndWalksToTheNearestMatchAndKeepsItInTheMiddleOfTh
         }
 }
 
+TEST_F(SteeringTest, SeekWalksRoundWhatStandsInTheWay)
+{
+    const Vec3 behind = kTrunk + Vec3(0.3f, 0, 4);
+    Marker("Shroom", behind);
+    EXPECT_EQ(Play("seek Shroom 10\n"), PlayScript::Status::Finished) << message;
+    EXPECT_LE(Flat(Position(), behind), 1.0f);
+    float nearest = 1e9f;
+    for (const Vec3& p : path)
+        nearest = std::min(nearest, std::max(std::abs(p.x - kTrunk.x), std::abs(p.z - kTrunk.z)));
+    EXPECT_GE(nearest, kTrunkHalf + 0.3f) << "kept clear of the trunk";
+    EXPECT_LT(OffCentre(player, behind), 6.0f);
+}
+
 TEST_F(SteeringTest, TheGameCanSayWhenAnObjectIsReached)
 {
     // The rule speaks for "Shroom" objects only: reached once the player stands over it
