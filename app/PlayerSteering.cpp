@@ -21,7 +21,7 @@ constexpr float kStandDistance = 0.4f;   // seek stops walking this near and onl
 constexpr float kDirectDistance = 2.5f;  // seek walks straight at a target this near
 constexpr float kGoalMoved = 0.5f;       // a target that moved this far is planned for again
 constexpr float kCornerReach = 0.5f;     // a path corner this near is passed
-constexpr double kReplanEvery = 1.0;     // seconds of game time between plans of a goto
+constexpr double kReplanEvery = 1.0;     // seconds of game time between plans of a route
 constexpr float kProbeStep = 8;          // metres between probes for the mesh toward a far point
 constexpr int kMaxProbes = 256;
 
