@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <sstream>
 
 namespace {
@@ -41,7 +42,7 @@ bool Whole(const std::string& s, double& out)
     return true;
 }
 
-enum class Outcome { Next, Wait, Quit, Failed };
+enum class Outcome { Next, Wait, Steer, Quit, Failed };
 
 // What one running line sees and gives back.
 struct Step {
@@ -51,6 +52,7 @@ struct Step {
     double& waitLeft;
     std::string& why;  // when it fails
     int& exitCode;
+    double steered;  // game time since a steering line began, 0 on its first frame
 };
 }  // namespace
 
@@ -133,6 +135,37 @@ Outcome RunExpectPref(Step& s)
     return Fail(s, kExitExpectation, "expected the preference \"" + s.line.args[0] + "\" to hold " + s.line.args[1]);
 }
 
+// A steering line runs again every frame until its goal is reached, the goal is lost or its
+// seconds of game time (the line's last number) have run out; then the controls are let go.
+Outcome Steered(Step& s, const SteerStep& r, const std::string& goal, double seconds)
+{
+    const bool over = r.state == SteerStep::Going && s.steered >= seconds - 1e-9;
+    if (r.state == SteerStep::Going && !over) return Outcome::Steer;
+    if (s.act.stopSteering) s.act.stopSteering();
+    const std::string line = std::string(s.line.verb->name) + " " + goal + ": ";
+    if (r.state == SteerStep::Arrived) return Outcome::Next;
+    if (r.state == SteerStep::Lost) return Fail(s, kExitExpectation, line + r.note);
+    char left[32];
+    std::snprintf(left, sizeof left, "%.1f", double(r.distance));
+    return Fail(s, kExitExpectation,
+                line + "not reached in " + s.line.args.back() + " s of game time, " + left + " m away" +
+                    (r.note.empty() ? "" : " (" + r.note + ")"));
+}
+
+Outcome RunSeek(Step& s)
+{
+    if (!s.act.seek) return Unsupported(s, "it needs the player and the on-screen controls");
+    const std::string& name = s.line.args[0];
+    return Steered(s, s.act.seek(name), name, s.line.values[0]);
+}
+
+Outcome RunGoTo(Step& s)
+{
+    if (!s.act.goTo) return Unsupported(s, "it needs the player, the on-screen controls and navigation");
+    return Steered(s, s.act.goTo(float(s.line.values[0]), float(s.line.values[1])),
+                   s.line.args[0] + " " + s.line.args[1], s.line.values[2]);
+}
+
 // Parsers read a line's numbers into values; on a refusal they give what the command takes.
 bool NoNumbers(ScriptLine&, std::string&) { return true; }
 
@@ -146,6 +179,21 @@ bool ParseAxis(ScriptLine& l, std::string& takes)
 {
     takes = "a name and a number such as -0.5";
     return Decimal(l.args[1], true, l.values[0]);
+}
+
+bool Seconds(const std::string& s, double& out) { return Decimal(s, false, out) && out > 0; }
+
+bool ParseSeek(ScriptLine& l, std::string& takes)
+{
+    takes = "a name and a number of seconds above 0 such as 20";
+    return Seconds(l.args[1], l.values[0]);
+}
+
+bool ParseGoTo(ScriptLine& l, std::string& takes)
+{
+    takes = "a point x z and a number of seconds above 0, such as 960 1010 30";
+    return Decimal(l.args[0], true, l.values[0]) && Decimal(l.args[1], true, l.values[1]) &&
+           Seconds(l.args[2], l.values[2]);
 }
 
 bool ParseAccel(ScriptLine& l, std::string& takes)
@@ -172,6 +220,8 @@ const ScriptVerb kVerbs[] = {
     {"expect-scene", 1, NoNumbers, RunExpectScene},
     {"expect-log", 1, NoNumbers, RunExpectLog},  // the rest of the line is its one argument
     {"expect-pref", 2, ParseExpectPref, RunExpectPref},
+    {"seek", 2, ParseSeek, RunSeek},
+    {"goto", 3, ParseGoTo, RunGoTo},
     {"quit", 0, NoNumbers, RunQuit},
 };
 
@@ -232,19 +282,30 @@ bool PlayScript::Parse(const std::string& path, const std::string& text, PlayScr
     return true;
 }
 
+double PlayScript::Clock(const ScriptActions& act) const { return act.gameTime ? act.gameTime() : framesTime; }
+
 PlayScript::Status PlayScript::Advance(const ScriptActions& act, double dt)
 {
+    framesTime += comingDt;
+    comingDt = dt;
     if (waitLeft > 1e-6) {
         waitLeft -= dt;
         return Status::Running;
     }
-    while (next < lines.size()) {
-        const ScriptLine& l = lines[next++];
+    while (steering || next < lines.size()) {
+        const bool again = steering != 0;
+        const ScriptLine& l = lines[again ? steering - 1 : next++];
         std::string why;
-        Step step{act, l, dt, waitLeft, why, exitCode};
-        switch (l.verb->run(step)) {
+        Step step{act, l, dt, waitLeft, why, exitCode, again ? Clock(act) - steerStart : 0};
+        const Outcome outcome = l.verb->run(step);
+        steering = 0;
+        switch (outcome) {
         case Outcome::Next: continue;
         case Outcome::Wait: return Status::Running;
+        case Outcome::Steer:
+            if (!again) steerStart = Clock(act);
+            steering = size_t(&l - lines.data()) + 1;
+            return Status::Running;
         case Outcome::Quit: return Status::Quit;
         case Outcome::Failed: message = Where(path, l.number) + why; return Status::Failed;
         }

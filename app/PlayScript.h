@@ -17,6 +17,13 @@ struct ScriptLine {
     double values[3] = {};          // the numeric arguments, read once when the script is parsed
 };
 
+// One frame of walking the player toward a goal, as the steering reports it.
+struct SteerStep {
+    enum State { Going, Arrived, Lost } state = Going;
+    float distance = 0;  // horizontally to the goal, metres
+    std::string note;    // Going: what is being walked to; Lost: why there is nothing to walk to
+};
+
 // What the script can do to the game; an empty action means this build cannot do it.
 struct ScriptActions {
     std::function<bool(const std::string&, std::string&)> click, down, up;  // name, error
@@ -25,6 +32,11 @@ struct ScriptActions {
     std::function<bool(const std::string&, std::string&)> screenshot;  // path, error
     std::function<bool(const std::string&)> sceneLoaded, logContains;
     std::function<bool(const std::string&, int)> prefHolds;
+    // Steering: each call sets the controls for the coming frame; stopSteering lets them go.
+    std::function<SteerStep(const std::string&)> seek;  // the nearest object whose name begins so
+    std::function<SteerStep(float, float)> goTo;        // a world point x, z
+    std::function<void()> stopSteering;
+    std::function<double()> gameTime;  // seconds of game time; without it, the frames' time
 };
 
 class PlayScript {
@@ -38,10 +50,16 @@ public:
     int ExitCode() const { return exitCode; }               // the executable's exit status for it
 
 private:
+    double Clock(const ScriptActions& actions) const;
+
     std::string path;
     std::vector<ScriptLine> lines;
     size_t next = 0;
     double waitLeft = 0;
+    size_t steering = 0;    // 1 + the index of the seek or goto line under way; 0: none
+    double steerStart = 0;  // the clock when it began
+    double framesTime = 0;  // time of the frames run so far
+    double comingDt = 0;    // the frame about to run
     std::string message;
     int exitCode = 0;
 };

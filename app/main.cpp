@@ -3,11 +3,13 @@
 #include "app/Options.h"
 #include "app/Platform.h"
 #include "app/PlayScript.h"
+#include "app/PlayerSteering.h"
 #include "engine/controls/Controls.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneManager.h"
 #include "engine/device/Device.h"
@@ -123,6 +125,11 @@ int main(int argc, char** argv)
     };
     actions.accel = [](float x, float y, float z) { Device::SetAccelerometer(Vec3(x, y, z)); };
     actions.prefHolds = [](const std::string& k, int v) { return Prefs::HasKey(k) && Prefs::GetInt(k, 0) == v; };
+    PlayerSteering steering;
+    actions.seek = [&steering](const std::string& name) { return steering.Seek(name); };
+    actions.goTo = [&steering](float x, float z) { return steering.GoTo(x, z); };
+    actions.stopSteering = [&steering] { steering.Release(); };
+    actions.gameTime = [] { return Time::time; };
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();

@@ -4,6 +4,7 @@
 
 #include "DetourAlloc.h"
 #include "DetourNavMesh.h"
+#include "DetourNavMeshQuery.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,9 @@
 static_assert(sizeof(dtTileRef) == sizeof(uint32_t), "this build keeps Detour's 32-bit references");
 
 namespace {
+
+constexpr int kPathNodes = 4096;  // search nodes of one FindPath
+constexpr int kPathPolys = 512;   // polygons along one path, and its corners
 
 // The vertex k of a polygon's detail triangle t, as ClosestOnPoly reads it.
 const float* DetailVertex(const dtMeshTile& tile, const dtPoly& poly, const dtPolyDetail& pd, unsigned char k)
@@ -199,7 +203,11 @@ NavMesh::NavMesh(const NavMeshSettings& s) : settings(s)
     tileIndex.resize(size_t(s.maxTiles));
 }
 
-NavMesh::~NavMesh() { dtFreeNavMesh(mesh); }
+NavMesh::~NavMesh()
+{
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
+}
 
 int NavMesh::AddTiles(const std::string& path)
 {
@@ -448,4 +456,52 @@ bool NavMesh::SamplePosition(Vec3 point, float maxDistance, uint32_t areaMask, V
     }
     if (found && outPoint) *outPoint = bestPoint;
     return found;
+}
+
+dtNavMeshQuery* NavMesh::Query() const
+{
+    if (!query && mesh) {
+        query = dtAllocNavMeshQuery();
+        if (query && dtStatusFailed(query->init(mesh, kPathNodes))) {
+            dtFreeNavMeshQuery(query);
+            query = nullptr;
+        }
+    }
+    return query;
+}
+
+NavPath NavMesh::FindPath(Vec3 from, Vec3 to, uint32_t areaMask, std::vector<Vec3>& corners) const
+{
+    corners.clear();
+    dtNavMeshQuery* q = Query();
+    if (!q || !std::isfinite(from.x + from.y + from.z + to.x + to.y + to.z)) return NavPath::None;
+    dtQueryFilter filter;
+    filter.setIncludeFlags(uint16_t(areaMask & 0xffff));
+    filter.setExcludeFlags(0);
+    const float snap[3] = {kPathSnap, kPathSnapUp, kPathSnap};
+    dtPolyRef start = 0, end = 0;
+    Vec3 a, b;
+    if (dtStatusFailed(q->findNearestPoly(&from.x, snap, &filter, &start, &a.x)) || !start) return NavPath::None;
+    if (dtStatusFailed(q->findNearestPoly(&to.x, snap, &filter, &end, &b.x)) || !end) return NavPath::None;
+
+    dtPolyRef polys[kPathPolys];
+    int polyCount = 0;
+    const dtStatus found = q->findPath(start, end, &a.x, &b.x, &filter, polys, &polyCount, kPathPolys);
+    if (dtStatusFailed(found) || polyCount == 0) return NavPath::None;
+    // A partial path ends on the polygon nearest the end; its corners then run to the nearest
+    // point of that polygon instead of to b.
+    Vec3 last = b;
+    const bool partial = (found & DT_PARTIAL_RESULT) || polys[polyCount - 1] != end;
+    if (partial && dtStatusFailed(q->closestPointOnPoly(polys[polyCount - 1], &b.x, &last.x, nullptr)))
+        return NavPath::None;
+
+    float straight[kPathPolys * 3];
+    int count = 0;
+    if (dtStatusFailed(
+            q->findStraightPath(&a.x, &last.x, polys, polyCount, straight, nullptr, nullptr, &count, kPathPolys)) ||
+        count == 0)
+        return NavPath::None;
+    corners.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) corners.emplace_back(straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]);
+    return partial ? NavPath::Partial : NavPath::Complete;
 }

@@ -12,7 +12,11 @@
 #include <vector>
 
 class dtNavMesh;
+class dtNavMeshQuery;
 struct dtMeshTile;
+
+// What FindPath found: no path, one that ends as near the end as the mesh reaches, or one to the end.
+enum class NavPath { None, Partial, Complete };
 
 struct NavMeshSettings {
     float tileSize = 62.5f;      // must match the baked tiles
@@ -44,6 +48,13 @@ public:
     // queries
     // Nearest point of a polygon whose area is in areaMask, no farther than maxDistance in 3D.
     bool SamplePosition(Vec3 point, float maxDistance, uint32_t areaMask, Vec3* outPoint) const;
+    // The corners of the shortest way over polygons whose area is in areaMask, from the polygon
+    // nearest `from` to the one nearest `to` (each looked for within kPathSnap across and
+    // kPathSnapUp up and down), both ends included. Partial when `to` cannot be reached from
+    // `from`: the corners then end where the mesh comes nearest to it. One thread at a time.
+    NavPath FindPath(Vec3 from, Vec3 to, uint32_t areaMask, std::vector<Vec3>& corners) const;
+    static constexpr float kPathSnap = 2.0f;
+    static constexpr float kPathSnapUp = 4.0f;
 
     bool Valid() const { return mesh != nullptr; }  // false when the settings were refused
     const NavMeshSettings& Settings() const { return settings; }
@@ -55,9 +66,11 @@ private:
     float ClosestOnPoly(const dtMeshTile& tile, int poly, Vec3 p, float best2, Vec3& closest) const;
     bool SampleTile(const TileIndex& index, Vec3 p, uint16_t flags, float& best2, Vec3& bestPoint) const;
     int Slot(const dtMeshTile* tile) const;
+    dtNavMeshQuery* Query() const;
 
     NavMeshSettings settings;
     dtNavMesh* mesh = nullptr;
+    mutable dtNavMeshQuery* query = nullptr;            // made by the first FindPath
     std::vector<std::unique_ptr<TileIndex>> tileIndex;  // per Detour tile slot: where its polygons lie
     struct Adding {
         NavTileSet set;

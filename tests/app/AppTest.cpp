@@ -112,6 +112,15 @@ TEST(PlayScriptParse, FaultsNameTheLine)
         {"expect-pref CMusic 2147483648\n", "play:1: expect-pref takes a key and a whole number"},
         {"expect-pref CMusic 5.0\n", "play:1: expect-pref takes a key and a whole number"},
         {"expect-pref CMusic +-5\n", "play:1: expect-pref takes a key and a whole number"},
+        {"seek Mushroom\n", "play:1: seek takes 2 arguments"},
+        {"seek Mushroom 0\n",
+         "play:1: seek takes a name and a number of seconds above 0 such as 20, in plain decimals, not \"Mushroom 0\""},
+        {"seek Mushroom -5\n", "play:1: seek takes a name and a number of seconds above 0"},
+        {"seek Mushroom 1e2\n", "play:1: seek takes a name and a number of seconds above 0"},
+        {"goto 960 1000\n", "play:1: goto takes 3 arguments"},
+        {"goto 960 north 30\n", "play:1: goto takes a point x z and a number of seconds above 0"},
+        {"goto 960 1000 0.0\n", "play:1: goto takes a point x z and a number of seconds above 0"},
+        {"goto 0x3c0 1000 30\n", "play:1: goto takes a point x z and a number of seconds above 0"},
     };
     for (auto& c : cases) {
         PlayScript s;
@@ -121,8 +130,10 @@ TEST(PlayScriptParse, FaultsNameTheLine)
     }
     PlayScript s;
     std::string err;
-    EXPECT_TRUE(
-        PlayScript::Parse("play", "wait 0.5  # half a second\nexpect-log Scene Streamer: Loading x\nquit\n", s, err))
+    EXPECT_TRUE(PlayScript::Parse("play",
+                                  "wait 0.5  # half a second\nexpect-log Scene Streamer: Loading x\nseek Mushroom 20\n"
+                                  "goto -960.5 +1000 0.5\nquit\n",
+                                  s, err))
         << err;
 }
 
@@ -157,6 +168,42 @@ TEST(PlayScriptRun, WaitRunsFramesForItsTime)
     EXPECT_EQ(frames, 50);
 }
 
+TEST(PlayScriptRun, SteeringLinesRunEachFrameUntilArrivalOrTheirGameTimeIsUp)
+{
+    PlayScript s;
+    std::string err;
+    ASSERT_TRUE(PlayScript::Parse("play", "goto -960.5 +1000 1\nseek Shroom 0.5\nquit\n", s, err)) << err;
+    double now = 0;
+    int walked = 0, sought = 0, stops = 0;
+    float x = 0, z = 0;
+    ScriptActions a;
+    a.gameTime = [&] { return now; };
+    a.stopSteering = [&] { ++stops; };
+    a.goTo = [&](float gx, float gz) {
+        x = gx, z = gz;
+        return SteerStep{++walked < 10 ? SteerStep::Going : SteerStep::Arrived, 2, ""};
+    };
+    a.seek = [&](const std::string&) {
+        return ++sought, SteerStep{SteerStep::Going, 3.3f, "nearest match \"Shroom 1\""};
+    };
+    PlayScript::Status status;
+    int frames = 0;
+    while ((status = s.Advance(a, 0.02)) == PlayScript::Status::Running) {
+        ++frames;
+        now += 0.01;  // game time runs at half speed
+    }
+    EXPECT_EQ(status, PlayScript::Status::Failed);
+    EXPECT_EQ(x, -960.5f);
+    EXPECT_EQ(z, 1000.0f);
+    EXPECT_EQ(walked, 10);
+    EXPECT_EQ(sought, 51);  // 0.5 s of game time: the first frame and 50 more
+    EXPECT_EQ(frames, 9 + 50);
+    EXPECT_EQ(stops, 2);
+    EXPECT_EQ(s.Message(),
+              "play:2: seek Shroom: not reached in 0.5 s of game time, 3.3 m away (nearest match \"Shroom 1\")");
+    EXPECT_EQ(s.ExitCode(), 3);
+}
+
 TEST(Executable, ExitCodes)
 {
     struct Case {
@@ -178,6 +225,11 @@ TEST(Executable, ExitCodes)
         {"expectation fails", "", "wait 0.1\nexpect-scene WorldFull\n", 3,
          "play.txt:2: expected the scene \"WorldFull\""},
         {"pref missing", "", "expect-pref CMusic 5\n", 3, "expected the preference \"CMusic\" to hold 5"},
+        {"seek with no player", "", "wait 0.1\nseek Mushroom 5\n", 3,
+         "play.txt:2: seek Mushroom: no player to steer (no first-person controller in the loaded scenes)"},
+        {"a walk in the world", "", "wait 1\nclick btnPlay\nwait 3\ngoto 1000 1030 60\nquit\n", 0, ""},
+        {"a walk that runs out of time", "", "wait 1\nclick btnPlay\nwait 3\ngoto 1000 1030 1\n", 3,
+         "play.txt:4: goto 1000 1030: not reached in 1 s of game time, "},
         {"unreadable script", "--script /nonexistent/play.txt", "", 2, "cannot read the play script"},
         {"bad script", "", "jump\n", 2, "play.txt:1: unknown command"},
         {"bad language", "--lang 'r u'", "", 2, "--lang takes a language code"},

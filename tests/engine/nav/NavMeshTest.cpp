@@ -4,6 +4,7 @@
 
 #include "DetourNavMesh.h"
 
+#include <algorithm>
 #include <random>
 
 using namespace navtest;
@@ -150,6 +151,61 @@ TEST(NavMesh, NeighbouringPiecesComeAndGo)
     const int again = mesh.AddTiles(SharedWorld().b);
     EXPECT_NE(again, 0);
     EXPECT_TRUE(mesh.SamplePosition(inB, 2, NavAllAreas, nullptr));
+}
+
+namespace {
+// Nearest horizontal distance from c to the segment a..b.
+float SegmentDistanceXZ(Vec3 a, Vec3 b, Vec3 c)
+{
+    const Vec2 p(a.x, a.z), q(b.x, b.z), r(c.x, c.z);
+    const Vec2 d = q - p;
+    const float t = glm::dot(d, d) > 0 ? std::clamp(glm::dot(r - p, d) / glm::dot(d, d), 0.0f, 1.0f) : 0.0f;
+    return glm::distance(p + d * t, r);
+}
+}  // namespace
+
+TEST(NavMesh, FindPathGoesRoundObstaclesAndStopsWhereTheAreasEnd)
+{
+    NavMesh mesh;
+    ASSERT_NE(mesh.AddTiles(SharedWorld().a), 0);
+    ASSERT_NE(mesh.AddTiles(SharedWorld().b), 0);
+    struct Case {
+        const char* name;
+        Vec3 from, to;
+        uint32_t mask;
+        NavPath result;
+        Vec3 last;  // where the corners end
+        size_t minCorners;
+    };
+    const Vec3 west = kTrunk + Vec3(-8, 0, 0), east = kTrunk + Vec3(8, 0, 0);
+    const Case cases[] = {
+        {"round the trunk", west, east, NavAllAreas, NavPath::Complete, east, 3},
+        {"into the next piece", {110, 0.3f, 10}, {200, 0.3f, 10}, NavAllAreas, NavPath::Complete, {200, 0, 10}, 2},
+        {"over the road", {80, 0, 30}, {100, 0, 30}, NavAllAreas, NavPath::Complete, {100, 0, 30}, 2},
+        // the road splits the ground of piece A in two
+        {"ground only, up to the road", {80, 0, 30}, {100, 0, 30}, kGround, NavPath::Partial, {kRoadMinX, 0, 30}, 2},
+        {"start off the mesh", {400, 0, 20}, {20, 0, 20}, NavAllAreas, NavPath::None, {}, 0},
+        {"end off the mesh", {20, 0, 20}, {20, 0, -30}, NavAllAreas, NavPath::None, {}, 0},
+        {"end too high above the ground", {20, 0, 20}, {30, 6, 20}, NavAllAreas, NavPath::None, {}, 0},
+        {"empty mask", {20, 0, 20}, {30, 0, 20}, 0, NavPath::None, {}, 0},
+        {"not a number", {20, 0, 20}, {NAN, 0, 20}, NavAllAreas, NavPath::None, {}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<Vec3> corners{Vec3(-1)};
+        EXPECT_EQ(mesh.FindPath(c.from, c.to, c.mask, corners), c.result) << c.name;
+        if (c.result == NavPath::None) {
+            EXPECT_TRUE(corners.empty()) << c.name;
+            continue;
+        }
+        ASSERT_GE(corners.size(), c.minCorners) << c.name;
+        EXPECT_NEAR(corners.front().x, c.from.x, 0.5f) << c.name;
+        EXPECT_NEAR(corners.front().z, c.from.z, 0.5f) << c.name;
+        EXPECT_NEAR(corners.back().x, c.last.x, 0.6f) << c.name;
+        EXPECT_NEAR(corners.back().y, c.last.y, 0.15f) << c.name;
+        EXPECT_NEAR(corners.back().z, c.last.z, 0.6f) << c.name;
+        for (size_t i = 0; i + 1 < corners.size(); ++i)
+            EXPECT_GE(SegmentDistanceXZ(corners[i], corners[i + 1], kTrunk), kTrunkRadius) << c.name << ", leg " << i;
+    }
 }
 
 TEST(NavMesh, TilesAddedAFewAtATimeCanBeTakenAwayOnTheWay)
