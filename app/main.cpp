@@ -4,6 +4,7 @@
 #include "app/Platform.h"
 #include "app/PlayScript.h"
 #include "app/PlayerSteering.h"
+#include "engine/controls/ControlButton.h"
 #include "engine/controls/Controls.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FieldCodecs.h"
@@ -15,12 +16,15 @@
 #include "engine/device/Device.h"
 #include "engine/prefs/Prefs.h"
 #include "game/menus/GameLocalization.h"
+#include "game/mushrooms/Mushroom.h"
+#include "game/vehicle/input/InputManager.h"
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -126,6 +130,12 @@ int main(int argc, char** argv)
     actions.accel = [](float x, float y, float z) { Device::SetAccelerometer(Vec3(x, y, z)); };
     actions.prefHolds = [](const std::string& k, int v) { return Prefs::HasKey(k) && Prefs::GetInt(k, 0) == v; };
     PlayerSteering steering;
+    // A mushroom is reached when the take button comes live for it, as it would for a player.
+    steering.reachedRules.push_back([](GameObject& target) -> std::optional<bool> {
+        if (!target.GetComponent<Mushroom>()) return std::nullopt;
+        const InputManager* input = InputManager::myInput.Get();
+        return input && input->btnTake && input->btnTake->live && Mushroom::activeMushroom.Get() == &target;
+    });
     actions.seek = [&steering](const std::string& name) { return steering.Seek(name); };
     actions.goTo = [&steering](float x, float z) { return steering.GoTo(x, z); };
     actions.stopSteering = [&steering] { steering.Release(); };

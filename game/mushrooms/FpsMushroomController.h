@@ -34,7 +34,7 @@ public:
     static constexpr float kWide = 60;         // and while it is dead
     static constexpr float kZoomTime = 0.25f;  // seconds
     static constexpr float kPulseScale = 0.85f;
-    static constexpr float kPulseTime = 0.75f;    // each way
+    static constexpr float kPulseTime = 0.75f;     // each way
     static constexpr float kDespawnDelay = 0.25f;  // from the take to the mushroom's return
 
     static void Describe(TypeInfo<FpsMushroomController>& t);

@@ -13,7 +13,7 @@
 class MushroomSpawner : public Behaviour {
 public:
     static constexpr std::array<const char*, 9> mushroomGoodNames = {
-        "Bilyak",   "Grib zontic",       "Grib zontic 2", "Grib zontic 3", "Lisichka",
+        "Bilyak",     "Grib zontic",       "Grib zontic 2", "Grib zontic 3", "Lisichka",
         "Lisichka 2", "Pechrycha Polyova", "Syroizhka",     "Syroizhka 2"};
     static constexpr std::array<const char*, 2> mushroomBadNames = {"Blida poganka", "Muhomor"};
 

@@ -10,9 +10,9 @@ class MeshRenderer;
 
 class PlayerHand : public Behaviour {
 public:
-    float z = -0.27f;  // local depth the hand comes to
-    Vec3 v3{0};        // local orientation it turns to (Euler degrees)
-    float t = 1;       // base duration of the sequence in seconds
+    float z = -0.27f;                           // local depth the hand comes to
+    Vec3 v3{0};                                 // local orientation it turns to (Euler degrees)
+    float t = 1;                                // base duration of the sequence in seconds
     std::vector<Ref<GameObject>> mushroomList;  // a model per kind id, each inactive until shown
 
     static inline Ref<PlayerHand> playerHand;

@@ -8,7 +8,7 @@ class Label;
 
 class GuiManager : public Behaviour {
 public:
-    Ref<Label> labelMushrooms;      // the count, as plain decimal digits
+    Ref<Label> labelMushrooms;        // the count, as plain decimal digits
     Ref<GameObject> spriteMushrooms;  // the icon beside it, with an image
     Ref<GameObject> addLabel;         // "New kind!"
 
