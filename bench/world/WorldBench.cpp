@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneManager.h"
+#include "engine/pool/ObjectPool.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/CameraComponent.h"
 #include "game/mushrooms/FpsMushroomController.h"
@@ -225,6 +226,41 @@ void BM_MushroomsAlongAWalk(benchmark::State& state)
     state.counters["mushrooms_out"] = double(at.size());
 }
 BENCHMARK(BM_MushroomsAlongAWalk)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A spot's first fill, when the pool has no copies yet and makes every one.
+void BM_FillCold(benchmark::State& state)
+{
+    World w;
+    double first = 0, worst = 0, slice = 0;
+    if (!w.Start() || (Prefs::DeleteAll(), !w.Load(first, worst, slice))) {
+        state.SkipWithError("WorldFull did not load");
+        return;
+    }
+    for (int i = 0; i < 3; ++i) Engine::Frame(1.0 / 60);
+    MushroomSpawner* spot = Engine::FindObjectOfType<MushroomSpawner>();
+    if (!spot) {
+        state.SkipWithError("no mushroom spot");
+        return;
+    }
+    double nextFrame = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        spot->DespawnMushroom();
+        for (const PoolHandle& h : spot->mushrooms)
+            if (h.object) Engine::Destroy(h.object.Get());
+        ObjectPool::Clear();  // the next fill makes its own copies
+        Engine::Frame(1.0 / 60);
+        state.ResumeTiming();
+        spot->SpawnMushroom();
+        state.PauseTiming();
+        const auto t0 = Clock::now();
+        Engine::Frame(1.0 / 60);  // the copies' colliders enter the physics world
+        nextFrame = std::max(nextFrame, Ms(Clock::now() - t0));
+        state.ResumeTiming();
+    }
+    state.counters["worst_next_frame_ms"] = nextFrame;
+}
+BENCHMARK(BM_FillCold)->Unit(benchmark::kMillisecond);
 
 // What the mushroom controller does each frame while the player stands in a volume.
 void BM_ScreenTest(benchmark::State& state)

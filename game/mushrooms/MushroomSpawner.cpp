@@ -2,6 +2,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Random.h"
+#include "engine/core/Scene.h"
 #include "engine/nav/NavArea.h"
 #include "engine/nav/Navigation.h"
 #include "game/flow/PlayerLoader.h"
@@ -13,13 +14,25 @@ void MushroomSpawner::Describe(TypeInfo<MushroomSpawner>& t)
     t.Field("spawnDistance", &MushroomSpawner::spawnDistance)
         .Field("despawnDistance", &MushroomSpawner::despawnDistance)
         .Op("CheckDistance", &MushroomSpawner::CheckDistance)
+        .Op("FirstCheck", &MushroomSpawner::FirstCheck)
         .Op("SpawnMushroom", &MushroomSpawner::SpawnMushroom)
         .Op("DespawnMushroom", &MushroomSpawner::DespawnMushroom);
 }
 
+// A spot woken with its piece checks once the piece is all in: its navigation tiles may still be on
+// their way, and asking for the ground before then would make the frame wait for them.
 void MushroomSpawner::Start()
 {
     Player();
+    const Scene* scene = gameObject().GetScene();
+    if (scene && scene->takingIn) StartRoutine("FirstCheck");
+    else CheckDistance();
+}
+
+Routine MushroomSpawner::FirstCheck()
+{
+    Ref<Scene> scene(gameObject().GetScene());
+    co_await WaitUntil([scene] { return !scene || !scene->takingIn; });
     CheckDistance();
 }
 

@@ -32,6 +32,7 @@ public:
     void CheckDistance();
     void SpawnMushroom();
     void DespawnMushroom();
+    Routine FirstCheck();  // the first check, once the spot's scene has finished loading
 
 protected:
     void Start() override;

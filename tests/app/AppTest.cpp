@@ -232,7 +232,7 @@ TEST(Executable, ExitCodes)
         // next save point; the kind is recorded at the take, the count at the save.
         {"pick a mushroom and save it", "",
          "wait 1\nclick btnPlay\nwait 3\nseek Bilyak 120\ndown btnTake\nwait 0.1\nup btnTake\n"
-         "wait 1\nexpect-pref m0 1\ngoto 1002 1000 120\nwait 0.5\n"
+         "wait 1\nexpect-pref m0 1\ngoto 1000 1000 120\nwait 0.5\n"
          "expect-pref playerMushrooms 1\nexpect-pref playerSPoint 1\nquit\n",
          0, ""},
         {"a walk that runs out of time", "", "wait 1\nclick btnPlay\nwait 3\ngoto 1000 1030 1\n", 3,

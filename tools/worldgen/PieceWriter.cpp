@@ -159,7 +159,7 @@ std::string PieceWriter::Scene() const
     s += "{\"name\": \"Terrain\", \"parent\": \"@piece\", \"components\": [\n"
          "  {\"type\": \"TerrainRenderer\", \"fields\": {\"terrainData\": \"" +
          name +
-         "\", \"castShadows\": false, \"lowHeight\": 12, \"highHeight\": 46, \"rockSlope\": 33}},\n"
+         "\", \"castShadows\": false, \"lowHeight\": 28, \"highHeight\": 62, \"rockSlope\": 33}},\n"
          "  {\"type\": \"TerrainCollider\", \"fields\": {\"terrainData\": \"" +
          name + "\"}}]},\n";
     const std::string forest = Forest();

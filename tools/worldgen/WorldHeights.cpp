@@ -26,7 +26,7 @@ float WorldHeights::Natural(float x, float z) const
     const double base = 26 * broad.Fractal(x / 520.0, z / 520.0, 4);
     const double hills = 16 * ridges.Ridged(x / 280.0 + 3.1, z / 280.0 - 1.7, 3);
     const double bumps = 1.2 * detail.Fractal(x / 38.0, z / 38.0, 2);
-    float h = float(22 + base + hills + bumps);
+    float h = float(38 + base + hills + bumps);
     const float edge = std::min(std::min(x, z), std::min(worldSize - x, worldSize - z));
     const float rim = std::max(0.f, 1 - edge / kRimWidth);
     return h + kRimHeight * rim * rim;

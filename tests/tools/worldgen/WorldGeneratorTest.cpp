@@ -183,6 +183,36 @@ TEST(WorldGenerator, TreesOfTwoSpeciesAtLeastGrowInEveryInnerPiece)
         }
 }
 
+// A spot fills when the player comes within 215 (in three dimensions): wherever a player stands on
+// the ground, some spot must be that near.
+TEST(WorldGenerator, EveryPieceHasAMushroomSpotAndNoGroundIsOutOfReachOfOne)
+{
+    const WorldGenerator& world = BuiltWorld();
+    std::vector<Vec3> spots;
+    for (int z = 0; z < 8; ++z)
+        for (int x = 0; x < 8; ++x) {
+            const std::string piece = WorldGenerator::PieceName(x, z);
+            const auto doc = nlohmann::json::parse(ReadBytes(kBuiltAssets + "/scenes/" + piece + ".json"));
+            int n = 0;
+            for (const auto& o : doc["objects"])
+                if (o.value("name", "") == "MushroomSpot" && o["components"][0]["type"] == "MushroomSpawner") {
+                    const auto& p = o["position"];
+                    spots.emplace_back(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
+                    ++n;
+                }
+            EXPECT_EQ(n, 1) << piece;
+        }
+    float worst = 0;
+    for (float z = 1; z < WorldGenerator::kPieceSize * 8; z += 10)
+        for (float x = 1; x < WorldGenerator::kPieceSize * 8; x += 10) {
+            const Vec3 ground(x, world.ground.HeightAt(x, z), z);
+            float nearest = INFINITY;
+            for (const Vec3& s : spots) nearest = std::min(nearest, glm::distance(s, ground + Vec3(0, 1, 0)));
+            worst = std::max(worst, nearest);
+        }
+    EXPECT_LT(worst, 215.0f);
+}
+
 TEST(WorldGenerator, SavePointsZeroToThreeStandOnRoadsInClearings)
 {
     const WorldGenerator& w = BuiltWorld();
