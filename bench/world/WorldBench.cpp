@@ -91,6 +91,16 @@ bool StartAndLoad(benchmark::State& state, World& w, double& first, double& wors
     return true;
 }
 
+// A world with WorldFull loaded and a fresh store, for the benchmarks that time what comes after;
+// false once the state has been told why not.
+bool Loaded(benchmark::State& state, World& w)
+{
+    double first = 0, worst = 0, slice = 0;
+    if (w.Start() && (Prefs::DeleteAll(), w.Load(first, worst, slice))) return true;
+    state.SkipWithError("WorldFull did not load");
+    return false;
+}
+
 void BM_LoadWorldFullToFirstFrame(benchmark::State& state)
 {
     double first = 0, worst = 0, worstAfter = 0, worstSlice = 0;
@@ -141,16 +151,7 @@ BENCHMARK(BM_LoadWorldFullAt60)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_FrameWhileWalking(benchmark::State& state)
 {
     World w;
-    if (!w.Start()) {
-        state.SkipWithError("no headless platform");
-        return;
-    }
-    Prefs::DeleteAll();
-    double first = 0, worst = 0, slice = 0;
-    if (!w.Load(first, worst, slice)) {
-        state.SkipWithError("WorldFull did not load");
-        return;
-    }
+    if (!Loaded(state, w)) return;
     Controls::SetAxisOverride("Vertical", 1);
     Controls::SetAxisOverride("MouseX", 2);
     for (int i = 0; i < 60; ++i) Engine::Frame(1.0 / 60);
@@ -160,21 +161,21 @@ void BM_FrameWhileWalking(benchmark::State& state)
 }
 BENCHMARK(BM_FrameWhileWalking)->Unit(benchmark::kMicrosecond);
 
-// A spot filling its 100 mushrooms from a pool its earlier fills left warm, and giving them back.
+// The first mushroom spot of the loaded world, after its first check has filled it.
+MushroomSpawner* FirstSpot(benchmark::State& state)
+{
+    for (int i = 0; i < 3; ++i) Engine::Frame(1.0 / 60);
+    MushroomSpawner* spot = Engine::FindObjectOfType<MushroomSpawner>();
+    if (!spot) state.SkipWithError("no mushroom spot");
+    return spot;
+}
+
+// A spot filling its mushrooms from a pool its earlier fills left warm.
 void BM_FillFromWarmPool(benchmark::State& state)
 {
     World w;
-    double first = 0, worst = 0, slice = 0;
-    if (!w.Start() || (Prefs::DeleteAll(), !w.Load(first, worst, slice))) {
-        state.SkipWithError("WorldFull did not load");
-        return;
-    }
-    for (int i = 0; i < 3; ++i) Engine::Frame(1.0 / 60);
-    MushroomSpawner* spot = Engine::FindObjectOfType<MushroomSpawner>();
-    if (!spot) {
-        state.SkipWithError("no mushroom spot");
-        return;
-    }
+    MushroomSpawner* spot = Loaded(state, w) ? FirstSpot(state) : nullptr;
+    if (!spot) return;
     spot->DespawnMushroom();
     spot->SpawnMushroom();  // the pool holds a fill's worth now
     size_t placed = 0;
@@ -195,11 +196,7 @@ BENCHMARK(BM_FillFromWarmPool)->Unit(benchmark::kMillisecond);
 void BM_MushroomsAlongAWalk(benchmark::State& state)
 {
     World w;
-    double first = 0, worst = 0, slice = 0;
-    if (!w.Start() || (Prefs::DeleteAll(), !w.Load(first, worst, slice))) {
-        state.SkipWithError("WorldFull did not load");
-        return;
-    }
+    if (!Loaded(state, w)) return;
     for (MushroomSpawner* spot : Engine::FindObjectsOfType<MushroomSpawner>()) spot->SpawnMushroom();
     std::vector<Vec2> at;
     for (Mushroom* m : Engine::FindObjectsOfType<Mushroom>()) {
@@ -231,17 +228,8 @@ BENCHMARK(BM_MushroomsAlongAWalk)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_FillCold(benchmark::State& state)
 {
     World w;
-    double first = 0, worst = 0, slice = 0;
-    if (!w.Start() || (Prefs::DeleteAll(), !w.Load(first, worst, slice))) {
-        state.SkipWithError("WorldFull did not load");
-        return;
-    }
-    for (int i = 0; i < 3; ++i) Engine::Frame(1.0 / 60);
-    MushroomSpawner* spot = Engine::FindObjectOfType<MushroomSpawner>();
-    if (!spot) {
-        state.SkipWithError("no mushroom spot");
-        return;
-    }
+    MushroomSpawner* spot = Loaded(state, w) ? FirstSpot(state) : nullptr;
+    if (!spot) return;
     double nextFrame = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -266,11 +254,7 @@ BENCHMARK(BM_FillCold)->Unit(benchmark::kMillisecond);
 void BM_ScreenTest(benchmark::State& state)
 {
     World w;
-    double first = 0, worst = 0, slice = 0;
-    if (!w.Start() || (Prefs::DeleteAll(), !w.Load(first, worst, slice))) {
-        state.SkipWithError("WorldFull did not load");
-        return;
-    }
+    if (!Loaded(state, w)) return;
     Engine::Frame(1.0 / 60);
     FpsMushroomController* c = FpsMushroomController::fpsMushroomController.Get();
     CameraComponent* cam = CameraComponent::main();
