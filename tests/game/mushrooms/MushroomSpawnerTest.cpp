@@ -1,8 +1,11 @@
 // Mushroom spots: filling near the player, returning far from it, the band between, and what a
-// return must leave alone.
+// return must leave alone; and the scatter that drops mushrooms on boxes once.
 #include "MushroomFixture.h"
 
 #include "engine/core/Engine.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/mushrooms/MushroomScatter.h"
+#include "game/mushrooms/SpawnArea.h"
 
 #include <set>
 
@@ -163,4 +166,60 @@ TEST_F(MushroomTest, AReturnLeavesATakenCopyThatThePoolGaveToAnotherSpot)
     EXPECT_FALSE(a->spawned);
     EXPECT_TRUE(taken->ActiveSelf()) << "b's copy stays in the world";
     EXPECT_EQ(Out(*b).size(), b->mushrooms.size());
+}
+
+TEST_F(MushroomTest, AScatterDropsItsCountOnTheTopFacesOfItsAreasOnceAndCanMakeThemTriggers)
+{
+    // A turned, stretched box: its top face is what counts.
+    GameObject* box = GameObject::Create("Area");
+    box->transform().SetPosition({10, 2, -4});
+    box->transform().SetRotation(QuatEuler(0, 30, 0));
+    box->transform().SetLocalScale({6, 1, 2});
+    box->AddComponent<SpawnArea>();
+    auto* mesh = box->AddComponent<MeshRenderer>();
+
+    GameObject* original = GameObject::Create("Loose");
+    original->AddComponent<BoxCollider>();
+    original->AddComponent<Rigidbody>();
+    original->SetActive(false);
+
+    struct Case {
+        const char* what;
+        int count;
+        bool templates;
+        size_t placed;
+    };
+    const Case cases[] = {{"a count over one area", 40, true, 40}, {"no templates", 5, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* scatter = GameObject::Create("Scatter")->AddComponent<MushroomScatter>();
+        scatter->mushroomCount = c.count;
+        if (c.templates) scatter->mushroomTemplates.emplace_back(original);
+        Frames(2);
+        EXPECT_FALSE(mesh->Enabled()) << "the area's box shows only while a scene is made";
+        ASSERT_EQ(scatter->mushroomList.size(), c.placed);
+        const Quat undo = glm::inverse(box->transform().Rotation());
+        for (const Ref<GameObject>& m : scatter->mushroomList) {
+            EXPECT_FALSE(ObjectPool::IsSpawned(*m)) << "its own copies, not the pool's";
+            const Vec3 local = undo * (m->transform().Position() - box->transform().Position());
+            EXPECT_NEAR(local.y, 0.5f, 0.02f);  // (a loose one may have begun to fall)
+            EXPECT_LE(std::abs(local.x), 3.0001f);
+            EXPECT_LE(std::abs(local.z), 1.0001f);
+        }
+        scatter->SetMushrooms();
+        Frames(1);
+        for (const Ref<GameObject>& m : scatter->mushroomList) {
+            EXPECT_EQ(m->GetComponent<Rigidbody>(), nullptr);
+            EXPECT_TRUE(m->GetComponent<BoxCollider>()->isTrigger);
+        }
+        Run(5);
+        EXPECT_EQ(scatter->mushroomList.size(), c.placed) << "once, when its scene starts";
+    }
+    // With no area at all, nothing is placed however many are asked for.
+    Engine::DestroyImmediate(box);
+    auto* scatter = GameObject::Create("Scatter")->AddComponent<MushroomScatter>();
+    scatter->mushroomCount = 5;
+    scatter->mushroomTemplates.emplace_back(original);
+    Frames(1);
+    EXPECT_TRUE(scatter->mushroomList.empty());
 }
