@@ -83,7 +83,7 @@ void PlayerLoader::SavePlayer()
     GameSaver::playerSPoint = point->savePointId;
     // The world's mushroom counter and HUD, when it has them (see SaveSources.h).
     if (MushroomCounter* counter = MushroomCounter::current.Get()) GameSaver::playerMushrooms = counter->CMushrooms();
-    if (SavingDisplay* display = SavingDisplay::current.Get()) display->ShowSaving();
+    if (HudDisplay* display = HudDisplay::current.Get()) display->ShowSaving();
     if (GameObject* car = playerCar.Get()) {
         Transform& spot = Spot(point->carSpawnPoint, *point, "car spawn point");
         car->transform().SetPositionAndRotation(spot.Position(), spot.Rotation());

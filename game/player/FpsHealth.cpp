@@ -1,11 +1,70 @@
 #include "game/player/FpsHealth.h"
+
+#include "engine/audio/AudioSource.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "game/flow/saved/SaveSources.h"
+
+#include <algorithm>
 
 void FpsHealth::Describe(TypeInfo<FpsHealth>& t)
 {
     t.Field("playerHealth", &FpsHealth::playerHealth)
         .Field("currentHealth", &FpsHealth::currentHealth)
-        .Field("regenerationHPcd", &FpsHealth::regenerationHPcd);
+        .Field("regenerationHPcd", &FpsHealth::regenerationHPcd)
+        .Field("damageSound", &FpsHealth::damageSound)
+        .Field("damageSoundVolume", &FpsHealth::damageSoundVolume)
+        .Op("GetDamage", &FpsHealth::GetDamage)
+        .Op("RewContinue", &FpsHealth::RewContinue)
+        .Op("GameOver", &FpsHealth::GameOver);
 }
 
-void FpsHealth::OnCreate() { fpsHealth = this; }
+void FpsHealth::OnCreate()
+{
+    fpsHealth = this;
+    GameObject* holder = GameObject::Create("GameObject", gameObject().GetScene());
+    aSource = holder->AddComponent<AudioSource>();
+    aSource->playOnAwake = false;
+    aSource->volume = damageSoundVolume;
+}
+
+void FpsHealth::Update()
+{
+    RegenerationHP();
+    if (currentHealth < kOverlayFull)
+        if (HudDisplay* hud = HudDisplay::current.Get())
+            hud->SetDamage(std::clamp(1 - currentHealth / kOverlayFull, 0.f, 1.f));
+}
+
+void FpsHealth::RegenerationHP()
+{
+    if (currentHealth <= 0 || currentHealth >= playerHealth) return;
+    if (regenerationHPcd > 0) regenerationHPcd -= Time::deltaTime;
+    else currentHealth += (playerHealth - currentHealth) * std::clamp(Time::deltaTime / kRegenerationTime, 0.f, 1.f);
+}
+
+void FpsHealth::GetDamage(float damage)
+{
+    if (currentHealth <= 0) return;
+    regenerationHPcd = kRegenerationDelay;
+    currentHealth -= damage;
+    // A hit is heard: the sound the player would otherwise miss when a creature bites from behind.
+    if (AudioSource* s = aSource.Get(); s && damageSound) s->PlayOneShot(damageSound);
+    if (currentHealth <= 0) GameOver();
+}
+
+void FpsHealth::GameOver()
+{
+    Log::Info("GameOver");
+    if (HudDisplay* hud = HudDisplay::current.Get()) hud->ShowGO(true);
+}
+
+void FpsHealth::RewContinue()
+{
+    currentHealth = kOverlayFull;
+    if (HudDisplay* hud = HudDisplay::current.Get()) {
+        hud->SetDamage(0);
+        hud->ShowGO(false);
+    }
+}

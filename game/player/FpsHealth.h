@@ -1,19 +1,40 @@
 #pragma once
-// The player's health values, on the player's root object next to the FpsController, which adds
-// it when the object lacks one. Whatever hurts or heals the player reads and writes them here.
+// The player's health, on the player's root object next to the FpsController (which adds it when
+// the object lacks one). Hits lower it; five seconds after the last one it closes the gap to the
+// maximum by a fifth of it per second; below 100 the HUD's damage overlay shows the more the lower
+// it is; at zero the game is over until a continue gives it back.
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Behaviour.h"
+
+#include <memory>
+
+class AudioSource;
 
 class FpsHealth : public Behaviour {
 public:
     float playerHealth = 100;    // maximum; regeneration aims at it
     float currentHealth = 100;   // 0 or below: the game is over
     float regenerationHPcd = 0;  // seconds before regeneration may resume
+    bool startGameOver = false;
+    std::shared_ptr<AudioClip> damageSound;  // played by each hit
+    float damageSoundVolume = 1;
+    Ref<AudioSource> aSource;  // on an object of its own, made at creation
 
     static inline Ref<FpsHealth> fpsHealth;
 
+    static constexpr float kRegenerationDelay = 5;  // seconds after a hit
+    static constexpr float kRegenerationTime = 5;   // time constant of the approach
+    static constexpr float kOverlayFull = 100;      // health at which the overlay is clear
+
     static void Describe(TypeInfo<FpsHealth>& t);
+
+    void GetDamage(float damage);
+    void RewContinue();  // after game over: full health, the overlay clear, play again
+    void GameOver();
+    void RegenerationHP();
 
 protected:
     void OnCreate() override;
+    void Update() override;
 };

@@ -3,5 +3,5 @@
 void ResetSavedStatics()
 {
     MushroomCounter::current = nullptr;
-    SavingDisplay::current = nullptr;
+    HudDisplay::current = nullptr;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// What a save at a save point reads and shows, provided by whoever holds them in the world: the
-// running mushroom count and the saving panel. Each is a singleton behaviour held by Ref, so it
-// reads empty once its object is gone and a save never calls into a destroyed object. With no
-// counter a save keeps the stored count; with no display it shows nothing.
+// What the world's lower parts read and show through whoever holds them: the running mushroom count
+// (a save at a save point writes it) and the HUD (the saving panel of a save, the game-over panel
+// and the damage overlay of the player's health). Each is a singleton behaviour held by Ref, so it
+// reads empty once its object is gone and nothing calls into a destroyed object. With no counter a
+// save keeps the stored count; with no HUD nothing shows.
 
 #include "engine/core/Behaviour.h"
 
@@ -12,10 +13,12 @@ public:
     virtual int CMushrooms() const = 0;          // the running count
 };
 
-class SavingDisplay : public Behaviour {
+class HudDisplay : public Behaviour {
 public:
-    static inline Ref<SavingDisplay> current;  // the HUD of this world; it sets itself on waking
-    virtual void ShowSaving() = 0;             // pauses play behind the saving panel for a moment
+    static inline Ref<HudDisplay> current;  // the HUD of this world; it sets itself on waking
+    virtual void ShowSaving() = 0;          // pauses play behind the saving panel for a moment
+    virtual void ShowGO(bool a) = 0;        // the game-over panel, paused and the music muted, or back to play
+    virtual void SetDamage(float a) = 0;    // the full-screen damage overlay's opacity, 0..1
 };
 
 void ResetSavedStatics();  // when the world ends: no counter, no display

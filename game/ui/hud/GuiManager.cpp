@@ -1,27 +1,196 @@
 #include "game/ui/hud/GuiManager.h"
 
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/Time.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiImage.h"
+#include "game/flow/loading/LevelLoader.h"
+#include "game/flow/saved/GameSaver.h"
+#include "game/player/FpsHealth.h"
 #include "game/ui/PanelTransitions.h"
+#include "game/vehicle/input/InputManager.h"
 
 #include <charconv>
 #include <string>
 
 void GuiManager::Describe(TypeInfo<GuiManager>& t)
 {
-    t.Field("labelMushrooms", &GuiManager::labelMushrooms)
+    t.Field("panelMain", &GuiManager::panelMain)
+        .Field("panelBG", &GuiManager::panelBG)
+        .Field("panelPause", &GuiManager::panelPause)
+        .Field("panelMap", &GuiManager::panelMap)
+        .Field("panelSaving", &GuiManager::panelSaving)
+        .Field("panelGO", &GuiManager::panelGO)
+        .Field("panelExit", &GuiManager::panelExit)
+        .Field("panelGallery", &GuiManager::panelGallery)
+        .Field("btnPause", &GuiManager::btnPause)
+        .Field("btnLB", &GuiManager::btnLB)
+        .Field("btnGallery", &GuiManager::btnGallery)
+        .Field("btnExit", &GuiManager::btnExit)
+        .Field("btnResume", &GuiManager::btnResume)
+        .Field("btnMap", &GuiManager::btnMap)
+        .Field("btnMapX", &GuiManager::btnMapX)
+        .Field("btnNewGame", &GuiManager::btnNewGame)
+        .Field("btnResurrect", &GuiManager::btnResurrect)
+        .Field("btnExitW", &GuiManager::btnExitW)
+        .Field("btnBackW", &GuiManager::btnBackW)
+        .Field("btnCarIn", &GuiManager::btnCarIn)
+        .Field("btnCarOut", &GuiManager::btnCarOut)
+        .Field("labelMushrooms", &GuiManager::labelMushrooms)
         .Field("spriteMushrooms", &GuiManager::spriteMushrooms)
         .Field("addLabel", &GuiManager::addLabel)
+        .Field("carLabel", &GuiManager::carLabel)
+        .Field("damageUiTexture", &GuiManager::damageUiTexture)
+        .Op("PauseGame", &GuiManager::PauseGame)
+        .Op("ShowGO", &GuiManager::ShowGO)
+        .Op("ShowSaving", &GuiManager::ShowSaving)
+        .Op("SetDamage", &GuiManager::SetDamage)
         .Op("SetMushrooms", &GuiManager::SetMushrooms)
         .Op("SetAddMushrooms", &GuiManager::SetAddMushrooms)
         .Op("ShowAddLabel", &GuiManager::ShowAddLabel)
+        .Op("ShowCarLabel", &GuiManager::ShowCarLabel)
+        .Op("ShowCarIn", &GuiManager::ShowCarIn)
+        .Op("ShowCarOut", &GuiManager::ShowCarOut)
         .Op("MushroomAdd", &GuiManager::MushroomAdd)
-        .Op("AddLabelShow", &GuiManager::AddLabelShow);
+        .Op("SavingShow", &GuiManager::SavingShow)
+        .Op("AddLabelShow", &GuiManager::AddLabelShow)
+        .Op("CarLabelShow", &GuiManager::CarLabelShow);
 }
 
-void GuiManager::OnCreate() { myGuiManager = this; }
+void GuiManager::OnCreate()
+{
+    myGuiManager = this;
+    current = this;
+}
+
+void GuiManager::Start() { BtnInit(); }
+
+void GuiManager::Show(const Ref<GameObject>& panel)
+{
+    if (GameObject* p = panel.Get()) PanelTransitions::ShowPanel(*p);
+}
+
+void GuiManager::Hide(const Ref<GameObject>& panel)
+{
+    if (GameObject* p = panel.Get()) PanelTransitions::HidePanel(*p);
+}
+
+void GuiManager::Controls(float alpha)
+{
+    if (InputManager* input = InputManager::myInput.Get())
+        if (CanvasGroup* group = input->canvasGroup.Get()) group->alpha = alpha;
+}
+
+void GuiManager::Leave()
+{
+    Controls(0);
+    LevelLoader::LoadLevel("MainMenuScene");
+}
+
+void GuiManager::BtnInit()
+{
+    Ref<GuiManager> self(this);
+    auto on = [self](const Ref<Button>& button, auto handler) {
+        if (Button* b = button.Get())
+            b->AddListener([self, handler] {
+                if (GuiManager* g = self.Get()) handler(*g);
+            });
+    };
+    on(btnPause, [](GuiManager& g) {
+        Show(g.panelBG);
+        Show(g.panelPause);
+        g.PauseGame(true);
+    });
+    on(btnResume, [](GuiManager& g) {
+        Hide(g.panelBG);
+        Hide(g.panelPause);
+        g.PauseGame(false);
+    });
+    on(btnExit, [](GuiManager& g) {
+        const MushroomCounter* counter = MushroomCounter::current.Get();
+        if (!counter || counter->CMushrooms() == GameSaver::playerMushrooms) {
+            g.Leave();
+            return;
+        }
+        Hide(g.panelPause);
+        Show(g.panelExit);
+    });
+    on(btnExitW, [](GuiManager& g) { g.Leave(); });
+    on(btnBackW, [](GuiManager& g) {
+        Hide(g.panelBG);
+        Hide(g.panelExit);
+        g.PauseGame(false);
+    });
+    on(btnMap, [](GuiManager& g) {
+        Show(g.panelMap);
+        g.PauseGame(true);
+    });
+    on(btnMapX, [](GuiManager& g) {
+        Hide(g.panelMap);
+        g.PauseGame(false);
+    });
+    on(btnNewGame, [](GuiManager& g) {
+        GameSaver::startNew = 1;
+        g.Leave();
+    });
+    on(btnGallery, [](GuiManager& g) {
+        if (InputManager* input = InputManager::myInput.Get())
+            if (GameObject* area = input->galleryTP.Get()) area->SetActive(true);
+        Hide(g.panelPause);
+        Hide(g.panelBG);
+        Show(g.panelGallery);
+    });
+    // A build without rewarded ads continues at once: a dead end with no way on would be worse.
+    on(btnResurrect, [](GuiManager&) {
+        if (FpsHealth* health = FpsHealth::fpsHealth.Get()) health->RewContinue();
+    });
+    if (Button* b = btnLB.Get()) b->gameObject().SetActive(false);
+}
+
+void GuiManager::PauseGame(bool a)
+{
+    Time::timeScale = a ? kPausedTimeScale : 1;
+    Controls(a ? 0 : 1);
+    if (GameObject* main = panelMain.Get()) main->SetActive(!a);
+}
+
+void GuiManager::ShowGO(bool a)
+{
+    PauseGame(a);
+    if (a) {
+        Show(panelBG);
+        Show(panelGO);
+    } else {
+        Hide(panelBG);
+        Hide(panelGO);
+    }
+}
+
+void GuiManager::SetDamage(float a)
+{
+    if (CanvasGroup* g = damageUiTexture.Get()) g->alpha = a;
+}
+
+void GuiManager::ShowSaving()
+{
+    if (!startShowSaving) StartRoutine("SavingShow");
+}
+
+Routine GuiManager::SavingShow()
+{
+    startShowSaving = true;
+    PauseGame(true);
+    Show(panelBG);
+    Show(panelSaving);
+    co_await WaitRealSeconds(kSavingTime);
+    Hide(panelBG);
+    Hide(panelSaving);
+    PauseGame(false);
+    startShowSaving = false;
+}
 
 void GuiManager::SetMushrooms(int a)
 {
@@ -71,8 +240,32 @@ void GuiManager::ShowAddLabel()
 Routine GuiManager::AddLabelShow()
 {
     showAddLabel = true;
-    if (GameObject* l = addLabel.Get()) PanelTransitions::ShowPanel(*l);
-    co_await WaitRealSeconds(kAddLabelTime);
-    if (GameObject* l = addLabel.Get()) PanelTransitions::HidePanel(*l);
+    Show(addLabel);
+    co_await WaitRealSeconds(kNoticeTime);
+    Hide(addLabel);
     showAddLabel = false;
+}
+
+void GuiManager::ShowCarLabel()
+{
+    if (!showCarLabel) StartRoutine("CarLabelShow");
+}
+
+Routine GuiManager::CarLabelShow()
+{
+    showCarLabel = true;
+    Show(carLabel);
+    co_await WaitRealSeconds(kNoticeTime);
+    Hide(carLabel);
+    showCarLabel = false;
+}
+
+void GuiManager::ShowCarIn(bool a)
+{
+    if (Button* b = btnCarIn.Get()) b->gameObject().SetActive(a);
+}
+
+void GuiManager::ShowCarOut(bool a)
+{
+    if (Button* b = btnCarOut.Get()) b->gameObject().SetActive(a);
 }

@@ -1,42 +1,78 @@
 #pragma once
-// The world's heads-up display: the mushroom count with its icon, animated when the count changes,
-// and the label that announces a kind picked for the first time.
+// The world's heads-up display and the keeper of its panels (pause, exit warning, map, gallery,
+// saving, game over): it wires every HUD button, pauses and resumes play, shows the mushroom count
+// with a short pulse when it changes, and the timed notices (the saving panel, the new-kind label,
+// the car hint). Paused means a time scale of 0.0001, not 0: the panels' transitions and the
+// notices keep real time meanwhile.
 
-#include "engine/core/Behaviour.h"
+#include "game/flow/saved/SaveSources.h"
 
+class Button;
+class CanvasGroup;
 class Label;
 
-class GuiManager : public Behaviour {
+class GuiManager : public HudDisplay {
 public:
-    Ref<Label> labelMushrooms;        // the count, as plain decimal digits
-    Ref<GameObject> spriteMushrooms;  // the icon beside it, with an image
-    Ref<GameObject> addLabel;         // "New kind!"
+    Ref<GameObject> panelMain;     // the HUD shown during play
+    Ref<GameObject> panelBG;       // the backdrop behind pause, exit warning, saving and game over
+    Ref<GameObject> panelPause;    // pause
+    Ref<GameObject> panelMap;      // the overlay shown with the world map
+    Ref<GameObject> panelSaving;   // while saving
+    Ref<GameObject> panelGO;       // game over
+    Ref<GameObject> panelExit;     // leaving would lose mushrooms picked since the last save
+    Ref<GameObject> panelGallery;  // the gallery
+    Ref<Button> btnPause, btnLB, btnGallery, btnExit, btnResume, btnMap, btnMapX, btnNewGame, btnResurrect, btnExitW,
+        btnBackW, btnCarIn, btnCarOut;
+    Ref<Label> labelMushrooms;         // the count, as plain decimal digits
+    Ref<GameObject> spriteMushrooms;   // the icon beside it, with an image
+    Ref<GameObject> addLabel;          // "New kind!"
+    Ref<GameObject> carLabel;          // the hint near the car
+    Ref<CanvasGroup> damageUiTexture;  // the full-screen damage overlay; alpha 0 when no damage shows
 
     static inline Ref<GuiManager> myGuiManager;
 
-    static constexpr float kCountPulse = 0.3f;    // seconds each way of the count's pulse
-    static constexpr float kLabelScale = 1.05f;   // the count at the top of its pulse
-    static constexpr float kIconScale = 1.1f;     // and the icon
-    static constexpr float kAddLabelTime = 2.5f;  // real seconds the new-kind label shows
+    static constexpr float kPausedTimeScale = 0.0001f;
+    static constexpr float kCountPulse = 0.3f;   // seconds each way of the count's pulse
+    static constexpr float kLabelScale = 1.05f;  // the count at the top of its pulse
+    static constexpr float kIconScale = 1.1f;    // and the icon
+    static constexpr float kSavingTime = 1.5f;   // real seconds the saving panel shows
+    static constexpr float kNoticeTime = 2.5f;   // real seconds the new-kind and car labels show
 
     static void Describe(TypeInfo<GuiManager>& t);
 
+    void BtnInit();
+    void PauseGame(bool a);
+    void ShowGO(bool a) override;
+    void ShowSaving() override;
+    void SetDamage(float a) override;
     void SetMushrooms(int a);     // the count at once
     void SetAddMushrooms(int a);  // animates to a new total; one arriving meanwhile shows at once
     void ShowAddLabel();          // the new-kind label for a moment, unless it shows already
+    void ShowCarLabel();          // the car hint for a moment, unless it shows already
+    void ShowCarIn(bool a);
+    void ShowCarOut(bool a);
 
     Routine MushroomAdd();
+    Routine SavingShow();
     Routine AddLabelShow();
+    Routine CarLabelShow();
 
     int Shown() const;  // the count on the label now
 
 protected:
     void OnCreate() override;
+    void Start() override;
 
 private:
     void Tint(Color c);
+    void Controls(float alpha);  // the on-screen controls' opacity
+    void Leave();                // to the main menu, the controls hidden first
+    static void Show(const Ref<GameObject>& panel);
+    static void Hide(const Ref<GameObject>& panel);
 
     int addMushroom = 0;            // what the count animation shows when it ends
     bool startMushroomAdd = false;  // the count animation is running
+    bool startShowSaving = false;   // the saving display is running
     bool showAddLabel = false;      // the new-kind label is showing
+    bool showCarLabel = false;      // the car hint is showing
 };

@@ -31,10 +31,12 @@ protected:
     void OnCreate() override { current = this; }
 };
 
-class TestHud : public SavingDisplay {
+class TestHud : public HudDisplay {
 public:
     int* shown = nullptr;
     void ShowSaving() override { ++*shown; }
+    void ShowGO(bool) override {}
+    void SetDamage(float) override {}
 
 protected:
     void OnCreate() override { current = this; }
@@ -238,7 +240,7 @@ TEST_F(SavePointTest, InANewWorldWithoutCounterOrHudASaveKeepsTheStoredCount)
     ServiceOptions options;
     Services::Install(options, {GameServices()});
     EXPECT_FALSE(MushroomCounter::current);
-    EXPECT_FALSE(SavingDisplay::current);
+    EXPECT_FALSE(HudDisplay::current);
     mushrooms = 30;
     LoadWorld({{0, Vec3(0, 0, 0)}, {1, Vec3(40, 0, 0)}});
     WalkInto("SavePoint 0");

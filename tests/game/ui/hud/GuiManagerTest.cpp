@@ -1,34 +1,119 @@
-// The HUD's mushroom count: its pulse and tint, totals arriving while it runs, the new-kind label.
-#include "GameFixture.h"
+// The HUD: each button's steps and the state they leave (time scale, the controls' opacity, which
+// panels show), the count's pulse, the timed notices and their guards.
+#include "HudFixture.h"
 
-#include "engine/ui/Label.h"
-#include "engine/ui/UiImage.h"
-#include "game/ui/hud/GuiManager.h"
+#include "engine/core/Time.h"
+#include "game/flow/loading/LevelLoader.h"
+#include "game/flow/saved/GameSaver.h"
 
-namespace {
-class Hud : public GameTest {
-protected:
-    void SetUp() override
-    {
-        GameTest::SetUp();
-        gui = GameObject::Create("HUD")->AddComponent<GuiManager>();
-        label = GameObject::Create("labelMushrooms")->AddComponent<Label>();
-        gui->labelMushrooms = label;
-        GameObject* icon = GameObject::Create("spriteMushrooms");
-        image = icon->AddComponent<UiImage>();
-        gui->spriteMushrooms = icon;
-        gui->addLabel = GameObject::Create("addLabel");
-        gui->addLabel->SetActive(false);
-        Frames(1);
-    }
-    GuiManager* gui = nullptr;
-    Label* label = nullptr;
-    UiImage* image = nullptr;
-};
-}  // namespace
-
-TEST_F(Hud, ATotalArrivingDuringTheCountsPulseShowsAtOnceAndTheEndShowsTheLatest)
+TEST_F(HudTest, EachButtonLeavesTheGameInItsState)
 {
+    struct Case {
+        const char* what;
+        std::vector<std::string> presses;
+        float timeScale;
+        float controls;
+        std::vector<std::string> shown;  // of the panels that start hidden, and panelMain
+    };
+    const Case cases[] = {
+        {"pause", {"btnPause"}, GuiManager::kPausedTimeScale, 0, {"panelBG", "panelPause"}},
+        {"pause, resume", {"btnPause", "btnResume"}, 1, 1, {"panelMain"}},
+        {"map", {"btnMap"}, GuiManager::kPausedTimeScale, 0, {"panelMap"}},
+        {"map, close", {"btnMap", "btnMapX"}, 1, 1, {"panelMain"}},
+        {"pause, exit with unsaved mushrooms",
+         {"btnPause", "btnExit"},
+         GuiManager::kPausedTimeScale,
+         0,
+         {"panelBG", "panelExit"}},
+        {"the warning's back goes straight to play", {"btnPause", "btnExit", "btnBackW"}, 1, 1, {"panelMain"}},
+        {"pause, gallery: still paused", {"btnPause", "btnGallery"}, GuiManager::kPausedTimeScale, 0, {"panelGallery"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        counter->count = 3;  // unsaved: the store holds 0
+        for (const std::string& b : c.presses) Press(b);
+        EXPECT_FLOAT_EQ(Time::timeScale, c.timeScale);
+        EXPECT_FLOAT_EQ(ControlsAlpha(), c.controls);
+        for (const char* p :
+             {"panelMain", "panelBG", "panelPause", "panelMap", "panelSaving", "panelGO", "panelExit", "panelGallery"})
+            EXPECT_EQ(Shown(p), std::find(c.shown.begin(), c.shown.end(), p) != c.shown.end()) << p;
+        EXPECT_EQ(input->galleryTP->ActiveSelf(), c.presses.back() == "btnGallery");
+        // back to play for the next case
+        for (const char* p : {"panelBG", "panelPause", "panelMap", "panelExit", "panelGallery"})
+            panels[p]->SetActive(false);
+        input->galleryTP->SetActive(false);
+        gui->PauseGame(false);
+    }
+    EXPECT_FALSE(buttons["btnLB"]->gameObject().ActiveSelf()) << "never visible";
+    EXPECT_TRUE(LevelLoader::s.empty()) << "nothing left the world";
+}
+
+TEST_F(HudTest, LeavingWarnsOnlyWhenMushroomsAreUnsavedAndANewGameIsAskedFor)
+{
+    struct Case {
+        const char* what;
+        int count, saved;
+        std::vector<std::string> presses;
+        bool leaves;
+        int startNew;
+    };
+    const Case cases[] = {
+        {"exit with nothing unsaved", 4, 4, {"btnPause", "btnExit"}, true, 0},
+        {"exit with unsaved: the warning", 5, 4, {"btnPause", "btnExit"}, false, 0},
+        {"leave anyway", 5, 4, {"btnPause", "btnExit", "btnExitW"}, true, 0},
+        {"new game", 5, 4, {"btnPause", "btnNewGame"}, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelLoader::s.clear();
+        GameSaver::startNew = 0;
+        GameSaver::playerMushrooms = c.saved;
+        counter->count = c.count;
+        for (const std::string& b : c.presses) buttons.at(b)->Click();
+        EXPECT_EQ(LevelLoader::s, c.leaves ? "MainMenuScene" : "");
+        if (c.leaves) EXPECT_FLOAT_EQ(ControlsAlpha(), 0) << "the controls hidden before leaving";
+        else EXPECT_TRUE(panels["panelExit"]->ActiveSelf());
+        EXPECT_EQ(int(GameSaver::startNew), c.startNew);
+        panels["panelExit"]->SetActive(false);
+        gui->PauseGame(false);
+    }
+}
+
+TEST_F(HudTest, SavingPausesBehindItsPanelForOneAndAHalfRealSecondsOnce)
+{
+    gui->ShowSaving();
+    EXPECT_FLOAT_EQ(Time::timeScale, GuiManager::kPausedTimeScale);
+    EXPECT_TRUE(Shown("panelSaving"));
+    EXPECT_FALSE(Shown("panelMain"));
+    Run(1.0);
+    gui->ShowSaving();  // while it runs: nothing more
+    Run(0.45);
+    EXPECT_TRUE(Shown("panelSaving"));
+    Run(0.4);  // 1.85 s: over, and faded out
+    EXPECT_FALSE(Shown("panelSaving"));
+    EXPECT_FALSE(Shown("panelBG"));
+    EXPECT_FLOAT_EQ(Time::timeScale, 1);
+    EXPECT_FLOAT_EQ(ControlsAlpha(), 1);
+    EXPECT_TRUE(Shown("panelMain"));
+}
+
+TEST_F(HudTest, GameOverPausesBehindItsPanelAndTheContinueButtonPlaysOn)
+{
+    gui->ShowGO(true);
+    Run(0.5);
+    EXPECT_FLOAT_EQ(Time::timeScale, GuiManager::kPausedTimeScale);
+    EXPECT_TRUE(Shown("panelGO"));
+    EXPECT_TRUE(Shown("panelBG"));
+    gui->ShowGO(false);
+    Run(0.5);
+    EXPECT_FALSE(Shown("panelGO"));
+    EXPECT_FLOAT_EQ(Time::timeScale, 1);
+    EXPECT_FLOAT_EQ(ControlsAlpha(), 1);
+}
+
+TEST_F(HudTest, ATotalArrivingDuringTheCountsPulseShowsAtOnceAndTheEndShowsTheLatest)
+{
+    Label* label = gui->labelMushrooms.Get();
     gui->SetMushrooms(3);
     EXPECT_EQ(label->text, "3");
     gui->SetAddMushrooms(4);
@@ -42,11 +127,13 @@ TEST_F(Hud, ATotalArrivingDuringTheCountsPulseShowsAtOnceAndTheEndShowsTheLatest
     EXPECT_EQ(label->text, "6");
     Run(0.4);
     EXPECT_FLOAT_EQ(label->transform().LocalScale().x, 1.0f) << "it grew and shrank back";
-    EXPECT_FLOAT_EQ(image->transform().LocalScale().x, 1.0f);
+    EXPECT_FLOAT_EQ(gui->spriteMushrooms->transform().LocalScale().x, 1.0f);
 }
 
-TEST_F(Hud, ACountOfZeroPulsesRedThenWhite)
+TEST_F(HudTest, ACountOfZeroPulsesRedThenWhite)
 {
+    const Label* label = gui->labelMushrooms.Get();
+    const UiImage* image = gui->spriteMushrooms->GetComponent<UiImage>();
     gui->SetAddMushrooms(0);
     EXPECT_EQ(label->color.r, 1.0f);
     EXPECT_EQ(label->color.g, 0.0f);
@@ -57,13 +144,22 @@ TEST_F(Hud, ACountOfZeroPulsesRedThenWhite)
     EXPECT_EQ(label->text, "0");
 }
 
-TEST_F(Hud, TheNewKindLabelShowsForTwoAndAHalfRealSecondsAndIsNotExtended)
+TEST_F(HudTest, TheNewKindAndCarLabelsShowForTwoAndAHalfRealSecondsAndAreNotExtended)
 {
-    Time::timeScale = 0.0001f;  // paused: the label keeps real time
+    Time::timeScale = 0.0001f;  // paused: the labels keep real time
     gui->ShowAddLabel();
-    EXPECT_TRUE(gui->addLabel->ActiveSelf());
+    gui->ShowCarLabel();
+    EXPECT_TRUE(Shown("addLabel"));
+    EXPECT_TRUE(Shown("carLabel"));
     Run(2.0);
-    gui->ShowAddLabel();  // while it shows: nothing
-    Run(0.8);             // 2.8 s: hidden, fading out over its transition
-    EXPECT_FALSE(gui->addLabel->ActiveSelf());
+    gui->ShowAddLabel();  // while they show: nothing
+    gui->ShowCarLabel();
+    Run(0.8);  // 2.8 s: hidden, faded out
+    EXPECT_FALSE(Shown("addLabel"));
+    EXPECT_FALSE(Shown("carLabel"));
+
+    gui->ShowCarIn(true);
+    gui->ShowCarOut(false);
+    EXPECT_TRUE(buttons["btnCarIn"]->gameObject().ActiveSelf());
+    EXPECT_FALSE(buttons["btnCarOut"]->gameObject().ActiveSelf());
 }
