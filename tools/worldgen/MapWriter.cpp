@@ -64,7 +64,7 @@ std::string MapWriter::Forest() const
         if (!l.empty()) l += ", ";
         l += "[" + N(m.x, 1) + ", " + N(y, 1) + ", " + N(m.y, 1) + "]";
     }
-    const std::string disc = "{\"kind\": \"cylinder\", \"radius\": 6.5, \"height\": 0.3, \"segments\": 8, \"colour\": ";
+    const std::string disc = "{\"kind\": \"cylinder\", \"radius\": 6, \"height\": 0.3, \"segments\": 7, \"colour\": ";
     return Kind(disc + "[0.13, 0.30, 0.14]}", dark) + ",\n" + Kind(disc + "[0.22, 0.40, 0.18]}", light);
 }
 
