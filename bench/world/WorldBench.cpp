@@ -9,6 +9,7 @@
 #include "engine/pool/ObjectPool.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/CameraComponent.h"
+#include "game/menus/WorldMap.h"
 #include "game/mushrooms/FpsMushroomController.h"
 #include "game/mushrooms/Mushroom.h"
 #include "game/mushrooms/MushroomSpawner.h"
@@ -266,6 +267,39 @@ void BM_ScreenTest(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(c->Takeable(cam->WorldToScreenPoint(p)));
 }
 BENCHMARK(BM_ScreenTest)->Unit(benchmark::kNanosecond);
+
+// Opening the map the first time in a freshly loaded world, as the HUD's map button does: from
+// ShowMap() to the end of the first frame drawn with it (the map's ground and overlays are made then).
+// Then closing it and opening it again.
+void BM_OpenTheMap(benchmark::State& state)
+{
+    double reopen = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        World w;
+        if (!Loaded(state, w)) return;
+        Engine::Frame(1.0 / 60);
+        WorldMap* map = WorldMap::worldMap.Get();
+        if (!map) {
+            state.SkipWithError("no world map");
+            return;
+        }
+        state.ResumeTiming();
+        map->ShowMap();
+        Engine::Frame(1.0 / 60);
+        state.PauseTiming();
+        map->HideMap();
+        Engine::Frame(1.0 / 60);
+        const auto again = Clock::now();
+        map->ShowMap();
+        Engine::Frame(1.0 / 60);
+        reopen = std::max(reopen, Ms(Clock::now() - again));
+        state.ResumeTiming();
+    }
+    state.counters["reopen_ms"] = reopen;
+}
+BENCHMARK(BM_OpenTheMap)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -2,8 +2,10 @@
 
 #include "game/menus/GameLocalization.h"
 #include "game/menus/LocalizationText.h"
+#include "game/menus/MapMarker.h"
 #include "game/menus/SettingsMenu.h"
 #include "game/menus/TipsLabel.h"
+#include "game/menus/WorldMap.h"
 
 void RegisterMenusTypes()
 {
@@ -11,6 +13,12 @@ void RegisterMenusTypes()
     MF_REGISTER(LocalizationText);
     MF_REGISTER(TipsLabel);
     MF_REGISTER(SettingsMenu);
+    MF_REGISTER(WorldMap);
+    MF_REGISTER(MapMarker);
 }
 
-void ResetMenusStatics() { GameLocalization::ResetStatics(); }
+void ResetMenusStatics()
+{
+    GameLocalization::ResetStatics();
+    WorldMap::ResetStatics();
+}

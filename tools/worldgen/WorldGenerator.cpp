@@ -1,6 +1,7 @@
 #include "tools/worldgen/WorldGenerator.h"
 
 #include "engine/core/FieldCodecs.h"
+#include "tools/worldgen/MapWriter.h"
 #include "tools/worldgen/PieceWriter.h"
 #include "tools/worldgen/SeedRandom.h"
 
@@ -200,5 +201,7 @@ bool WorldGenerator::Write(const WorldOptions& options, std::string& error) cons
                 !WriteText(out / "templates" / (name + ".json"), scene, error))
                 return false;
         }
-    return true;
+    const MapWriter map(*this);
+    return WriteText(out / "templates" / (std::string(MapWriter::kName) + ".json"), map.Template(), error) &&
+           map.WriteTerrain((out / "terrain" / (std::string(MapWriter::kName) + ".terrain")).string(), error);
 }
