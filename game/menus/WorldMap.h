@@ -12,7 +12,7 @@ public:
     static inline Ref<WorldMap> worldMap;
 
     static void Describe(TypeInfo<WorldMap>& t);  // fields and named operations
-    static void ResetStatics();                    // when the world ends: no map
+    static void ResetStatics();                   // when the world ends: no map
 
     void ShowMap();  // camera, map and the sprites of the markers on active objects on
     void HideMap();  // the sprites of the markers on active objects, camera and map off

@@ -8,8 +8,8 @@ class WorldGenerator;
 
 class MapWriter {
 public:
-    static constexpr int kMapLayer = 8;      // seen by the map camera only
-    static constexpr float kCell = 12.5f;     // metres between the map ground's samples
+    static constexpr int kMapLayer = 8;                   // seen by the map camera only
+    static constexpr float kCell = 12.5f;                 // metres between the map ground's samples
     static constexpr const char* kName = "WorldMapView";  // the template, and the terrain it draws
 
     explicit MapWriter(const WorldGenerator& world) : world(world) {}

@@ -9,6 +9,7 @@
 #include "engine/ui/UiImage.h"
 #include "game/flow/loading/LevelLoader.h"
 #include "game/flow/saved/GameSaver.h"
+#include "game/menus/WorldMap.h"
 #include "game/player/FpsHealth.h"
 #include "game/ui/PanelTransitions.h"
 #include "game/vehicle/input/InputManager.h"
@@ -126,10 +127,12 @@ void GuiManager::BtnInit()
     });
     on(btnMap, [](GuiManager& g) {
         Show(g.panelMap);
+        if (WorldMap* map = WorldMap::worldMap.Get()) map->ShowMap();
         g.PauseGame(true);
     });
     on(btnMapX, [](GuiManager& g) {
         Hide(g.panelMap);
+        if (WorldMap* map = WorldMap::worldMap.Get()) map->HideMap();
         g.PauseGame(false);
     });
     on(btnNewGame, [](GuiManager& g) {

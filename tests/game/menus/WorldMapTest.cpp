@@ -69,10 +69,8 @@ TEST_F(WorldMapTest, OpeningAndClosingSwitchCameraMapAndTheMarkersOnActiveObject
         {"close again", false, {false, false, false, false, false}},
     };
     for (const Step& s : steps) {
-        if (s.show)
-            WorldMap::worldMap->ShowMap();
-        else
-            WorldMap::worldMap->HideMap();
+        if (s.show) WorldMap::worldMap->ShowMap();
+        else WorldMap::worldMap->HideMap();
         EXPECT_EQ(State(), s.expected) << s.what;
     }
 }
@@ -172,7 +170,8 @@ TEST_F(WorldFullMap, TheMapCameraSeesTheWholeWorldAndMarksPlayerSavePointsHouseA
     EXPECT_FALSE(camera->shadows);
     EXPECT_GT(camera->depth, CameraComponent::main()->depth) << "drawn over the main camera";
     EXPECT_EQ(CameraComponent::main()->cullingMask & camera->cullingMask, 0) << "the main camera sees no map layer";
-    for (Vec3 corner : {Vec3(0, 30, 0), Vec3(2000, 30, 0), Vec3(0, 30, 2000), Vec3(2000, 30, 2000), Vec3(1000, 110, 1000)}) {
+    for (Vec3 corner :
+         {Vec3(0, 30, 0), Vec3(2000, 30, 0), Vec3(0, 30, 2000), Vec3(2000, 30, 2000), Vec3(1000, 110, 1000)}) {
         const Vec3 p = camera->WorldToScreenPoint(corner);
         EXPECT_GT(p.z, camera->nearClipPlane) << corner.x << ", " << corner.z;
         EXPECT_LT(p.z, camera->farClipPlane) << corner.x << ", " << corner.z;

@@ -78,7 +78,8 @@ TEST(WorldGenerator, TheSameSeedWritesTheSameBytesAsTheBuild)
             << rel << " differs from the build's";
         ++compared;
     }
-    EXPECT_EQ(compared, 64 * 3 + int(world.layout.startPieces.size()) + 2) << "each piece's three files, the start pieces' templates and the map's two";
+    EXPECT_EQ(compared, 64 * 3 + int(world.layout.startPieces.size()) + 2)
+        << "each piece's three files, the start pieces' templates and the map's two";
 }
 
 TEST(WorldGenerator, AnotherSeedMakesOtherHills)
