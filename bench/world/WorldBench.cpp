@@ -13,6 +13,7 @@
 #include "game/mushrooms/FpsMushroomController.h"
 #include "game/mushrooms/Mushroom.h"
 #include "game/mushrooms/MushroomSpawner.h"
+#include "game/ui/hud/GuiManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -224,6 +225,29 @@ void BM_MushroomsAlongAWalk(benchmark::State& state)
     state.counters["mushrooms_out"] = double(at.size());
 }
 BENCHMARK(BM_MushroomsAlongAWalk)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same walk with the HUD's count pulsing all the while (a new total every 0.6 s, the pulse's
+// length): what the HUD adds to a frame is the difference from BM_FrameWhileWalking.
+void BM_FrameWhileWalkingCountPulsing(benchmark::State& state)
+{
+    World w;
+    if (!Loaded(state, w)) return;
+    GuiManager* gui = GuiManager::myGuiManager.Get();
+    if (!gui) {
+        state.SkipWithError("no HUD");
+        return;
+    }
+    Controls::SetAxisOverride("Vertical", 1);
+    Controls::SetAxisOverride("MouseX", 2);
+    for (int i = 0; i < 60; ++i) Engine::Frame(1.0 / 60);
+    int frame = 0, count = 0;
+    for (auto _ : state) {
+        if (frame++ % 36 == 0) gui->SetAddMushrooms(++count);
+        Engine::Frame(1.0 / 60);
+    }
+    Controls::ClearAxisOverrides();
+}
+BENCHMARK(BM_FrameWhileWalkingCountPulsing)->Unit(benchmark::kMicrosecond);
 
 // A spot's first fill, when the pool has no copies yet and makes every one.
 void BM_FillCold(benchmark::State& state)
