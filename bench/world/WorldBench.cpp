@@ -226,9 +226,11 @@ void BM_MushroomsAlongAWalk(benchmark::State& state)
 }
 BENCHMARK(BM_MushroomsAlongAWalk)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The same walk with the HUD's count pulsing all the while (a new total every 0.6 s, the pulse's
-// length): what the HUD adds to a frame is the difference from BM_FrameWhileWalking.
-void BM_FrameWhileWalkingCountPulsing(benchmark::State& state)
+// What the HUD adds to a frame, its count pulsing all the while (a new total every 0.6 s, the
+// pulse's length): blocks of frames with the HUD shown and hidden, taken in turn so that the rest of
+// the frame's cost drifts alike in both; the figure is the difference per frame. The player stands
+// still: a walk into a save point would pause the game behind the saving panel.
+void BM_HudPerFrame(benchmark::State& state)
 {
     World w;
     if (!Loaded(state, w)) return;
@@ -237,17 +239,29 @@ void BM_FrameWhileWalkingCountPulsing(benchmark::State& state)
         state.SkipWithError("no HUD");
         return;
     }
-    Controls::SetAxisOverride("Vertical", 1);
-    Controls::SetAxisOverride("MouseX", 2);
+    GameObject& hud = gui->gameObject();
     for (int i = 0; i < 60; ++i) Engine::Frame(1.0 / 60);
     int frame = 0, count = 0;
+    double shown = 0, hidden = 0;
+    long blocks = 0;
     for (auto _ : state) {
-        if (frame++ % 36 == 0) gui->SetAddMushrooms(++count);
-        Engine::Frame(1.0 / 60);
+        for (bool on : {true, false}) {
+            hud.SetActive(on);
+            Engine::Frame(1.0 / 60);  // the change itself is not counted
+            const auto start = Clock::now();
+            for (int i = 0; i < 30; ++i) {
+                if (on && frame++ % 36 == 0) gui->SetAddMushrooms(++count);
+                Engine::Frame(1.0 / 60);
+            }
+            (on ? shown : hidden) += Ms(Clock::now() - start) / 30;
+        }
+        ++blocks;
     }
-    Controls::ClearAxisOverrides();
+    hud.SetActive(true);
+    state.counters["hud_ms_per_frame"] = (shown - hidden) / double(blocks);
+    state.counters["frame_ms"] = shown / double(blocks);
 }
-BENCHMARK(BM_FrameWhileWalkingCountPulsing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HudPerFrame)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // A spot's first fill, when the pool has no copies yet and makes every one.
 void BM_FillCold(benchmark::State& state)

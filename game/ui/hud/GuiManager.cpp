@@ -69,6 +69,10 @@ void GuiManager::OnCreate()
 
 void GuiManager::Start() { BtnInit(); }
 
+// Deactivating the HUD ends its routines; without this their flags would stay set and the count
+// would never pulse, nor a notice show, again.
+void GuiManager::OnDisable() { startMushroomAdd = startShowSaving = showAddLabel = showCarLabel = false; }
+
 void GuiManager::Show(const Ref<GameObject>& panel)
 {
     if (GameObject* p = panel.Get()) PanelTransitions::ShowPanel(*p);

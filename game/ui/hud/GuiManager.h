@@ -62,6 +62,7 @@ public:
 protected:
     void OnCreate() override;
     void Start() override;
+    void OnDisable() override;
 
 private:
     void Tint(Color c);
