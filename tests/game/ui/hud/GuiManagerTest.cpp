@@ -163,3 +163,18 @@ TEST_F(HudTest, TheNewKindAndCarLabelsShowForTwoAndAHalfRealSecondsAndAreNotExte
     EXPECT_TRUE(buttons["btnCarIn"]->gameObject().ActiveSelf());
     EXPECT_FALSE(buttons["btnCarOut"]->gameObject().ActiveSelf());
 }
+
+TEST_F(HudTest, SwitchedOffMidwayItsCountAndNoticesWorkAgainWhenBack)
+{
+    gui->SetAddMushrooms(2);
+    gui->ShowAddLabel();
+    gui->gameObject().SetActive(false);  // their routines end here
+    gui->gameObject().SetActive(true);
+    panels["addLabel"]->SetActive(false);
+    gui->SetAddMushrooms(3);
+    EXPECT_NE(gui->labelMushrooms->text, "3") << "a new pulse, not a total written at once";
+    gui->ShowAddLabel();
+    EXPECT_TRUE(Shown("addLabel"));
+    Run(0.4);
+    EXPECT_EQ(gui->labelMushrooms->text, "3");
+}
