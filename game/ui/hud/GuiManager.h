@@ -11,6 +11,9 @@ public:
     Ref<Label> labelMushrooms;        // the count, as plain decimal digits
     Ref<GameObject> spriteMushrooms;  // the icon beside it, with an image
     Ref<GameObject> addLabel;         // "New kind!"
+    Ref<GameObject> panelPause;       // the pause panel
+    Ref<GameObject> panelGallery;     // the mushroom gallery
+    Ref<GameObject> panelBG;          // the backdrop behind the pause panel
 
     static inline Ref<GuiManager> myGuiManager;
 
