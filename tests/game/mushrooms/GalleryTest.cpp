@@ -7,6 +7,8 @@
 #include "engine/controls/Controls.h"
 #include "engine/device/Device.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/CameraComponent.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Label.h"
@@ -330,5 +332,79 @@ TEST_F(GalleryTest, TheReferenceButtonOpensOnlyWebAddresses)
     Click("btnWiki");
     EXPECT_EQ(Device::OpenedURLCount(), 1);
     EXPECT_EQ(Device::LastOpenedURL(), "https://eng.example.org/85");
+}
+
+// The world's own gallery, from its scene and string table: every kind id 0-9 has texts and a web
+// address in each language and a model under the anchor, and an opened gallery frames its model in
+// the stage camera's half of the screen while the player's camera stays the main one.
+class WorldGalleryTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        UseGameAssets();
+    }
+};
+
+TEST_F(WorldGalleryTest, EveryKindHasTextsAnAddressAndAFramedModel)
+{
+    for (int k = 0; k < kKinds; ++k) GameSaver::SetCheckMushroom(k);
+    ASSERT_TRUE(SceneManager::LoadScene("WorldFull"));
+    Frames(2);
+    GalleryStage* stage = GalleryStage::galleryScript.Get();
+    ASSERT_NE(stage, nullptr);
+    ASSERT_NE(stage->galleryCamera.Get(), nullptr);
+    ASSERT_NE(stage->anchor.Get(), nullptr);
+    EXPECT_FALSE(stage->galleryCamera->ActiveSelf()) << "the stage camera waits for the gallery";
+    ASSERT_GE(stage->mList.size(), size_t(kKinds));
+
+    GameObject* hud = GameObject::Find("HUD");
+    ASSERT_NE(hud, nullptr);
+    Transform* panelTransform = hud->transform().Find("panelGallery");
+    ASSERT_NE(panelTransform, nullptr);
+    GameObject& panelObject = panelTransform->gameObject();
+    EXPECT_FALSE(panelObject.ActiveSelf()) << "the gallery starts closed";
+    panelObject.SetActive(true);
+    Frames(1);
+    auto* panel = panelObject.GetComponent<GalleryPanel>();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_GE(panel->galleryList.size(), size_t(kKinds));
+    CameraComponent* camera = stage->galleryCamera->GetComponent<CameraComponent>();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(stage->galleryCamera->ActiveInHierarchy());
+    ASSERT_NE(CameraComponent::main(), nullptr);
+    EXPECT_NE(CameraComponent::main(), camera) << "the player's camera stays the main one";
+
+    for (int k = 0; k < kKinds; ++k) {
+        const std::string kind = "kind " + std::to_string(k);
+        for (int language = 0; language < 4; ++language) {
+            GameLocalization::cgl = language;
+            panel->SetGallery(k);
+            EXPECT_FALSE(panel->labelName->text.empty()) << kind << " language " << language;
+            EXPECT_FALSE(panel->labelDescription->text.empty()) << kind << " language " << language;
+            EXPECT_TRUE(Device::IsOpenableURL(panel->cWikiLink)) << kind << ": " << panel->cWikiLink;
+        }
+        GameObject* model = panel->Shown();
+        ASSERT_NE(model, nullptr) << kind;
+        EXPECT_TRUE(model->ActiveInHierarchy()) << kind;
+        EXPECT_EQ(model->transform().Parent(), &stage->anchor->transform()) << kind;
+        auto* renderer = model->GetComponent<MeshRenderer>();
+        ASSERT_TRUE(renderer && renderer->mesh.data) << kind;
+
+        // The mesh as the stage camera sees it: inside the left half, filling most of its width or height.
+        Vec2 lo(1e9f), hi(-1e9f);
+        for (const Vec3& local : renderer->mesh.data->positions) {
+            const Vec3 p = camera->WorldToScreenPoint(model->transform().TransformPoint(local));
+            ASSERT_GT(p.z, 0) << kind;
+            lo = glm::min(lo, Vec2(p)), hi = glm::max(hi, Vec2(p));
+        }
+        const float w = float(camera->pixelWidth()), h = float(camera->pixelHeight());
+        EXPECT_NEAR(w, 960, 1) << "the left half of 1920 x 1080";
+        EXPECT_GE(lo.x, 0) << kind;
+        EXPECT_LE(hi.x, w) << kind;
+        EXPECT_GE(lo.y, 0) << kind;
+        EXPECT_LE(hi.y, h) << kind;
+        EXPECT_GT(std::max((hi.x - lo.x) / w, (hi.y - lo.y) / h), 0.6f) << kind << ": large on the stage";
+    }
 }
 }  // namespace
