@@ -12,6 +12,8 @@
 #include "game/ui/hud/GuiManager.h"
 #include "game/vehicle/input/InputManager.h"
 
+#include <type_traits>
+
 bool FieldCodec<GallertStruct>::Load(GallertStruct& v, const Json& j, LoadContext* ctx, std::string& err)
 {
     static const NestedFields<GallertStruct> fields =

@@ -5,6 +5,7 @@
 #include "GameFixture.h"
 
 #include "engine/controls/Controls.h"
+#include "engine/core/Log.h"
 #include "engine/device/Device.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/CameraComponent.h"
@@ -317,21 +318,38 @@ TEST_F(GalleryTest, TheReferenceButtonOpensOnlyWebAddresses)
     panel->galleryList[6].wikiLinkId = kBadLink;
     Open();
     EXPECT_EQ(panel->cWikiLink, "file:///etc/passwd");
-    std::vector<std::string> warnings;
-    const int sink = Log::AddSink([&](LogLevel level, const std::string& line) {
-        if (level != LogLevel::Info) warnings.push_back(line);
-    });
+    LogCapture log;
     Click("btnWiki");
-    Log::RemoveSink(sink);
     EXPECT_EQ(Device::OpenedURLCount(), 0);
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("not opening"), std::string::npos) << warnings[0];
+    EXPECT_EQ(log.Count("not opening \"file:///etc/passwd\""), 1);
 
     panel->galleryList[6].wikiLinkId = 85;
     Click("btnR");
     Click("btnWiki");
     EXPECT_EQ(Device::OpenedURLCount(), 1);
     EXPECT_EQ(Device::LastOpenedURL(), "https://eng.example.org/85");
+}
+
+TEST_F(GalleryTest, AGalleryEntryInDataIsReadByNameAndAMisspeltOneIsRefused)
+{
+    assets.Write("templates/Panel.json", R"({"objects": [{"name": "Panel", "components": [{"type": "GalleryPanel",
+        "fields": {"galleryList": [{"mooshroomNameId": 65, "mushroomDescriptionId": 66, "wikiLinkId": 67},
+                                   {"wikiLinkId": 70}]}}]}]})");
+    assets.Write("templates/Typo.json", R"({"objects": [{"name": "Typo", "components": [{"type": "GalleryPanel",
+        "fields": {"galleryList": [{"mushroomNameId": 65}]}}]}]})");
+    GameObject* loaded = Resources::LoadTemplate("Panel");
+    ASSERT_NE(loaded, nullptr);
+    const auto& list = loaded->GetComponent<GalleryPanel>()->galleryList;
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].mooshroomNameId, 65);
+    EXPECT_EQ(list[0].mushroomDescriptionId, 66);
+    EXPECT_EQ(list[0].wikiLinkId, 67);
+    EXPECT_EQ(list[1].mooshroomNameId, 0) << "members not named keep their defaults";
+    EXPECT_EQ(list[1].wikiLinkId, 70);
+
+    LogCapture log;
+    EXPECT_EQ(Resources::LoadTemplate("Typo"), nullptr);
+    EXPECT_EQ(log.Count("unknown field \"mushroomNameId\""), 1);
 }
 
 // The world's own gallery, from its scene and string table: every kind id 0-9 has texts and a web
