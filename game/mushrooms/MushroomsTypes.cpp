@@ -1,6 +1,8 @@
 #include "game/mushrooms/MushroomsTypes.h"
 
 #include "game/mushrooms/FpsMushroomController.h"
+#include "game/mushrooms/GalleryPanel.h"
+#include "game/mushrooms/GalleryStage.h"
 #include "game/mushrooms/Mushroom.h"
 #include "game/mushrooms/MushroomScatter.h"
 #include "game/mushrooms/MushroomSpawner.h"
@@ -17,6 +19,8 @@ void RegisterMushroomsTypes()
     MF_REGISTER(Mushroom);
     MF_REGISTER(FpsMushroomController);
     MF_REGISTER(PlayerHand);
+    MF_REGISTER(GalleryPanel);
+    MF_REGISTER(GalleryStage);
 }
 
 void ResetMushroomsStatics()
@@ -25,4 +29,5 @@ void ResetMushroomsStatics()
     Mushroom::activeMushroom = nullptr;
     FpsMushroomController::fpsMushroomController = nullptr;
     PlayerHand::playerHand = nullptr;
+    GalleryStage::galleryScript = nullptr;
 }

@@ -1,0 +1,12 @@
+#include "game/mushrooms/GalleryStage.h"
+
+#include "engine/core/FieldCodecs.h"
+
+void GalleryStage::Describe(TypeInfo<GalleryStage>& t)
+{
+    t.Field("galleryCamera", &GalleryStage::galleryCamera)
+        .Field("anchor", &GalleryStage::anchor)
+        .Field("mList", &GalleryStage::mList);
+}
+
+void GalleryStage::OnCreate() { galleryScript = this; }
