@@ -56,9 +56,7 @@ void GuiManager::Describe(TypeInfo<GuiManager>& t)
         .Op("ShowCarIn", &GuiManager::ShowCarIn)
         .Op("ShowCarOut", &GuiManager::ShowCarOut)
         .Op("MushroomAdd", &GuiManager::MushroomAdd)
-        .Op("SavingShow", &GuiManager::SavingShow)
-        .Op("AddLabelShow", &GuiManager::AddLabelShow)
-        .Op("CarLabelShow", &GuiManager::CarLabelShow);
+        .Op("SavingShow", &GuiManager::SavingShow);
 }
 
 void GuiManager::OnCreate()
@@ -241,30 +239,22 @@ Routine GuiManager::MushroomAdd()
 
 void GuiManager::ShowAddLabel()
 {
-    if (!showAddLabel) StartRoutine("AddLabelShow");
-}
-
-Routine GuiManager::AddLabelShow()
-{
-    showAddLabel = true;
-    Show(addLabel);
-    co_await WaitRealSeconds(kNoticeTime);
-    Hide(addLabel);
-    showAddLabel = false;
+    if (!showAddLabel) StartRoutine(Notice(addLabel, &GuiManager::showAddLabel));
 }
 
 void GuiManager::ShowCarLabel()
 {
-    if (!showCarLabel) StartRoutine("CarLabelShow");
+    if (!showCarLabel) StartRoutine(Notice(carLabel, &GuiManager::showCarLabel));
 }
 
-Routine GuiManager::CarLabelShow()
+// A label shown for a moment of real time, its flag set meanwhile so that a second request waits.
+Routine GuiManager::Notice(Ref<GameObject> label, bool GuiManager::*showing)
 {
-    showCarLabel = true;
-    Show(carLabel);
+    this->*showing = true;
+    Show(label);
     co_await WaitRealSeconds(kNoticeTime);
-    Hide(carLabel);
-    showCarLabel = false;
+    Hide(label);
+    this->*showing = false;
 }
 
 void GuiManager::ShowCarIn(bool a)

@@ -54,8 +54,6 @@ public:
 
     Routine MushroomAdd();
     Routine SavingShow();
-    Routine AddLabelShow();
-    Routine CarLabelShow();
 
     int Shown() const;  // the count on the label now
 
@@ -66,6 +64,7 @@ protected:
 
 private:
     void Tint(Color c);
+    Routine Notice(Ref<GameObject> label, bool GuiManager::*showing);
     void Controls(float alpha);  // the on-screen controls' opacity
     void Leave();                // to the main menu, the controls hidden first
     static void Show(const Ref<GameObject>& panel);
