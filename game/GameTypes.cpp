@@ -9,6 +9,7 @@
 #include "game/player/PlayerTypes.h"
 #include "game/ui/GameUiTypes.h"
 #include "game/ui/hud/HudTypes.h"
+#include "game/vehicle/VehicleTypes.h"
 #include "game/vehicle/input/VehicleInputTypes.h"
 
 void RegisterGameTypes()
@@ -21,6 +22,7 @@ void RegisterGameTypes()
     RegisterVehicleInputTypes();
     RegisterHudTypes();
     RegisterMushroomsTypes();
+    RegisterVehicleTypes();
 }
 
 void InstallGame(ServiceOptions&)
