@@ -4,6 +4,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/controls/Controls.h"
+#include "engine/core/Engine.h"
 #include "engine/data/SceneManager.h"
 #include "engine/device/Device.h"
 #include "engine/nav/Navigation.h"
@@ -15,6 +16,8 @@
 #include "engine/ui/UiOverlay.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/text/TextRasterizer.h"
+#include "engine/vehicle/Vehicle.h"
+#include "engine/vehicle/VehicleSettings.h"
 
 #include <set>
 
@@ -59,6 +62,8 @@ void InstallUi(ServiceOptions& o)
 
 void InstallScenes(ServiceOptions&) { SceneManager::Install(); }
 void InstallControls(ServiceOptions&) { Controls::Install(); }
+// The package has no system of its own (its controls update themselves); its settings belong to the world.
+void InstallVehicle(ServiceOptions&) { Engine::OnWorldEnd(VehicleSettings::Reset); }
 void InstallTweens(ServiceOptions&) { Tweens::Install(); }
 void InstallOverlay(ServiceOptions&) { UiOverlay::Install(); }
 void InstallAudio(ServiceOptions& o) { Audio::Install(std::move(o.audio)); }
@@ -85,6 +90,7 @@ const std::vector<ServiceRow>& Services::EngineRows()
         {"Animation", RegisterAnimComponents, InstallAnimation, {{P::Update, O::Animation}}},
         {"Navigation", RegisterNavComponents, InstallNavigation, {{P::Update, O::Navigation}}},
         {"Physics", RegisterPhysicsComponents, InstallPhysics, {{P::FixedStep, O::Physics}}},
+        {"Vehicle", RegisterVehicleComponents, InstallVehicle, {}},
     };
     return rows;
 }

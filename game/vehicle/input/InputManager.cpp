@@ -2,8 +2,13 @@
 
 #include "engine/controls/ControlButton.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/device/Device.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/vehicle/PedalButton.h"
+#include "engine/vehicle/SteeringWheel.h"
+
 #include "game/flow/saved/GameSaver.h"
+#include <algorithm>
 
 void InputManager::Describe(TypeInfo<InputManager>& t)
 {
@@ -11,10 +16,16 @@ void InputManager::Describe(TypeInfo<InputManager>& t)
         .Field("carUI", &InputManager::carUI)
         .Field("btnTake", &InputManager::btnTake)
         .Field("galleryTP", &InputManager::galleryTP)
+        .Field("w", &InputManager::w)
+        .Field("s", &InputManager::s)
+        .Field("a", &InputManager::a)
+        .Field("d", &InputManager::d)
+        .Field("steeringWheelController", &InputManager::steeringWheelController)
         .Field("canvasGroup", &InputManager::canvasGroup)
         .Field("carController", &InputManager::carController)
         .Op("SetPlayerUI", &InputManager::SetPlayerUI)
-        .Op("SetCarUI", &InputManager::SetCarUI);
+        .Op("SetCarUI", &InputManager::SetCarUI)
+        .Op("SetCController", &InputManager::SetCController);
 }
 
 void InputManager::OnCreate() { myInput = this; }
@@ -43,4 +54,60 @@ void InputManager::SetCarUI()
 {
     Show(carUI, true);
     Show(playerUI, false);
+    SetCController();
+}
+
+namespace {
+template <class T>
+void Show(const Ref<T>& control, bool on)
+{
+    if (T* c = control.Get()) c->gameObject().SetActive(on);
+}
+
+template <class T>
+float ValueOf(const Ref<T>& control)
+{
+    const T* c = control.Get();
+    return c ? c->Value() : 0;
+}
+}  // namespace
+
+void InputManager::SetCController()
+{
+    if (carController == 0) {
+        Show(steeringWheelController, false);
+        Show(a, true);
+        Show(d, true);
+    }
+    if (carController == 1) {
+        Show(steeringWheelController, true);
+        Show(a, false);
+        Show(d, false);
+    }
+    if (carController == 2) {
+        Show(steeringWheelController, false);
+        Show(a, false);
+        Show(d, false);
+    }
+}
+
+// Computed while walking too: hidden pedals and wheel read 0 then, and the car, not driven, ignores them.
+void InputManager::Update()
+{
+    const float throttle = std::clamp(ValueOf(w) - ValueOf(s), -1.0f, 1.0f);
+    switch (carController) {
+    case 0:
+        x = std::clamp(ValueOf(d) - ValueOf(a), -1.0f, 1.0f);
+        y = throttle;
+        break;
+    case 1:
+        x = ValueOf(steeringWheelController);
+        y = throttle;
+        break;
+    case 2:
+        y = throttle;
+        x = std::clamp(2 * Device::Accelerometer().x, -1.0f, 1.0f);
+        break;
+    default: break;  // another scheme writes nothing
+    }
 }

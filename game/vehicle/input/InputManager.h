@@ -1,7 +1,8 @@
 #pragma once
-// The world's on-screen controls: shows the walking or the driving controls and holds what other
-// parts of the game reach through it: the take button, the gallery's touch area and the group that
-// holds every control. Steering x and throttle y are what the car reads while the player drives.
+// The world's on-screen controls: shows the walking or the driving controls, lays the driving ones
+// out for the player's control scheme, and holds what other parts of the game reach through it:
+// the take button, the gallery's touch area and the group that holds every control. Every frame
+// it turns the driving controls into steering x and throttle y, which the car reads while driven.
 
 #include "engine/core/Behaviour.h"
 
@@ -9,6 +10,8 @@
 
 class CanvasGroup;
 class ControlButton;
+class PedalButton;
+class SteeringWheel;
 
 class InputManager : public Behaviour {
 public:
@@ -18,18 +21,22 @@ public:
     static inline float y = 0;              // throttle, -1 brake or reverse .. 1 forward
     Ref<ControlButton> btnTake;             // the take button of the mushrooms
     Ref<GameObject> galleryTP;              // the gallery's touch area
-    Ref<CanvasGroup> canvasGroup;           // holds every on-screen control
-    int carController = 0;                  // control scheme, from the settings at the first frame
+    Ref<PedalButton> w, s, a, d;            // forward, brake or reverse, steer left, steer right
+    Ref<SteeringWheel> steeringWheelController;
+    Ref<CanvasGroup> canvasGroup;  // holds every on-screen control
+    int carController = 0;         // control scheme, from the settings at the first frame: 0 buttons, 1 wheel, 2 tilt
     float vx = 0, vy = 0;
 
     static inline Ref<InputManager> myInput;
 
     static void Describe(TypeInfo<InputManager>& t);
 
-    void SetPlayerUI();  // walking controls on, driving controls off
-    void SetCarUI();     // the other way round
+    void SetPlayerUI();     // walking controls on, driving controls off
+    void SetCarUI();        // the other way round, laid out for the scheme
+    void SetCController();  // the steering controls the scheme shows
 
 protected:
     void OnCreate() override;
     void Start() override;
+    void Update() override;  // x and y from the driving controls, by scheme
 };

@@ -1,0 +1,74 @@
+#include "engine/vehicle/SteeringWheel.h"
+
+#include "engine/core/FieldCodecs.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+#include <cmath>
+
+void SteeringWheel::Describe(TypeInfo<SteeringWheel>& t)
+{
+    t.Field("maxAngle", &SteeringWheel::maxAngle).Field("returnSpeed", &SteeringWheel::returnSpeed);
+}
+
+float SteeringWheel::Value() const
+{
+    if (!IsActiveAndEnabled() || !(maxAngle > 0)) return 0;
+    return std::clamp(angle / maxAngle, -1.0f, 1.0f);
+}
+
+Vec2 SteeringWheel::Middle() const
+{
+    const auto* rect = GetComponent<RectTransform>();
+    if (!rect) return Vec2(0);
+    const UiRect r = rect->ScreenRect();
+    return {r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+}
+
+void SteeringWheel::OnPointerDown(const PointerEvent& e)
+{
+    if (pointer >= 0) return;  // one finger turns it
+    pointer = e.pointerId;
+    last = e.position;
+}
+
+// The finger's turn round the middle since its last event; on the screen y points down, so a
+// clockwise drag (a turn to the right) has a positive cross product.
+void SteeringWheel::OnPointerMove(const PointerEvent& e)
+{
+    if (e.pointerId != pointer) return;
+    const Vec2 c = Middle();
+    const Vec2 a = last - c, b = e.position - c;
+    last = e.position;
+    if (glm::length(a) < 1 || glm::length(b) < 1) return;  // through the very middle: no direction
+    const float turn = glm::degrees(std::atan2(a.x * b.y - a.y * b.x, glm::dot(a, b)));
+    angle = std::clamp(angle + turn, -maxAngle, maxAngle);
+}
+
+void SteeringWheel::OnPointerUp(const PointerEvent& e, bool)
+{
+    if (e.pointerId == pointer) pointer = -1;
+}
+
+void SteeringWheel::OnPointerCancel(int pointerId)
+{
+    if (pointerId == pointer) pointer = -1;
+}
+
+// Real time, as the finger moves; the wheel's picture turns with it (clockwise on the screen).
+void SteeringWheel::Update()
+{
+    if (pointer < 0) {
+        const float back = returnSpeed * Time::unscaledDeltaTime;
+        angle = angle > 0 ? std::max(0.0f, angle - back) : std::min(0.0f, angle + back);
+    }
+    transform().SetLocalEulerAngles({0, 0, -angle});
+}
+
+void SteeringWheel::OnDisable()
+{
+    pointer = -1;
+    angle = 0;
+}

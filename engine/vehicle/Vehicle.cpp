@@ -1,0 +1,11 @@
+#include "engine/vehicle/Vehicle.h"
+
+#include "engine/core/Registry.h"
+#include "engine/vehicle/PedalButton.h"
+#include "engine/vehicle/SteeringWheel.h"
+
+void RegisterVehicleComponents()
+{
+    MF_REGISTER(PedalButton);
+    MF_REGISTER(SteeringWheel);
+}

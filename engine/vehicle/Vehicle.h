@@ -1,0 +1,4 @@
+#pragma once
+// Registers the vehicle package's components for data.
+
+void RegisterVehicleComponents();
