@@ -15,7 +15,7 @@ public:
 
     static void Describe(TypeInfo<SteeringWheel>& t);
 
-    float Value() const;   // -1..1; 0 while hidden
+    float Value() const;  // -1..1; 0 while hidden
     float Angle() const { return angle; }
 
     PointerHandler* Pointer() override { return this; }
