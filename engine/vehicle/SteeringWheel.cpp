@@ -64,7 +64,10 @@ void SteeringWheel::Update()
         const float back = returnSpeed * Time::unscaledDeltaTime;
         angle = angle > 0 ? std::max(0.0f, angle - back) : std::min(0.0f, angle + back);
     }
-    transform().SetLocalEulerAngles({0, 0, -angle});
+    if (angle != shownAngle) {  // a still wheel leaves its transform, and what hangs on it, alone
+        transform().SetLocalEulerAngles({0, 0, -angle});
+        shownAngle = angle;
+    }
 }
 
 void SteeringWheel::OnDisable()

@@ -31,7 +31,8 @@ protected:
 private:
     Vec2 Middle() const;  // on the screen, pixels y down
 
-    int pointer = -1;  // the finger turning it
-    Vec2 last{0};      // where that finger was, pixels
-    float angle = 0;   // degrees, positive to the right
+    int pointer = -1;      // the finger turning it
+    Vec2 last{0};          // where that finger was, pixels
+    float angle = 0;       // degrees, positive to the right
+    float shownAngle = 0;  // the angle the picture was last turned to
 };

@@ -2,7 +2,7 @@
 
 void VehicleSettings::Reset()
 {
-    keepEnginesAlive = false;
-    pedalRiseRate = 3;
-    pedalFallRate = 5;
+    keepEnginesAlive = kKeepEnginesAlive;
+    pedalRiseRate = kPedalRiseRate;
+    pedalFallRate = kPedalFallRate;
 }

@@ -3,8 +3,12 @@
 // them, and how fast the on-screen pedals' pressed amounts rise while held and fall after release.
 
 struct VehicleSettings {
-    static inline bool keepEnginesAlive = false;
-    static inline float pedalRiseRate = 3;  // pressed amount per second while held
-    static inline float pedalFallRate = 5;  // and after release
-    static void Reset();                    // the values above
+    static constexpr bool kKeepEnginesAlive = false;
+    static constexpr float kPedalRiseRate = 3;  // pressed amount per second while held
+    static constexpr float kPedalFallRate = 5;  // and after release
+
+    static inline bool keepEnginesAlive = kKeepEnginesAlive;
+    static inline float pedalRiseRate = kPedalRiseRate;
+    static inline float pedalFallRate = kPedalFallRate;
+    static void Reset();  // back to the k values
 };

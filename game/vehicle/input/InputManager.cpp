@@ -42,6 +42,19 @@ void Show(const std::vector<Ref<GameObject>>& objects, bool on)
     for (const Ref<GameObject>& go : objects)
         if (go) go->SetActive(on);
 }
+
+template <class T>
+void Show(const Ref<T>& control, bool on)
+{
+    if (T* c = control.Get()) c->gameObject().SetActive(on);
+}
+
+template <class T>
+float ValueOf(const Ref<T>& control)
+{
+    const T* c = control.Get();
+    return c ? c->Value() : 0;
+}
 }  // namespace
 
 void InputManager::SetPlayerUI()
@@ -56,21 +69,6 @@ void InputManager::SetCarUI()
     Show(playerUI, false);
     SetCController();
 }
-
-namespace {
-template <class T>
-void Show(const Ref<T>& control, bool on)
-{
-    if (T* c = control.Get()) c->gameObject().SetActive(on);
-}
-
-template <class T>
-float ValueOf(const Ref<T>& control)
-{
-    const T* c = control.Get();
-    return c ? c->Value() : 0;
-}
-}  // namespace
 
 void InputManager::SetCController()
 {
