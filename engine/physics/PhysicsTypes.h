@@ -112,6 +112,38 @@ struct CharacterDesc {
     bool enabled = true;
 };
 
+// One wheel of a vehicle: where its suspension is fixed to the body and how it hangs.
+struct WheelDesc {
+    Vec3 connection{0, 0, 0};  // top of the suspension, in the body's pose frame
+    float radius = 0.35f;
+    float suspensionRest = 0.3f;  // length of the unloaded suspension
+    bool steered = false;
+};
+
+// A rigid body carried on wheels that feel the ground by rays cast down from their suspension.
+// Stiffness and damping are per kilogram of the body, so a heavier car keeps the same ride.
+struct VehicleDesc {
+    std::vector<WheelDesc> wheels;
+    float suspensionStiffness = 30;   // newtons per metre of compression, per kilogram
+    float dampingCompression = 2.5f;  // per kilogram, while the spring is squeezed
+    float dampingRelaxation = 3.5f;   // and while it extends
+    float maxSuspensionTravel = 0.25f;
+    float maxSuspensionForce = 30000;  // newtons a wheel may push with
+    float frictionSlip = 1.8f;         // grip: the tyre slides beyond this share of its load
+    float rollInfluence = 0.1f;        // 0 corners flat, 1 leans as a real body would
+    uint32_t groundMask = ~0u;         // layers the wheels stand on; triggers never
+};
+
+// How one wheel stands after the last step.
+struct WheelState {
+    Vec3 position{0, 0, 0};  // centre of the wheel, in the world
+    float steering = 0;      // radians, positive to the right
+    float spin = 0;          // radians rolled, positive forwards
+    float suspension = 0;    // current length
+    bool onGround = false;
+    float skid = 0;  // 1 gripping, towards 0 sliding
+};
+
 // Bits returned by PhysicsWorld::Move: which sides of the capsule touched something.
 enum CollisionFlags : uint32_t {
     CollisionNone = 0,

@@ -6,6 +6,7 @@
 #include "engine/physics/SweepCallback.h"
 #include "engine/physics/TerrainContact.h"
 
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -22,6 +23,32 @@ constexpr float kMaxCastDistance = 1e5f;
 // gentle, or spins in place, and never falls asleep.
 constexpr float kRollingResistance = 0.1f;
 
+// What a wheel's ray stands on: anything solid on the vehicle's ground layers but its own body.
+struct WheelRaycaster : btVehicleRaycaster {
+    btCollisionWorld* world = nullptr;
+    QueryFilter filter;
+
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override
+    {
+        RayCallback cb(filter, from, to);
+        world->rayTest(from, to, cb);
+        if (!cb.hasHit()) return nullptr;
+        result.m_hitPointInWorld = cb.m_hitPointWorld;
+        result.m_hitNormalInWorld = cb.m_hitNormalWorld.safeNormalize();
+        result.m_distFraction = cb.m_closestHitFraction;
+        return const_cast<btCollisionObject*>(cb.m_collisionObject);
+    }
+};
+
+// A body's wheels: the description, Bullet's vehicle over the body, and the brakes as forces (Bullet
+// takes them as an impulse per step, so they are turned into one at each Step).
+struct PhysicsVehicle {
+    VehicleDesc desc;
+    WheelRaycaster caster;
+    std::unique_ptr<btRaycastVehicle> ray;
+    std::vector<float> brakeForces;
+};
+
 // One collider as the world keeps it: the caller's description and the Bullet objects made from it.
 struct PhysicsCollider {
     ColliderId id;
@@ -32,6 +59,7 @@ struct PhysicsCollider {
     std::unique_ptr<btCollisionObject> object;  // a btRigidBody while it has a body
     std::optional<BodyDesc> body;
     std::unique_ptr<CharacterMotor> character;
+    std::unique_ptr<PhysicsVehicle> vehicle;
     bool inWorld = false;
 
     bool Moves() const { return body.has_value() || character != nullptr; }
@@ -138,6 +166,22 @@ std::string ShapeProblem(const ColliderShape& s)
     return "unknown shape type";
 }
 
+// Empty when the wheels can be built, else why not.
+std::string VehicleProblem(const VehicleDesc& d)
+{
+    if (d.wheels.empty() || d.wheels.size() > 16)
+        return "a vehicle needs 1 to 16 wheels, got " + std::to_string(d.wheels.size());
+    for (const WheelDesc& w : d.wheels)
+        if (!Finite(w.connection) || !std::isfinite(w.radius) || w.radius <= 0 || !std::isfinite(w.suspensionRest) ||
+            w.suspensionRest < 0)
+            return "a wheel needs a finite connection, a positive radius and a suspension length of 0 or more";
+    for (float v : {d.suspensionStiffness, d.dampingCompression, d.dampingRelaxation, d.maxSuspensionTravel,
+                    d.maxSuspensionForce, d.frictionSlip, d.rollInfluence})
+        if (!std::isfinite(v) || v < 0) return "the suspension and grip figures must be finite and not negative";
+    if (d.suspensionStiffness <= 0) return "the suspension needs a positive stiffness";
+    return {};
+}
+
 std::string LayerProblem(int layer)
 {
     return (layer < 0 || layer > 31) ? "layer " + std::to_string(layer) + " is outside 0..31" : std::string();
@@ -158,6 +202,7 @@ struct PhysicsWorld::State {
     std::vector<uint64_t> overlaps;  // trigger pairs overlapping after the last step, sorted
     std::vector<TriggerEvent> events;
     std::vector<ColliderId> wokenStatics;  // static colliders looked at by the next step, then asleep again
+    std::vector<ColliderId> vehicles;      // colliders with wheels
     Vec3 gravity{0, -9.81f, 0};
     float lastDt = 0.02f;
 
@@ -171,8 +216,7 @@ struct PhysicsWorld::State {
 
     ~State()
     {
-        for (auto& [id, c] : colliders)
-            if (c->inWorld) world.removeCollisionObject(c->object.get());
+        for (auto& [id, c] : colliders) Withdraw(*c);
     }
 
     PhysicsCollider* Find(ColliderId id, const char* op) const
@@ -249,6 +293,7 @@ struct PhysicsWorld::State {
         if (c.inWorld || !c.desc.enabled) return;
         if (c.body) world.addRigidBody(c.Rigid(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         else world.addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        if (c.vehicle) world.addAction(c.vehicle->ray.get());
         c.inWorld = true;
         Wake(c);
     }
@@ -256,6 +301,7 @@ struct PhysicsWorld::State {
     void Withdraw(PhysicsCollider& c)
     {
         if (!c.inWorld) return;
+        if (c.vehicle) world.removeAction(c.vehicle->ray.get());
         world.removeCollisionObject(c.object.get());
         c.inWorld = false;
     }
@@ -291,12 +337,56 @@ struct PhysicsWorld::State {
             c.object = std::move(rigid);
             ApplyGravityFlag(c);
             ApplyFreeze(c);
+            if (c.vehicle && c.Dynamic()) BuildWheels(c);
         } else {
             c.object = std::make_unique<btCollisionObject>();
             c.object->setWorldTransform(t);
         }
+        if (c.vehicle && !c.Dynamic()) DropVehicle(c);
         Configure(c);
         Insert(c);
+    }
+
+    // Bullet's vehicle over the collider's current rigid body, its wheels hung from the description.
+    void BuildWheels(PhysicsCollider& c)
+    {
+        PhysicsVehicle& v = *c.vehicle;
+        const VehicleDesc& d = v.desc;
+        v.caster.world = &world;
+        v.caster.filter = QueryFilter{d.groundMask, true, true, c.object.get()};
+        btRaycastVehicle::btVehicleTuning tuning;
+        tuning.m_suspensionStiffness = d.suspensionStiffness;
+        tuning.m_suspensionCompression = d.dampingCompression;
+        tuning.m_suspensionDamping = d.dampingRelaxation;
+        tuning.m_maxSuspensionTravelCm = d.maxSuspensionTravel * 100;
+        tuning.m_frictionSlip = d.frictionSlip;
+        tuning.m_maxSuspensionForce = d.maxSuspensionForce;
+        v.ray = std::make_unique<btRaycastVehicle>(tuning, c.Rigid(), &v.caster);
+        v.ray->setCoordinateSystem(0, 1, 2);
+        for (const WheelDesc& w : d.wheels) {
+            btWheelInfo& info = v.ray->addWheel(ToBt(w.connection - c.offset), btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                                                w.suspensionRest, w.radius, tuning, w.steered);
+            info.m_rollInfluence = d.rollInfluence;
+        }
+        v.brakeForces.assign(d.wheels.size(), 0.0f);
+        v.ray->resetSuspension();
+    }
+
+    void DropVehicle(PhysicsCollider& c)
+    {
+        if (c.inWorld) world.removeAction(c.vehicle->ray.get());
+        c.vehicle.reset();
+        std::erase(vehicles, c.id);
+    }
+
+    PhysicsVehicle* FindVehicle(ColliderId id, const char* op) const
+    {
+        PhysicsCollider* c = Find(id, op);
+        if (c && !c->vehicle) {
+            Log::Error(std::string("Physics: ") + op + ": collider " + std::to_string(id.value) + " has no wheels");
+            return nullptr;
+        }
+        return c ? c->vehicle.get() : nullptr;
     }
 
     void ApplyGravityFlag(PhysicsCollider& c)
@@ -437,6 +527,10 @@ void PhysicsWorld::Step(float fixedDt)
     }
     State& s = *state;
     s.lastDt = fixedDt;
+    for (ColliderId id : s.vehicles) {
+        PhysicsVehicle& v = *s.colliders.at(id.value)->vehicle;
+        for (size_t i = 0; i < v.brakeForces.size(); ++i) v.ray->setBrake(v.brakeForces[i] * fixedDt, int(i));
+    }
     s.world.stepSimulation(fixedDt, 0, fixedDt);
     s.CollectTriggerEvents();
     for (ColliderId id : s.wokenStatics)
@@ -482,6 +576,7 @@ void PhysicsWorld::RemoveCollider(ColliderId id)
     if (!c) return;
     state->Withdraw(*c);
     state->DropOverlaps(id);
+    if (c->vehicle) std::erase(state->vehicles, id);
     state->colliders.erase(id.value);
 }
 
@@ -832,6 +927,84 @@ uint32_t PhysicsWorld::LastCollisionFlags(ColliderId id) const
 {
     PhysicsCollider* c = state->FindCharacter(id, "LastCollisionFlags");
     return c ? c->character->flags : CollisionNone;
+}
+
+// vehicles
+
+bool PhysicsWorld::AddVehicle(ColliderId body, const VehicleDesc& desc)
+{
+    PhysicsCollider* c = state->Find(body, "AddVehicle");
+    if (!c) return false;
+    std::string problem = VehicleProblem(desc);
+    if (c->vehicle) problem = "it has wheels already";
+    else if (!c->Dynamic()) problem = "it needs a dynamic rigid body";
+    if (!problem.empty()) {
+        Log::Error("Physics: cannot add a vehicle to collider " + std::to_string(body.value) + ": " + problem);
+        return false;
+    }
+    c->vehicle = std::make_unique<PhysicsVehicle>();
+    c->vehicle->desc = desc;
+    state->BuildWheels(*c);
+    if (c->inWorld) state->world.addAction(c->vehicle->ray.get());
+    state->vehicles.push_back(body);
+    c->object->activate(true);
+    return true;
+}
+
+void PhysicsWorld::RemoveVehicle(ColliderId body)
+{
+    PhysicsCollider* c = state->Find(body, "RemoveVehicle");
+    if (c && c->vehicle) state->DropVehicle(*c);
+}
+
+bool PhysicsWorld::HasVehicle(ColliderId body) const
+{
+    auto it = state->colliders.find(body.value);
+    return it != state->colliders.end() && it->second->vehicle;
+}
+
+void PhysicsWorld::SetWheelInput(ColliderId body, int wheel, float engineForce, float brakeForce, float steering)
+{
+    PhysicsVehicle* v = state->FindVehicle(body, "SetWheelInput");
+    if (!v) return;
+    if (wheel < 0 || wheel >= v->ray->getNumWheels() || !std::isfinite(engineForce) || !std::isfinite(brakeForce) ||
+        !std::isfinite(steering)) {
+        Log::Error("Physics: SetWheelInput: wheel " + std::to_string(wheel) + " of " +
+                   std::to_string(v->ray->getNumWheels()) + " with finite force, brake and steering expected");
+        return;
+    }
+    btWheelInfo& info = v->ray->getWheelInfo(wheel);
+    const float brake = std::max(brakeForce, 0.0f);
+    if (info.m_engineForce == engineForce && v->brakeForces[size_t(wheel)] == brake && info.m_steering == steering)
+        return;
+    info.m_engineForce = engineForce;
+    info.m_steering = steering;
+    v->brakeForces[size_t(wheel)] = brake;
+    v->ray->getRigidBody()->activate(true);
+}
+
+WheelState PhysicsWorld::Wheel(ColliderId body, int wheel) const
+{
+    PhysicsVehicle* v = state->FindVehicle(body, "Wheel");
+    if (!v || wheel < 0 || wheel >= v->ray->getNumWheels()) return {};
+    v->ray->updateWheelTransform(wheel, false);
+    const btWheelInfo& info = v->ray->getWheelInfo(wheel);
+    WheelState w;
+    w.position = ToVec3(info.m_worldTransform.getOrigin());
+    w.steering = info.m_steering;
+    w.spin = info.m_rotation;
+    w.suspension = info.m_raycastInfo.m_suspensionLength;
+    w.onGround = info.m_raycastInfo.m_isInContact;
+    w.skid = info.m_skidInfo;
+    return w;
+}
+
+float PhysicsWorld::ForwardSpeed(ColliderId body) const
+{
+    PhysicsVehicle* v = state->FindVehicle(body, "ForwardSpeed");
+    if (!v) return 0;
+    const btRigidBody* rb = v->ray->getRigidBody();
+    return float(rb->getLinearVelocity().dot(rb->getWorldTransform().getBasis().getColumn(2)));
 }
 
 // queries

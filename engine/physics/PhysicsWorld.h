@@ -67,6 +67,16 @@ public:
     uint32_t LastCollisionFlags(ColliderId id) const;
     std::function<void(const CharacterHit&)> onControllerHit;  // each collider touched; sees the state before the move
 
+    // vehicles: a dynamic body on ray-cast wheels, addressed by its collider
+    bool AddVehicle(ColliderId body, const VehicleDesc& desc);  // false on bad input or without a dynamic body
+    void RemoveVehicle(ColliderId body);                        // the body stays
+    bool HasVehicle(ColliderId body) const;
+    // Per wheel: engine force (newtons, positive forwards), brake force (newtons) and steering angle
+    // (radians, positive to the right); kept until set again.
+    void SetWheelInput(ColliderId body, int wheel, float engineForce, float brakeForce, float steering);
+    WheelState Wheel(ColliderId body, int wheel) const;  // after the last Step
+    float ForwardSpeed(ColliderId body) const;           // metres a second along the body's +Z
+
     // queries; casts never see layer 2 ("ignore raycast") whatever the mask
     std::optional<CastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask = ~0u,
                                    bool ignoreTriggers = false) const;

@@ -1,11 +1,13 @@
 #include "engine/vehicle/Vehicle.h"
 
 #include "engine/core/Registry.h"
+#include "engine/vehicle/CarController.h"
 #include "engine/vehicle/PedalButton.h"
 #include "engine/vehicle/SteeringWheel.h"
 
 void RegisterVehicleComponents()
 {
+    MF_REGISTER(CarController);
     MF_REGISTER(PedalButton);
     MF_REGISTER(SteeringWheel);
 }
