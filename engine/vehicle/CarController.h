@@ -42,11 +42,11 @@ public:
     float rollInfluence = 0.1f;
 
     // engine, brakes and steering
-    float maxEngineForce = 5200;  // newtons at the wheels in first gear
-    float maxBrakeForce = 7000;   // newtons, all wheels together
-    float maxSpeed = 60;          // km/h forwards
-    float maxReverseSpeed = 16;   // km/h backwards
-    float maxSteerAngle = 32;     // degrees at a standstill
+    float maxEngineForce = 5200;    // newtons at the wheels in first gear
+    float maxBrakeForce = 7000;     // newtons, all wheels together
+    float maxSpeed = 60;            // km/h forwards
+    float maxReverseSpeed = 16;     // km/h backwards
+    float maxSteerAngle = 32;       // degrees at a standstill
     float highSpeedSteerAngle = 9;  // degrees at maxSpeed
     float steerSpeed = 120;         // degrees a second the front wheels turn at
     float idleRpm = 800, maxRpm = 6000;
@@ -56,7 +56,7 @@ public:
     float minPitch = 0.6f, maxPitch = 1.8f;
 
     static inline std::function<DriverInput()> keyboardInput;  // what the keyboard type reads
-    DriverInput scriptInput;                                    // what the script type reads
+    DriverInput scriptInput;                                   // what the script type reads
 
     static inline Ref<CarController> current;  // the one made last
     static CarController* Current();           // that one, else the first in the scene
@@ -84,7 +84,8 @@ protected:
     void LateUpdate() override;  // wheels and engine sound
 
 private:
-    bool Attach();  // the wheels onto the chassis; false until the body is in the world
+    void TakeWheels();  // the wheel objects and where they stand at rest
+    bool Attach();      // the wheels onto the chassis; false until the body is in the world
     void Drive(const DriverInput& in);
     void Shift(float speedKmh);
     float GearRatio(int gear) const;
