@@ -34,8 +34,8 @@ struct Car {
     static VehicleDesc Wheels()
     {
         VehicleDesc v;
-        for (Vec3 p : {Vec3(-0.8f, 0.6f, 1.3f), Vec3(0.8f, 0.6f, 1.3f), Vec3(-0.8f, 0.6f, -1.3f),
-                       Vec3(0.8f, 0.6f, -1.3f)})
+        for (Vec3 p :
+             {Vec3(-0.8f, 0.6f, 1.3f), Vec3(0.8f, 0.6f, 1.3f), Vec3(-0.8f, 0.6f, -1.3f), Vec3(0.8f, 0.6f, -1.3f)})
             v.wheels.push_back(WheelDesc{p, 0.35f, 0.3f, p.z > 0});
         return v;
     }

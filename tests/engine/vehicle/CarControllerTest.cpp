@@ -52,7 +52,8 @@ protected:
         box->center = Vec3(0, 1.0f, 0);
         box->size = Vec3(1.8f, 1.2f, 4.1f);
         car->AddComponent<Rigidbody>()->mass = 1200;
-        const Vec3 corners[4] = {{-0.8f, 0.36f, 1.3f}, {0.8f, 0.36f, 1.3f}, {-0.8f, 0.36f, -1.3f}, {0.8f, 0.36f, -1.3f}};
+        const Vec3 corners[4] = {
+            {-0.8f, 0.36f, 1.3f}, {0.8f, 0.36f, 1.3f}, {-0.8f, 0.36f, -1.3f}, {0.8f, 0.36f, -1.3f}};
         Ref<GameObject> wheels[4];
         for (int i = 0; i < 4; ++i) {
             GameObject* w = GameObject::Create("Wheel");
@@ -214,7 +215,11 @@ TEST_F(CarTest, PlacesItsWheelsWhereTheyRunAndSteer)
     for (int i = 0; i < 4; ++i) {
         const WheelState w = car->Wheel(i);
         EXPECT_TRUE(w.onGround);
-        GameObject* wheel = (i == 0 ? car->wheelFL : i == 1 ? car->wheelFR : i == 2 ? car->wheelRL : car->wheelRR).Get();
+        GameObject* wheel = (i == 0   ? car->wheelFL
+                             : i == 1 ? car->wheelFR
+                             : i == 2 ? car->wheelRL
+                                      : car->wheelRR)
+                                .Get();
         EXPECT_LT(glm::length(wheel->transform().Position() - w.position), 1e-3f) << i;
         const Vec3 axle = wheel->transform().LocalRotation() * Vec3(1, 0, 0);  // spinning leaves it be
         if (i < 2) EXPECT_GT(axle.z, 0.1f) << "front wheels turned left";
