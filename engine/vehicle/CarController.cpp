@@ -34,6 +34,7 @@ void CarController::Describe(TypeInfo<CarController>& t)
     t.Field("controllerType", &CarController::controllerType)
         .Field("canControl", &CarController::canControl)
         .Field("engineRunning", &CarController::engineRunning)
+        .Field("model", &CarController::model)
         .Field("wheelFL", &CarController::wheelFL)
         .Field("wheelFR", &CarController::wheelFR)
         .Field("wheelRL", &CarController::wheelRL)
@@ -160,8 +161,14 @@ bool CarController::Attach()
     return true;
 }
 
+Vec3 CarController::SeenPosition() const { return model ? seen : transform().Position(); }
+
+Quat CarController::SeenRotation() const { return model ? seenRotation : transform().Rotation(); }
+
 void CarController::FixedUpdate()
 {
+    stepFrom = transform().Position();
+    stepFromRotation = transform().Rotation();
     if (!Physics::Installed() || !Attach()) return;
     speedKmh = Physics::World().ForwardSpeed(chassis) * kKmh;
     DriverInput in;
@@ -250,13 +257,30 @@ void CarController::Drive(const DriverInput& in)
 
 void CarController::LateUpdate()
 {
+    const Vec3 at = transform().Position();
+    const Quat facing = transform().Rotation();
+    // Game time since the last step, as a share of a step: how far to draw from the pose before it
+    // towards the pose after it. A jump (the car brought back to a save point) is drawn at once.
+    const float share =
+        std::clamp(float((Time::time - Time::fixedTime) / std::max(Time::fixedDeltaTime, 1e-4f)), 0.0f, 1.0f);
+    const bool jumped = glm::length(at - stepFrom) > std::max(maxSpeed / kKmh, 1.0f) * Time::fixedDeltaTime * 3;
+    seen = jumped ? at : glm::mix(stepFrom, at, share);
+    seenRotation = jumped ? facing : glm::slerp(stepFromRotation, facing, share);
+    if (GameObject* m = model.Get()) {
+        const Quat inverse = glm::inverse(facing);
+        m->transform().SetLocalPosition(inverse * (seen - at));
+        m->transform().SetLocalRotation(inverse * seenRotation);
+    }
     if (!chassis || !Physics::World().HasVehicle(chassis)) return;
     for (int i = 0; i < 4; ++i) {
         GameObject* w = wheelObjects[i].Get();
         if (!w) continue;
         const WheelState s = Physics::World().Wheel(chassis, i);
+        // Placed in the car's own frame, so that under the model they are drawn with it.
         Transform& t = w->transform();
-        t.SetPosition(s.position);
+        const Transform* parent = t.Parent();
+        const Vec3 local = glm::inverse(facing) * (s.position - at);
+        t.SetPosition(parent ? parent->TransformPoint(local) : s.position);
         t.SetLocalRotation(QuatEuler(0, glm::degrees(s.steering), 0) * QuatEuler(glm::degrees(s.spin), 0, 0) *
                            wheelRestRotation[i]);
     }

@@ -33,7 +33,11 @@ public:
     bool canControl = false;     // takes driving input
     bool engineRunning = false;  // the engine runs and can pull
 
-    // wheels: the objects moved to the wheels (children of the car, their rest places as placed)
+    // What is seen: `model` holds the body's parts and the wheel objects. The physics steps at its
+    // own rate, so the model is drawn between the last two steps' poses, smooth at any frame rate;
+    // the car's object itself (its colliders, triggers and what rides in it) stays on the step.
+    Ref<GameObject> model;
+    // wheels: the objects moved to the wheels (under the model, their rest places as placed)
     Ref<GameObject> wheelFL, wheelFR, wheelRL, wheelRR;
     float wheelRadius = 0.36f;
     float suspensionRest = 0.3f;  // the wheels' objects hang this far below their suspension's top
@@ -75,6 +79,8 @@ public:
     DriverInput Input() const { return applied; }
     bool OnGround() const;  // any wheel touches the ground
     WheelState Wheel(int i) const;
+    Vec3 SeenPosition() const;  // where the model is drawn this frame (follow cameras aim here)
+    Quat SeenRotation() const;
 
 protected:
     void OnCreate() override;
@@ -95,6 +101,10 @@ private:
     Vec3 wheelRest[4]{};  // the wheel objects' local places as made
     Quat wheelRestRotation[4]{};
     DriverInput applied;
+    Vec3 stepFrom{0};  // the car's pose before the last step
+    Quat stepFromRotation{1, 0, 0, 0};
+    Vec3 seen{0};
+    Quat seenRotation{1, 0, 0, 0};
     float steerAngle = 0;  // degrees now
     float speedKmh = 0;
     int gear = 0;

@@ -227,6 +227,37 @@ TEST_F(CarTest, PlacesItsWheelsWhereTheyRunAndSteer)
     }
 }
 
+TEST_F(CarTest, DrawsItsModelSmoothlyBetweenSteps)
+{
+    // At 60 frames a second over 50 steps a second, one frame in six has no step: the car's object
+    // stands still in it, while the model must go on moving by about the same each frame.
+    Ground();
+    CarController* car = MakeCar();
+    GameObject* model = GameObject::Create("Model");
+    model->transform().SetParent(&car->transform(), false);
+    car->model = model;
+    Drive(kGas, 4);
+    float least = 1e9f, most = 0, still = 0;
+    float last = model->transform().Position().z;
+    for (int i = 0; i < 60; ++i) {
+        const float root = car->transform().Position().z;
+        Engine::Frame(1.0 / 60);
+        const float z = model->transform().Position().z;
+        least = std::min(least, z - last);
+        most = std::max(most, z - last);
+        if (car->transform().Position().z == root) ++still;
+        last = z;
+        EXPECT_NEAR(glm::length(car->SeenPosition() - model->transform().Position()), 0, 1e-4f);
+    }
+    EXPECT_GE(still, 8);  // the object did stand still in some frames
+    EXPECT_GT(least, 0.6f * most);
+
+    // Brought back somewhere far, it is drawn there at once.
+    car->transform().SetPosition(Vec3(0, 0.05f, 500));
+    Engine::Frame(1.0 / 60);
+    EXPECT_GT(model->transform().Position().z, 499);
+}
+
 TEST_F(CarTest, TheCurrentCarIsTheLastMadeOrOneInTheScene)
 {
     Ground();
