@@ -3,6 +3,7 @@
 #include "game/ui/hud/HudFixture.h"
 
 #include "engine/audio/AudioListener.h"
+#include "engine/data/SceneManager.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/SphereCollider.h"
@@ -347,4 +348,54 @@ TEST_F(EnterExitTest, TheDoorShowsTheGetInButtonToThePlayerOnly)
     player->GetComponent<Mover>()->to = door + Vec3(-4, 0, 0);  // out of the door, still by the car
     Run(0.5);
     EXPECT_FALSE(gin->ActiveSelf());
+}
+
+namespace {
+class WorldFullCar : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        UseGameAssets();
+    }
+};
+}  // namespace
+
+// The world as it ships: the player walks to the car's door, gets in through the HUD's button and
+// out again, and the dashboard and chase camera show only in between.
+TEST_F(WorldFullCar, ThePlayerGetsInAtTheDoorAndOutAgain)
+{
+    ASSERT_TRUE(SceneManager::LoadScene("WorldFull"));
+    Frames(3);
+    auto* player = FindObjectOfType<EnterExitPlayer>();
+    auto* car = FindObjectOfType<EnterExitCar>();
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(car);
+    // What is tried here is getting in and out, not driving: a car template without a controller
+    // of its own is given a bare one.
+    if (!car->carController) car->carController = car->gameObject().AddComponent<CarController>();
+    ASSERT_TRUE(car->dashboard && car->carCamera) << "the world's dashboard and chase camera were found";
+    EXPECT_FALSE(car->dashboard->ActiveSelf());
+    EXPECT_FALSE(car->carCamera->ActiveSelf());
+    GuiManager* hud = GuiManager::myGuiManager.Get();
+    ASSERT_TRUE(hud);
+    EXPECT_FALSE(hud->btnCarIn->gameObject().ActiveSelf());
+
+    // Into the door trigger, as the first-person controller would put the player there.
+    GameObject& walker = player->gameObject();
+    const Vec3 door = car->transform().TransformPoint(Vec3(-1.75f, 0, 0.3f));
+    walker.GetComponent<CharacterController>()->Move(door + Vec3(0, 0.1f, 0) - walker.transform().Position());
+    Frames(3);
+    ASSERT_TRUE(hud->btnCarIn->gameObject().ActiveSelf());
+    ASSERT_TRUE(Click("btnCarIn"));
+    EXPECT_FALSE(walker.ActiveSelf());
+    EXPECT_TRUE(car->carCamera->ActiveSelf());
+    EXPECT_TRUE(car->dashboard->ActiveSelf());
+    EXPECT_EQ(CameraComponent::main(), ChaseCamera::Current()->cameraObject->GetComponent<CameraComponent>());
+    Frames(10);
+    ASSERT_TRUE(Click("btnCarOut"));
+    EXPECT_TRUE(walker.ActiveSelf());
+    EXPECT_FALSE(car->dashboard->ActiveSelf());
+    EXPECT_FALSE(car->carCamera->ActiveSelf());
+    EXPECT_TRUE(hud->btnCarIn->gameObject().ActiveSelf());
 }
