@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         VehicleTest::SetUp();
-        chase = Rig();
+        chase = MakeChaseRig();
     }
     void TearDown() override
     {

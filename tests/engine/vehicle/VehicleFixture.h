@@ -12,6 +12,22 @@
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/ChaseCamera.h"
 
+// A chase camera rig as the world scene has one: the rig, its pivot, the camera object under it.
+inline ChaseCamera* MakeChaseRig()
+{
+    GameObject* rig = GameObject::Create("ChaseCamera");
+    auto* chase = rig->AddComponent<ChaseCamera>();
+    GameObject* pivot = GameObject::Create("Pivot");
+    pivot->transform().SetParent(&rig->transform(), false);
+    GameObject* cam = GameObject::Create("Camera");
+    cam->transform().SetParent(&pivot->transform(), false);
+    cam->AddComponent<CameraComponent>();
+    cam->AddComponent<AudioListener>();
+    chase->pivot = pivot;
+    chase->cameraObject = cam;
+    return chase;
+}
+
 class VehicleTest : public EngineTest {
 protected:
     void SetUp() override
@@ -45,20 +61,5 @@ protected:
             body->useGravity = false;
         }
         return car;
-    }
-
-    static ChaseCamera* Rig()
-    {
-        GameObject* rig = GameObject::Create("ChaseCamera");
-        auto* chase = rig->AddComponent<ChaseCamera>();
-        GameObject* pivot = GameObject::Create("Pivot");
-        pivot->transform().SetParent(&rig->transform(), false);
-        GameObject* cam = GameObject::Create("Camera");
-        cam->transform().SetParent(&pivot->transform(), false);
-        cam->AddComponent<CameraComponent>();
-        cam->AddComponent<AudioListener>();
-        chase->pivot = pivot;
-        chase->cameraObject = cam;
-        return chase;
     }
 };

@@ -1,8 +1,8 @@
 // Getting into the car and out again: the player parked inside, the controls, camera, dashboard,
 // engine, HUD buttons and creature spawner switched both ways, and the door and hint triggers.
 #include "game/ui/hud/HudFixture.h"
+#include "engine/vehicle/VehicleFixture.h"
 
-#include "engine/audio/AudioListener.h"
 #include "engine/data/SceneManager.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
@@ -59,16 +59,7 @@ protected:
         ground->transform().SetPosition(Vec3(0, -0.5f, 0));
         ground->AddComponent<BoxCollider>()->size = Vec3(200, 1, 200);
 
-        GameObject* rig = GameObject::Create("ChaseCamera");
-        chase = rig->AddComponent<ChaseCamera>();
-        GameObject* pivot = GameObject::Create("Pivot");
-        pivot->transform().SetParent(&rig->transform(), false);
-        GameObject* cam = GameObject::Create("Camera");
-        cam->transform().SetParent(&pivot->transform(), false);
-        cam->AddComponent<CameraComponent>();
-        cam->AddComponent<AudioListener>();
-        chase->pivot = pivot;
-        chase->cameraObject = cam;
+        chase = MakeChaseRig();
 
         GameObject* board = GameObject::Create("Dashboard");
         dashboard = board->AddComponent<Dashboard>();
