@@ -29,7 +29,7 @@ void InstallGame(ServiceOptions&)
 {
     for (void (*reset)() :
          {ResetSavedStatics, ResetLoadingStatics, ResetGameUiStatics, ResetMenusStatics, ResetPlayerStatics,
-          ResetFlowStatics, ResetVehicleInputStatics, ResetHudStatics, ResetMushroomsStatics})
+          ResetFlowStatics, ResetVehicleInputStatics, ResetHudStatics, ResetMushroomsStatics, ResetVehicleStatics})
         Engine::OnWorldEnd(reset);
 }
 

@@ -25,6 +25,14 @@ inline Quat QuatEuler(float xDeg, float yDeg, float zDeg)
            glm::angleAxis(glm::radians(zDeg), Vec3(0, 0, 1));
 }
 
+// The turn from one heading to another the shorter way round, degrees in -180..180.
+inline float DeltaAngle(float fromDeg, float toDeg)
+{
+    float d = toDeg - fromDeg;
+    d = glm::clamp(d - glm::floor(d / 360) * 360, 0.0f, 360.0f);
+    return d > 180 ? d - 360 : d;
+}
+
 // The point of triangle (a, b, c) closest to p.
 inline Vec3 ClosestOnTriangle(Vec3 p, Vec3 a, Vec3 b, Vec3 c)
 {

@@ -6,3 +6,9 @@ void VehicleSettings::Reset()
     pedalRiseRate = kPedalRiseRate;
     pedalFallRate = kPedalFallRate;
 }
+
+VehicleSettings& VehicleSettings::Instance()
+{
+    static VehicleSettings settings;
+    return settings;
+}

@@ -10,5 +10,6 @@ struct VehicleSettings {
     static inline bool keepEnginesAlive = kKeepEnginesAlive;
     static inline float pedalRiseRate = kPedalRiseRate;
     static inline float pedalFallRate = kPedalFallRate;
-    static void Reset();  // back to the k values
+    static void Reset();                 // back to the k values
+    static VehicleSettings& Instance();  // the settings object; its fields are the statics above
 };

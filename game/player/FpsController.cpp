@@ -93,6 +93,13 @@ void FpsController::Start()
     m_Ready = true;
 }
 
+// A player switched off and put somewhere else (out of the car) faces the way it was put: the look
+// turns on from there instead of back to where it looked before.
+void FpsController::OnEnable()
+{
+    if (m_Ready) m_MouseLook.m_CharacterTargetRot = transform().LocalRotation();
+}
+
 // The player's own camera comes first, so that another camera tagged "MainCamera" elsewhere in the
 // world does not take the look and the bob.
 CameraComponent* FpsController::FindCamera() const

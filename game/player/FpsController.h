@@ -52,6 +52,7 @@ public:
 protected:
     void OnCreate() override;
     void Start() override;
+    void OnEnable() override;
     void Update() override;
     void FixedUpdate() override;
     void OnControllerHit(const ControllerHit& hit) override;

@@ -15,12 +15,7 @@ void SmoothFollow::Describe(TypeInfo<SmoothFollow>& t)
         .Field("heightDamping", &SmoothFollow::heightDamping);
 }
 
-float SmoothFollow::ShorterTurn(float from, float to)
-{
-    float d = to - from;
-    d = std::clamp(d - std::floor(d / 360) * 360, 0.0f, 360.0f);
-    return d > 180 ? d - 360 : d;
-}
+float SmoothFollow::ShorterTurn(float from, float to) { return DeltaAngle(from, to); }
 
 void SmoothFollow::LateUpdate()
 {

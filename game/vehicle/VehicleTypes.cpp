@@ -1,5 +1,9 @@
 #include "game/vehicle/VehicleTypes.h"
 
+#include "game/vehicle/CarDoorScript.h"
+#include "game/vehicle/CarLabelTrigger.h"
+#include "game/vehicle/EnterExitCar.h"
+#include "game/vehicle/EnterExitPlayer.h"
 #include "game/vehicle/FollowTarget.h"
 #include "game/vehicle/SmoothFollow.h"
 
@@ -7,4 +11,10 @@ void RegisterVehicleTypes()
 {
     MF_REGISTER(SmoothFollow);
     MF_REGISTER(FollowTarget);
+    MF_REGISTER(EnterExitPlayer);
+    MF_REGISTER(EnterExitCar);
+    MF_REGISTER(CarDoorScript);
+    MF_REGISTER(CarLabelTrigger);
 }
+
+void ResetVehicleStatics() { EnterExitPlayer::handingOver = nullptr; }

@@ -4,4 +4,5 @@ void ResetSavedStatics()
 {
     MushroomCounter::current = nullptr;
     HudDisplay::current = nullptr;
+    CreatureSpawns::current = nullptr;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // What the world's lower parts read and show through whoever holds them: the running mushroom count
-// (a save at a save point writes it) and the HUD (the saving panel of a save, the game-over panel
-// and the damage overlay of the player's health). Each is a singleton behaviour held by Ref, so it
-// reads empty once its object is gone and nothing calls into a destroyed object. With no counter a
-// save keeps the stored count; with no HUD nothing shows.
+// (a save at a save point writes it), the HUD (the saving panel of a save, the game-over panel
+// and the damage overlay of the player's health) and the creature spawner (stopped while the car
+// is driven and after a continue). Each is a singleton behaviour held by Ref, so it reads empty
+// once its object is gone and nothing calls into a destroyed object. With no counter a save keeps
+// the stored count; with no HUD nothing shows; with no spawner there are no creatures to stop.
 
 #include "engine/core/Behaviour.h"
 
@@ -21,4 +22,11 @@ public:
     virtual void SetDamage(float a) = 0;    // the full-screen damage overlay's opacity, 0..1
 };
 
-void ResetSavedStatics();  // when the world ends: no counter, no display
+class CreatureSpawns : public Behaviour {
+public:
+    static inline Ref<CreatureSpawns> current;  // the creature spawner of this world; it sets itself on waking
+    virtual void StopSpawn() = 0;               // no more spawning, and every creature it made removed
+    virtual void StartSpawn() = 0;              // spawning again, the first a moment later
+};
+
+void ResetSavedStatics();  // when the world ends: no counter, no display, no spawner

@@ -1,0 +1,16 @@
+#include "game/vehicle/CarDoorScript.h"
+
+#include "engine/physics/Collider.h"
+#include "game/ui/hud/GuiManager.h"
+
+void CarDoorScript::OnTriggerEnter(Collider& other)
+{
+    if (!other.gameObject().CompareTag("Player")) return;
+    if (GuiManager* hud = GuiManager::myGuiManager.Get()) hud->ShowCarIn(true);
+}
+
+void CarDoorScript::OnTriggerExit(Collider& other)
+{
+    if (!other.gameObject().CompareTag("Player")) return;
+    if (GuiManager* hud = GuiManager::myGuiManager.Get()) hud->ShowCarIn(false);
+}

@@ -1,0 +1,10 @@
+#include "game/vehicle/CarLabelTrigger.h"
+
+#include "engine/physics/Collider.h"
+#include "game/ui/hud/GuiManager.h"
+
+void CarLabelTrigger::OnTriggerEnter(Collider& other)
+{
+    if (!other.gameObject().CompareTag("Player")) return;
+    if (GuiManager* hud = GuiManager::myGuiManager.Get()) hud->ShowCarLabel();
+}
