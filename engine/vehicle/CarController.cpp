@@ -161,9 +161,36 @@ bool CarController::Attach()
     return true;
 }
 
-Vec3 CarController::SeenPosition() const { return model ? seen : transform().Position(); }
+void CarController::Seen(Vec3& position, Quat& rotation) const
+{
+    position = transform().Position();
+    rotation = transform().Rotation();
+    if (!model) return;
+    // Game time since the last step, as a share of a step: how far to draw from the pose before it
+    // towards the pose after it. A jump (the car brought back to a save point) is drawn at once.
+    const float share =
+        std::clamp(float((Time::time - Time::fixedTime) / std::max(Time::fixedDeltaTime, 1e-4f)), 0.0f, 1.0f);
+    const bool jumped = glm::length(position - stepFrom) > std::max(maxSpeed / kKmh, 1.0f) * Time::fixedDeltaTime * 3;
+    if (jumped) return;
+    position = glm::mix(stepFrom, position, share);
+    rotation = glm::slerp(stepFromRotation, rotation, share);
+}
 
-Quat CarController::SeenRotation() const { return model ? seenRotation : transform().Rotation(); }
+Vec3 CarController::SeenPosition() const
+{
+    Vec3 p;
+    Quat r;
+    Seen(p, r);
+    return p;
+}
+
+Quat CarController::SeenRotation() const
+{
+    Vec3 p;
+    Quat r;
+    Seen(p, r);
+    return r;
+}
 
 void CarController::FixedUpdate()
 {
@@ -259,13 +286,9 @@ void CarController::LateUpdate()
 {
     const Vec3 at = transform().Position();
     const Quat facing = transform().Rotation();
-    // Game time since the last step, as a share of a step: how far to draw from the pose before it
-    // towards the pose after it. A jump (the car brought back to a save point) is drawn at once.
-    const float share =
-        std::clamp(float((Time::time - Time::fixedTime) / std::max(Time::fixedDeltaTime, 1e-4f)), 0.0f, 1.0f);
-    const bool jumped = glm::length(at - stepFrom) > std::max(maxSpeed / kKmh, 1.0f) * Time::fixedDeltaTime * 3;
-    seen = jumped ? at : glm::mix(stepFrom, at, share);
-    seenRotation = jumped ? facing : glm::slerp(stepFromRotation, facing, share);
+    Vec3 seen;
+    Quat seenRotation;
+    Seen(seen, seenRotation);
     if (GameObject* m = model.Get()) {
         const Quat inverse = glm::inverse(facing);
         m->transform().SetLocalPosition(inverse * (seen - at));

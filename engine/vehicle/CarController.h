@@ -80,7 +80,7 @@ public:
     bool OnGround() const;  // any wheel touches the ground
     WheelState Wheel(int i) const;
     Vec3 SeenPosition() const;  // where the model is drawn this frame (follow cameras aim here)
-    Quat SeenRotation() const;
+    Quat SeenRotation() const;  // the object's own pose without a model
 
 protected:
     void OnCreate() override;
@@ -90,6 +90,7 @@ protected:
     void LateUpdate() override;  // wheels and engine sound
 
 private:
+    void Seen(Vec3& position, Quat& rotation) const;
     void TakeWheels();  // the wheel objects and where they stand at rest
     bool Attach();      // the wheels onto the chassis; false until the body is in the world
     void Drive(const DriverInput& in);
@@ -103,8 +104,6 @@ private:
     DriverInput applied;
     Vec3 stepFrom{0};  // the car's pose before the last step
     Quat stepFromRotation{1, 0, 0, 0};
-    Vec3 seen{0};
-    Quat seenRotation{1, 0, 0, 0};
     float steerAngle = 0;  // degrees now
     float speedKmh = 0;
     int gear = 0;

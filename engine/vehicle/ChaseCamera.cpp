@@ -7,6 +7,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/CameraComponent.h"
+#include "engine/vehicle/CarController.h"
 #include "engine/vehicle/Vehicle.h"
 
 #include <algorithm>
@@ -112,6 +113,12 @@ void ChaseCamera::CarPose(Vec3& position, Quat& rotation) const
     const Transform& car = playerCar->transform();
     position = car.Position();
     rotation = car.Rotation();
+    // A car drawn between its steps is followed where it is drawn.
+    if (const CarController* controller = playerCar->GetComponent<CarController>(); controller && controller->model) {
+        position = controller->SeenPosition();
+        rotation = controller->SeenRotation();
+        return;
+    }
     const Rigidbody* body = playerCar->GetComponent<Rigidbody>();
     if (!body || !body->Enabled() || body->isKinematic || !Physics::Installed()) return;
     // The transform stands where the last physics step left the car; the frame is this far later.

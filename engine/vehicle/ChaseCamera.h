@@ -7,7 +7,8 @@
 // wraps to third person once the switch count passes the last one.
 //
 // The car moves at the physics step while frames come at their own rate, so the camera follows
-// the car's pose carried forward by its velocity to the frame's time, and damps towards it.
+// the car where its controller draws it between steps (or, for a car without one, its pose carried
+// forward by its velocity to the frame's time), and damps towards it.
 
 #include "engine/core/Behaviour.h"
 
@@ -59,7 +60,7 @@ protected:
     void LateUpdate() override;  // places the camera
 
 private:
-    void CarPose(Vec3& position, Quat& rotation) const;  // carried forward to this frame's time
+    void CarPose(Vec3& position, Quat& rotation) const;  // as seen at this frame's time
     Vec3 KeepClear(Vec3 from, Vec3 wanted) const;        // pulled in and kept above the ground
 
     Ref<GameObject> playerCar;
