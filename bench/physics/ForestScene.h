@@ -58,12 +58,13 @@ struct Forest {
             world.AddBody(id, BodyDesc{.mass = 5});
             bodies.push_back(id);
         }
-        // Trunks stand anywhere but on the character's circle (radius 20 about the origin).
+        // Trunks stand anywhere but on the character's circle (radius 20 about the origin) and on a
+        // car's ring (radius 36).
         std::mt19937 trunkRng(13);
         std::uniform_real_distribution<float> wide(-60, 60), thickness(0.2f, 0.5f);
         while (int(trunks.size()) < trunkCount) {
             float x = wide(trunkRng), z = wide(trunkRng), r = thickness(trunkRng);
-            if (std::abs(std::hypot(x, z) - 20) < 2) continue;
+            if (std::abs(std::hypot(x, z) - 20) < 2 || std::abs(std::hypot(x, z) - 36) < 4) continue;
             Trunk t{Vec3(x, Terrain(x, z) - 0.5f, z), r, 8};
             trunks.push_back(t);
             ColliderDesc d{.shape = ColliderShape::Capsule(r, t.height), .userId = uint64_t(5000 + trunks.size())};

@@ -1,6 +1,7 @@
 // One frame of a forest world as the game runs it at 50 Hz: the physics fixed step (a walking
 // character with its ground probe, 300 trigger volumes, 50 loose bodies and 300 trunks on a
-// heightfield) and one update of 20 navigation agents walking the same ground.
+// heightfield) and one update of 20 navigation agents walking the same ground; and the same with a
+// car driving round the hills on its four ray-cast wheels.
 
 #include "bench/physics/ForestScene.h"
 #include "engine/nav/NavBaker.h"
@@ -93,6 +94,57 @@ void BM_WorldFrame(benchmark::State& state)
     state.counters["triggerEvents"] = benchmark::Counter(double(world.physics.events));
 }
 BENCHMARK(BM_WorldFrame)->Arg(0)->Arg(1)->ArgName("bodiesAwake")->Unit(benchmark::kMicrosecond);
+
+// A 1200 kg car as the game's template makes it, held on a ring of radius 36 round the middle (clear
+// of the walker's ring and of the trunks) at about 40 km/h by steering at a point ahead on the ring.
+struct Car {
+    static constexpr float kRing = 36;
+    PhysicsWorld& world;
+    ColliderId body;
+
+    explicit Car(PhysicsWorld& w) : world(w)
+    {
+        ColliderDesc d{.shape = ColliderShape::Box(Vec3(1.8f, 1.2f, 4.1f)), .center = Vec3(0, 1.0f, 0), .userId = 300};
+        body = world.AddCollider(d, Vec3(kRing, Terrain(kRing, 0) + 0.3f, 0));
+        world.AddBody(body, BodyDesc{.mass = 1200, .angularDrag = 0.3f});
+        VehicleDesc v;
+        for (Vec3 p :
+             {Vec3(-0.8f, 0.58f, 1.3f), Vec3(0.8f, 0.58f, 1.3f), Vec3(-0.8f, 0.58f, -1.3f), Vec3(0.8f, 0.58f, -1.3f)})
+            v.wheels.push_back(WheelDesc{p, 0.36f, 0.3f, p.z > 0});
+        world.AddVehicle(body, v);
+    }
+
+    void Drive()
+    {
+        const Vec3 p = world.Position(body);
+        const float a = std::atan2(p.z, p.x) + 0.25f;  // about 9 m ahead, anticlockwise
+        const Vec3 aim(std::cos(a) * kRing, 0, std::sin(a) * kRing);
+        const Vec3 local = glm::inverse(world.Rotation(body)) * (aim - p);
+        const float steer = std::clamp(std::atan2(local.x, local.z), -0.5f, 0.5f);
+        const float gas = world.ForwardSpeed(body) < 11 ? 1000.0f : 0.0f;
+        for (int i = 0; i < 4; ++i) world.SetWheelInput(body, i, gas, 0, i < 2 ? steer : 0.0f);
+    }
+};
+
+void BM_WorldFrameWithCar(benchmark::State& state)
+{
+    World world(false);
+    Car car(world.physics.world);
+    for (int i = 0; i < 500; ++i) {  // 10 s: up to speed
+        car.Drive();
+        world.Frame();
+    }
+    state.counters["warmKmh"] = world.physics.world.ForwardSpeed(car.body) * 3.6;
+    state.counters["upright"] = (world.physics.world.Rotation(car.body) * Vec3(0, 1, 0)).y;
+    for (auto _ : state) {
+        car.Drive();
+        world.Frame();
+    }
+    const Vec3 p = world.physics.world.Position(car.body);
+    state.counters["speedKmh"] = world.physics.world.ForwardSpeed(car.body) * 3.6;
+    state.counters["offRing"] = std::abs(std::hypot(p.x, p.z) - Car::kRing);
+}
+BENCHMARK(BM_WorldFrameWithCar)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,14 +1,16 @@
-// The world as the game runs it, headless: loading "WorldFull" to its first playable frame, and the
-// cost of a frame while the player walks, and the mushrooms' own per-fill and per-frame work.
+// The world as the game runs it, headless: loading "WorldFull" to its first playable frame, the cost
+// of a frame while the player walks or drives, and the mushrooms' own per-fill and per-frame work.
 #include "app/Platform.h"
 #include "engine/controls/Controls.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneManager.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/CameraComponent.h"
+#include "engine/vehicle/CarController.h"
 #include "game/menus/WorldMap.h"
 #include "game/mushrooms/FpsMushroomController.h"
 #include "game/mushrooms/Mushroom.h"
@@ -162,6 +164,48 @@ void BM_FrameWhileWalking(benchmark::State& state)
     state.counters["mushrooms_out"] = double(Engine::FindObjectsOfType<Mushroom>().size());
 }
 BENCHMARK(BM_FrameWhileWalking)->Unit(benchmark::kMicrosecond);
+
+// A frame while the car drives at its top speed along the road east of the first save point, through
+// the forest, the player in it (hidden); back at the start of the stretch once past its end.
+void BM_FrameWhileDriving(benchmark::State& state)
+{
+    World w;
+    if (!Loaded(state, w)) return;
+    CarController* car = CarController::Current();
+    GameObject* player = GameObject::FindWithTag("Player");
+    if (!car || !player) {
+        state.SkipWithError("no car or player");
+        return;
+    }
+    player->SetActive(false);
+    car->controllerType = CarController::ControllerType::Script;
+    car->canControl = true;
+    car->StartEngine();
+    car->scriptInput = DriverInput{1, 0, 0};
+    const Vec3 start = car->transform().Position() + Vec3(40, 0, 0);
+    auto* body = car->GetComponent<Rigidbody>();
+    auto restart = [&] {
+        car->transform().SetPositionAndRotation(start, QuatEuler(0, 90, 0));
+        body->SetVelocity(Vec3(60 / 3.6f, 0, 0));
+        body->SetAngularVelocity(Vec3(0));
+    };
+    restart();
+    for (int i = 0; i < 60; ++i) Engine::Frame(1.0 / 60);
+    double slowest = 0, fastest = 1e9;
+    for (auto _ : state) {
+        if (car->transform().Position().x > start.x + 90) {
+            state.PauseTiming();
+            restart();
+            state.ResumeTiming();
+        }
+        Engine::Frame(1.0 / 60);
+        slowest = std::max(slowest, double(car->Speed()));
+        fastest = std::min(fastest, double(car->Speed()));
+    }
+    state.counters["kmhLow"] = fastest;
+    state.counters["kmhHigh"] = slowest;
+}
+BENCHMARK(BM_FrameWhileDriving)->Unit(benchmark::kMicrosecond);
 
 // The first mushroom spot of the loaded world, after its first check has filled it.
 MushroomSpawner* FirstSpot(benchmark::State& state)

@@ -31,6 +31,8 @@ struct WheelRaycaster : btVehicleRaycaster {
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override
     {
         RayCallback cb(filter, from, to);
+        // Bullet's default convex ray test: the GJK one loses short rays against long boxes.
+        cb.m_flags &= ~btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
         world->rayTest(from, to, cb);
         if (!cb.hasHit()) return nullptr;
         result.m_hitPointInWorld = cb.m_hitPointWorld;
@@ -987,8 +989,11 @@ WheelState PhysicsWorld::Wheel(ColliderId body, int wheel) const
 {
     PhysicsVehicle* v = state->FindVehicle(body, "Wheel");
     if (!v || wheel < 0 || wheel >= v->ray->getNumWheels()) return {};
+    // Placing the wheel on the body's pose now also clears Bullet's contact flag: keep the step's.
+    btWheelInfo& info = v->ray->getWheelInfo(wheel);
+    const bool contact = info.m_raycastInfo.m_isInContact;
     v->ray->updateWheelTransform(wheel, false);
-    const btWheelInfo& info = v->ray->getWheelInfo(wheel);
+    info.m_raycastInfo.m_isInContact = contact;
     WheelState w;
     w.position = ToVec3(info.m_worldTransform.getOrigin());
     w.steering = info.m_steering;

@@ -20,12 +20,12 @@ struct EnumNames<CarController::ControllerType> {
 };
 
 namespace {
-constexpr float kKmh = 3.6f;            // km/h in a metre a second
-constexpr float kStopped = 1.5f;        // km/h under which a car with no gas is held on its brakes
-constexpr float kRollingBrake = 0.04f;  // share of the brakes that stands for rolling resistance when coasting
-constexpr float kAirDrag = 0.45f;       // newtons per (metre a second) squared
-constexpr float kReverseForce = 0.6f;   // share of first gear's pull in reverse
-constexpr float kLimiterBand = 5;       // km/h below the top speed over which the pull fades out
+constexpr float kKmh = 3.6f;           // km/h in a metre a second
+constexpr float kStopped = 1.5f;       // km/h under which a car with no gas is held on its brakes
+constexpr float kRollingBrake = 0.1f;  // share of the brakes that stands for rolling resistance and engine drag
+constexpr float kAirDrag = 0.45f;      // newtons per (metre a second) squared
+constexpr float kReverseForce = 0.6f;  // share of first gear's pull in reverse
+constexpr float kLimiterBand = 5;      // km/h below the top speed over which the pull fades out
 constexpr float kUpshift = 0.85f, kDownshift = 0.35f;  // shares of the rev range
 }  // namespace
 
@@ -34,6 +34,7 @@ void CarController::Describe(TypeInfo<CarController>& t)
     t.Field("controllerType", &CarController::controllerType)
         .Field("canControl", &CarController::canControl)
         .Field("engineRunning", &CarController::engineRunning)
+        .Field("model", &CarController::model)
         .Field("wheelFL", &CarController::wheelFL)
         .Field("wheelFR", &CarController::wheelFR)
         .Field("wheelRL", &CarController::wheelRL)
@@ -69,15 +70,25 @@ CarController* CarController::Current()
 void CarController::OnCreate()
 {
     current = this;
+    rpm = idleRpm;
+}
+
+void CarController::TakeWheels()
+{
+    // Once: later the wheel objects stand wherever the suspension has them.
+    if (wheelsSet) return;
+    wheelsSet = true;
     const Ref<GameObject>* wheels[4] = {&wheelFL, &wheelFR, &wheelRL, &wheelRR};
     for (int i = 0; i < 4; ++i) {
         wheelObjects[i] = *wheels[i];
-        if (GameObject* w = wheels[i]->Get()) {
-            wheelRest[i] = transform().InverseTransformPoint(w->transform().Position());
-            wheelRestRotation[i] = w->transform().LocalRotation();
+        GameObject* w = wheels[i]->Get();
+        if (!w) {
+            Log::Error("CarController: " + gameObject().name + " has no wheel object " + std::to_string(i));
+            continue;
         }
+        wheelRest[i] = transform().InverseTransformPoint(w->transform().Position());
+        wheelRestRotation[i] = w->transform().LocalRotation();
     }
-    rpm = idleRpm;
 }
 
 void CarController::OnDisable() { chassis = {}; }
@@ -124,6 +135,7 @@ bool CarController::Attach()
     auto* body = GetComponent<Rigidbody>();
     Collider* collider = body ? body->BodyCollider() : nullptr;
     if (!collider || !collider->Id() || body->isKinematic) return false;
+    TakeWheels();
     // The wheel objects stand where the wheels are with the car at rest on level ground, so each
     // suspension's top is its rest length above them, less what the car's weight squeezes it.
     const float sag = std::abs(Physics::gravity.y) / (4 * std::max(suspensionStiffness, 1.0f));
@@ -149,8 +161,14 @@ bool CarController::Attach()
     return true;
 }
 
+Vec3 CarController::SeenPosition() const { return model ? seen : transform().Position(); }
+
+Quat CarController::SeenRotation() const { return model ? seenRotation : transform().Rotation(); }
+
 void CarController::FixedUpdate()
 {
+    stepFrom = transform().Position();
+    stepFromRotation = transform().Rotation();
     if (!Physics::Installed() || !Attach()) return;
     speedKmh = Physics::World().ForwardSpeed(chassis) * kKmh;
     DriverInput in;
@@ -179,18 +197,21 @@ void CarController::Shift(float v)
     const float range = maxRpm - idleRpm;
     auto gearTop = [&](int g) { return maxSpeed * 1.1f * float(g) / float(top); };  // km/h at maxRpm
     auto revsIn = [&](int g, float speed) { return idleRpm + range * std::abs(speed) / gearTop(g); };
+    if (!engineRunning) {
+        gear = 0;
+        rpm = 0;
+        return;
+    }
     if (v < -0.5f) {
         gear = -1;
-        rpm = std::min(revsIn(1, v), maxRpm);
+        rpm = std::clamp(revsIn(1, v), idleRpm, maxRpm);
         return;
     }
     if (gear < 1) gear = 1;
     while (gear < top && revsIn(gear, v) > idleRpm + kUpshift * range) ++gear;
     while (gear > 1 && revsIn(gear, v) < idleRpm + kDownshift * range && revsIn(gear - 1, v) < maxRpm) --gear;
-    const float wanted = engineRunning ? revsIn(gear, v) + (maxRpm - idleRpm) * 0.15f * std::max(applied.gas, 0.0f)
-                                       : 0.0f;
-    rpm = engineRunning ? std::clamp(wanted, idleRpm, maxRpm) : 0.0f;
-    if (std::abs(v) < kStopped && applied.gas <= 0) gear = engineRunning ? 1 : 0;
+    // A little over what the wheels turn it at while the gas is down: the clutch slips.
+    rpm = std::clamp(revsIn(gear, v) + range * 0.15f * std::max(applied.gas, 0.0f), idleRpm, maxRpm);
 }
 
 void CarController::Drive(const DriverInput& in)
@@ -200,19 +221,27 @@ void CarController::Drive(const DriverInput& in)
     const bool pulls = engineRunning;
     if (in.gas > 0.02f) {
         if (v < -kStopped) brake = in.gas;  // rolling back: gas brakes first
-        else if (pulls) engine = in.gas * maxEngineForce * GearRatio(gear) *
-                                 std::clamp((maxSpeed - v) / kLimiterBand, 0.0f, 1.0f);
+        else if (pulls)
+            engine = in.gas * maxEngineForce * GearRatio(gear) * std::clamp((maxSpeed - v) / kLimiterBand, 0.0f, 1.0f);
     } else if (in.gas < -0.02f || in.brake > 0.02f) {
         const float pedal = std::max(-in.gas, in.brake);
         if (v > kStopped) brake = pedal;  // rolling forwards: the pedal brakes
         else if (pulls && in.gas < 0)
-            engine = in.gas * maxEngineForce * kReverseForce *
-                     std::clamp((maxReverseSpeed + v) / kLimiterBand, 0.0f, 1.0f);
-    } else {
-        brake = std::abs(v) < kStopped ? 1.0f : kRollingBrake;  // coasting; held still once stopped
+            engine =
+                in.gas * maxEngineForce * kReverseForce * std::clamp((maxReverseSpeed + v) / kLimiterBand, 0.0f, 1.0f);
     }
-    const float mps = v / kKmh;
-    engine -= std::copysign(kAirDrag * mps * mps, mps);
+    // No one at the wheel: the hand brake. Nothing pulling or braking: rolling resistance and the
+    // engine's drag slow it, and once stopped it is held.
+    if (!canControl) brake = 1;
+    else if (engine == 0 && brake == 0) brake = std::abs(v) < kStopped ? 1.0f : kRollingBrake;
+
+    // Bullet's wheels brake only while no engine force acts on them, so the air's drag is taken off
+    // the pull rather than added as a force of its own.
+    if (engine != 0) {
+        const float mps = v / kKmh;
+        engine -= std::copysign(kAirDrag * mps * mps, engine);
+        brake = 0;
+    }
 
     // Steering eases towards the wheel's angle, less of it the faster the car goes.
     const float reach = std::lerp(maxSteerAngle, highSpeedSteerAngle, std::clamp(std::abs(v) / maxSpeed, 0.0f, 1.0f));
@@ -228,13 +257,30 @@ void CarController::Drive(const DriverInput& in)
 
 void CarController::LateUpdate()
 {
+    const Vec3 at = transform().Position();
+    const Quat facing = transform().Rotation();
+    // Game time since the last step, as a share of a step: how far to draw from the pose before it
+    // towards the pose after it. A jump (the car brought back to a save point) is drawn at once.
+    const float share =
+        std::clamp(float((Time::time - Time::fixedTime) / std::max(Time::fixedDeltaTime, 1e-4f)), 0.0f, 1.0f);
+    const bool jumped = glm::length(at - stepFrom) > std::max(maxSpeed / kKmh, 1.0f) * Time::fixedDeltaTime * 3;
+    seen = jumped ? at : glm::mix(stepFrom, at, share);
+    seenRotation = jumped ? facing : glm::slerp(stepFromRotation, facing, share);
+    if (GameObject* m = model.Get()) {
+        const Quat inverse = glm::inverse(facing);
+        m->transform().SetLocalPosition(inverse * (seen - at));
+        m->transform().SetLocalRotation(inverse * seenRotation);
+    }
     if (!chassis || !Physics::World().HasVehicle(chassis)) return;
     for (int i = 0; i < 4; ++i) {
         GameObject* w = wheelObjects[i].Get();
         if (!w) continue;
         const WheelState s = Physics::World().Wheel(chassis, i);
+        // Placed in the car's own frame, so that under the model they are drawn with it.
         Transform& t = w->transform();
-        t.SetPosition(s.position);
+        const Transform* parent = t.Parent();
+        const Vec3 local = glm::inverse(facing) * (s.position - at);
+        t.SetPosition(parent ? parent->TransformPoint(local) : s.position);
         t.SetLocalRotation(QuatEuler(0, glm::degrees(s.steering), 0) * QuatEuler(glm::degrees(s.spin), 0, 0) *
                            wheelRestRotation[i]);
     }

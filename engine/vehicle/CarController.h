@@ -33,7 +33,11 @@ public:
     bool canControl = false;     // takes driving input
     bool engineRunning = false;  // the engine runs and can pull
 
-    // wheels: the objects moved to the wheels (children of the car, their rest places as placed)
+    // What is seen: `model` holds the body's parts and the wheel objects. The physics steps at its
+    // own rate, so the model is drawn between the last two steps' poses, smooth at any frame rate;
+    // the car's object itself (its colliders, triggers and what rides in it) stays on the step.
+    Ref<GameObject> model;
+    // wheels: the objects moved to the wheels (under the model, their rest places as placed)
     Ref<GameObject> wheelFL, wheelFR, wheelRL, wheelRR;
     float wheelRadius = 0.36f;
     float suspensionRest = 0.3f;  // the wheels' objects hang this far below their suspension's top
@@ -42,11 +46,11 @@ public:
     float rollInfluence = 0.1f;
 
     // engine, brakes and steering
-    float maxEngineForce = 5200;  // newtons at the wheels in first gear
-    float maxBrakeForce = 7000;   // newtons, all wheels together
-    float maxSpeed = 60;          // km/h forwards
-    float maxReverseSpeed = 16;   // km/h backwards
-    float maxSteerAngle = 32;     // degrees at a standstill
+    float maxEngineForce = 5200;    // newtons at the wheels in first gear
+    float maxBrakeForce = 7000;     // newtons, all wheels together
+    float maxSpeed = 60;            // km/h forwards
+    float maxReverseSpeed = 16;     // km/h backwards
+    float maxSteerAngle = 32;       // degrees at a standstill
     float highSpeedSteerAngle = 9;  // degrees at maxSpeed
     float steerSpeed = 120;         // degrees a second the front wheels turn at
     float idleRpm = 800, maxRpm = 6000;
@@ -56,7 +60,7 @@ public:
     float minPitch = 0.6f, maxPitch = 1.8f;
 
     static inline std::function<DriverInput()> keyboardInput;  // what the keyboard type reads
-    DriverInput scriptInput;                                    // what the script type reads
+    DriverInput scriptInput;                                   // what the script type reads
 
     static inline Ref<CarController> current;  // the one made last
     static CarController* Current();           // that one, else the first in the scene
@@ -75,6 +79,8 @@ public:
     DriverInput Input() const { return applied; }
     bool OnGround() const;  // any wheel touches the ground
     WheelState Wheel(int i) const;
+    Vec3 SeenPosition() const;  // where the model is drawn this frame (follow cameras aim here)
+    Quat SeenRotation() const;
 
 protected:
     void OnCreate() override;
@@ -84,7 +90,8 @@ protected:
     void LateUpdate() override;  // wheels and engine sound
 
 private:
-    bool Attach();  // the wheels onto the chassis; false until the body is in the world
+    void TakeWheels();  // the wheel objects and where they stand at rest
+    bool Attach();      // the wheels onto the chassis; false until the body is in the world
     void Drive(const DriverInput& in);
     void Shift(float speedKmh);
     float GearRatio(int gear) const;
@@ -94,6 +101,10 @@ private:
     Vec3 wheelRest[4]{};  // the wheel objects' local places as made
     Quat wheelRestRotation[4]{};
     DriverInput applied;
+    Vec3 stepFrom{0};  // the car's pose before the last step
+    Quat stepFromRotation{1, 0, 0, 0};
+    Vec3 seen{0};
+    Quat seenRotation{1, 0, 0, 0};
     float steerAngle = 0;  // degrees now
     float speedKmh = 0;
     int gear = 0;

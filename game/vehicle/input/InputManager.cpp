@@ -4,6 +4,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/device/Device.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/vehicle/CarController.h"
 #include "engine/vehicle/PedalButton.h"
 #include "engine/vehicle/SteeringWheel.h"
 
@@ -28,7 +29,13 @@ void InputManager::Describe(TypeInfo<InputManager>& t)
         .Op("SetCController", &InputManager::SetCController);
 }
 
-void InputManager::OnCreate() { myInput = this; }
+void InputManager::OnCreate()
+{
+    myInput = this;
+    // The car's keyboard controller type drives from these two numbers: gas y, the brake what of
+    // y is below 0, steering x.
+    CarController::keyboardInput = [] { return DriverInput{y, std::clamp(-y, 0.0f, 1.0f), x}; };
+}
 
 void InputManager::Start()
 {

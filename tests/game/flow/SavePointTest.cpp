@@ -157,7 +157,11 @@ TEST_F(SavePointTest, EnteringSavesThePointAndTheCountShowsThePanelAndBringsTheC
 {
     LoadWorld({{0, Vec3(0, 0, 0)}, {1, Vec3(40, 0, 0)}});
     GameObject* car = GameObject::Find("Car");
-    car->transform().SetPosition(Vec3(-80, 0, 60));  // driven off and left somewhere
+    // Driven off and left somewhere, still rolling down a bank on its side.
+    car->transform().SetPositionAndRotation(Vec3(-80, 3, 60), QuatEuler(0, 30, 70));
+    auto* body = car->GetComponent<Rigidbody>();
+    body->SetVelocity(Vec3(6, -1, 2));
+    body->SetAngularVelocity(Vec3(0, 0, 2));
     Frames(2);
     EXPECT_EQ(panels, 0) << "being placed at a save point does not save";
 
@@ -170,7 +174,10 @@ TEST_F(SavePointTest, EnteringSavesThePointAndTheCountShowsThePanelAndBringsTheC
     EXPECT_EQ(GameSaver::playerSPoint, 1);
     EXPECT_EQ(GameSaver::playerMushrooms, 12) << "the count at the moment of entering";
     EXPECT_EQ(SavePoint::currentSavePoint.Get(), PointNamed("SavePoint 1"));
-    ExpectAt(car, PointNamed("SavePoint 1")->carSpawnPoint.Get());
+    ExpectAt(car, PointNamed("SavePoint 1")->carSpawnPoint.Get());  // upright, facing the spot's way
+    const Vec3 v = body->velocity();
+    EXPECT_NEAR(glm::length(Vec3(v.x, 0, v.z)), 0, 0.05f) << "brought back at rest (settling on the ground)";
+    EXPECT_NEAR(glm::length(body->angularVelocity()), 0, 0.1f);
 }
 
 // After saving at a point it does not save again for 10 s of game time; a pause (time scale
