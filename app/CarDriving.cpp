@@ -1,14 +1,17 @@
 #include "app/CarDriving.h"
 
+#include "app/PlayerSteering.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/data/Resources.h"
 #include "engine/device/Device.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/PointerHandler.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/PedalButton.h"
 #include "engine/vehicle/SteeringWheel.h"
+#include "game/ui/hud/GuiManager.h"
 #include "game/vehicle/input/InputManager.h"
 
 #include <algorithm>
@@ -17,11 +20,17 @@
 
 namespace {
 constexpr float kKmh = 3.6f;
-constexpr double kReplanEvery = 1.0;  // seconds of game time between plans while off the route
-constexpr float kWheelStep = 60;      // degrees a finger moves round the wheel between two events
+constexpr double kReplanEvery = 1.0;   // seconds of game time between plans while off the route
+constexpr float kWheelStep = 60;       // degrees a finger moves round the wheel between two events
 constexpr float kTiltPerSteer = 0.5f;  // g sideways for full steering: the scheme steers by twice the tilt
 
 bool Shown(const Behaviour* b) { return b && b->IsActiveAndEnabled(); }
+
+GameObject* DoorOf(GameObject& car)
+{
+    Transform* door = car.transform().Find("DoorTrigger");
+    return door ? &door->gameObject() : nullptr;
+}
 
 std::string Point(Vec3 p)
 {
@@ -37,13 +46,33 @@ CarController* CarDriving::Driven()
     return car && car->canControl && car->IsActiveAndEnabled() ? car : nullptr;
 }
 
+void CarDriving::TeachSeekCar(PlayerSteering& steering)
+{
+    auto car = []() -> GameObject* {
+        CarController* c = CarController::Current();
+        return c ? &c->gameObject() : nullptr;
+    };
+    auto spot = [](GameObject& c) {
+        if (GameObject* door = DoorOf(c)) return door->transform().Position();
+        return c.transform().TransformPoint(Vec3(-kBesideDoor, 0, 0));
+    };
+    steering.namedTargets["Car"] = {car, spot};
+    steering.reachedRules.push_back([](GameObject& target) -> std::optional<bool> {
+        if (!target.GetComponent<CarController>() || !DoorOf(target)) return std::nullopt;
+        const GuiManager* gui = GuiManager::myGuiManager.Get();
+        const Button* getIn = gui ? gui->btnCarIn.Get() : nullptr;
+        return getIn && getIn->gameObject().ActiveInHierarchy();
+    });
+}
+
 bool CarDriving::ReadRoads(std::string& why)
 {
     if (!roadsRead) {
         roadsRead = true;
         std::string text;
         if (!Resources::ReadText(roadsFile, text, roadsTrouble)) roadsTrouble = "no roads to drive on: " + roadsTrouble;
-        else if (!roads.Read(Resources::Find(roadsFile), text, roadsTrouble)) roadsTrouble = "no roads to drive on: " + roadsTrouble;
+        else if (!roads.Read(Resources::Find(roadsFile), text, roadsTrouble))
+            roadsTrouble = "no roads to drive on: " + roadsTrouble;
         else if (roads.Empty()) roadsTrouble = "no roads to drive on: " + roadsFile + " holds none";
     }
     why = roadsTrouble;

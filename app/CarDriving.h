@@ -14,15 +14,20 @@
 
 class CarController;
 class PedalButton;
+class PlayerSteering;
 class SteeringWheel;
 
 class CarDriving {
 public:
-    RoadPursuit pursuit;         // how the car is driven along its route
-    float replanOffRoute = 10;   // metres off the route that plan it again from where the car is
+    RoadPursuit pursuit;        // how the car is driven along its route
+    float replanOffRoute = 10;  // metres off the route that plan it again from where the car is
     std::string roadsFile = "data/roads.json";
 
     static CarController* Driven();  // the current car while its controller takes input, else nullptr
+    // Makes "Car" a seek target: the current car, walked to at its door (the trigger "DoorTrigger"
+    // on its left) until the get-in button shows; a car without one, to 1.6 m left of its middle.
+    static void TeachSeekCar(PlayerSteering& steering);
+    static constexpr float kBesideDoor = 1.6f;
 
     SteerStep GoTo(float x, float z);  // to the road point nearest x, z, along the roads
     void Release();                    // every pedal and button up, the wheel let go, the phone level

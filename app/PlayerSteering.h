@@ -28,12 +28,13 @@ public:
         std::function<Vec3(GameObject&)> spot;
     };
     std::map<std::string, NamedTarget> namedTargets;
-    float reachDistance = 1.0f;             // seek: reached this near, horizontally
-    float arriveDistance = 1.5f;            // goto: arrived this near, horizontally
+    float reachDistance = 1.0f;   // seek: reached this near, horizontally
+    float arriveDistance = 1.5f;  // goto: arrived this near, horizontally
 
-    SteerStep Seek(const std::string& namePrefix);  // a named target, else the nearest active object whose name begins so
-    SteerStep GoTo(float x, float z);               // along the navigation mesh
-    void Release();                                 // every steering axis back to 0
+    SteerStep
+    Seek(const std::string& namePrefix);  // a named target, else the nearest active object whose name begins so
+    SteerStep GoTo(float x, float z);     // along the navigation mesh
+    void Release();                       // every steering axis back to 0
 
 private:
     struct Player {

@@ -116,8 +116,9 @@ bool RoadGraph::Read(const std::string& path, const std::string& text, std::stri
             line.push_back(p);
         }
         if (closed != (line.size() > 2 && line.front() == line.back())) {
-            error = DataError(path, place, closed ? "closed, yet its last point is not its first"
-                                                  : "not closed, yet its last point repeats its first");
+            error = DataError(path, place,
+                              closed ? "closed, yet its last point is not its first"
+                                     : "not closed, yet its last point repeats its first");
             return false;
         }
         roads.push_back(std::move(line));

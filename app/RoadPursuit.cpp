@@ -18,7 +18,8 @@ void RoadPursuit::SetRoute(std::vector<Vec3> points)
     segment = 0;
     along.assign(route.size(), 0);
     curvature.assign(route.size(), 0);
-    for (size_t i = 1; i < route.size(); ++i) along[i] = along[i - 1] + glm::length(Flat(route[i]) - Flat(route[i - 1]));
+    for (size_t i = 1; i < route.size(); ++i)
+        along[i] = along[i - 1] + glm::length(Flat(route[i]) - Flat(route[i - 1]));
     const size_t n = route.size();
     for (size_t i = 0; i < n; ++i) {
         const size_t a = i >= kCurveSpan ? i - kCurveSpan : 0, b = std::min(n - 1, i + kCurveSpan);

@@ -12,9 +12,9 @@ class RoadPursuit {
 public:
     // What the driver sees of the car at one moment.
     struct Car {
-        Vec2 position{0};     // world x, z
-        Vec2 forward{0, 1};   // x, z, unit
-        float speed = 0;      // m/s along forward, negative backwards
+        Vec2 position{0};    // world x, z
+        Vec2 forward{0, 1};  // x, z, unit
+        float speed = 0;     // m/s along forward, negative backwards
         float wheelbase = 2.6f;
         float steerReach = 32;  // degrees the front wheels turn at full steering, at this speed
     };
@@ -29,15 +29,15 @@ public:
         bool arrived = false;    // stopped within arriveDistance of the end: every pedal up
     };
 
-    float cruiseSpeed = 10;     // m/s on a straight road (36 km/h)
-    float lateralGrip = 2.5f;   // m/s² of sideways pull allowed round a bend
-    float braking = 2.5f;       // m/s² the speed plan slows down at
-    float lookAhead = 4;        // metres ahead on the route at a standstill
+    float cruiseSpeed = 10;      // m/s on a straight road (36 km/h)
+    float lateralGrip = 2.5f;    // m/s² of sideways pull allowed round a bend
+    float braking = 2.5f;        // m/s² the speed plan slows down at
+    float lookAhead = 4;         // metres ahead on the route at a standstill
     float lookAheadTime = 0.7f;  // and this many seconds of the speed further
-    float arriveDistance = 3;   // the end is reached this near, straight
-    float stoppedSpeed = 0.4f;  // m/s under which the car counts as stopped
-    float releaseBrake = 1.0f;  // m/s under which the brake comes up: a stopped car holds itself,
-                                // and the pedal held on would drive it backwards
+    float arriveDistance = 3;    // the end is reached this near, straight
+    float stoppedSpeed = 0.4f;   // m/s under which the car counts as stopped
+    float releaseBrake = 1.0f;   // m/s under which the brake comes up: a stopped car holds itself,
+                                 // and the pedal held on would drive it backwards
 
     void SetRoute(std::vector<Vec3> points);  // two or more; one point is a route to stand at
     const std::vector<Vec3>& Route() const { return route; }

@@ -16,11 +16,8 @@
 #include "engine/data/SceneManager.h"
 #include "engine/device/Device.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/ui/Button.h"
-#include "engine/vehicle/CarController.h"
 #include "game/menus/GameLocalization.h"
 #include "game/mushrooms/Mushroom.h"
-#include "game/ui/hud/GuiManager.h"
 #include "game/vehicle/input/InputManager.h"
 
 #include <chrono>
@@ -65,12 +62,6 @@ bool StartScene(std::string& name, std::string& error)
     return true;
 }
 
-// The car's door: the trigger on its left side in which the get-in button shows.
-GameObject* DoorOf(GameObject& car)
-{
-    Transform* door = car.transform().Find("DoorTrigger");
-    return door ? &door->gameObject() : nullptr;
-}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -147,22 +138,7 @@ int main(int argc, char** argv)
         const InputManager* input = InputManager::myInput.Get();
         return input && input->btnTake && input->btnTake->live && Mushroom::activeMushroom.Get() == &target;
     });
-    // "Car" is the car, sought at its door until the get-in button shows; a car without a door
-    // trigger is walked up to on its left, 1.6 m from its middle.
-    steering.namedTargets["Car"] = {[]() -> GameObject* {
-                                        CarController* car = CarController::Current();
-                                        return car ? &car->gameObject() : nullptr;
-                                    },
-                                    [](GameObject& car) {
-                                        if (GameObject* door = DoorOf(car)) return door->transform().Position();
-                                        return car.transform().TransformPoint(Vec3(-1.6f, 0, 0));
-                                    }};
-    steering.reachedRules.push_back([](GameObject& target) -> std::optional<bool> {
-        if (!target.GetComponent<CarController>() || !DoorOf(target)) return std::nullopt;
-        const GuiManager* gui = GuiManager::myGuiManager.Get();
-        const Button* getIn = gui ? gui->btnCarIn.Get() : nullptr;
-        return getIn && getIn->gameObject().ActiveInHierarchy();
-    });
+    CarDriving::TeachSeekCar(steering);
     CarDriving driving;
     actions.seek = [&steering](const std::string& name) { return steering.Seek(name); };
     // goto drives while the player drives the car, and walks otherwise.

@@ -4,9 +4,9 @@
 #include "GameFixture.h"
 
 #include "app/CarDriving.h"
+#include "app/PlayerSteering.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/PedalButton.h"
 #include "engine/vehicle/SteeringWheel.h"
@@ -47,7 +47,7 @@ protected:
         folder = fs::temp_directory_path() / ("mf-driving-" + std::to_string(::getpid()));
         fs::create_directories(folder / "data");
         std::ofstream(folder / "data" / "roads.json") << RoadsFile();
-        Resources::SetRoots({folder.string()});
+        Resources::SetRoots({folder.string(), MF_SOURCE_DIR "/assets"});
 
         GameObject* floor = GameObject::Create("Floor");
         floor->transform().SetPosition(Vec3(0, -0.5f, 0));
@@ -57,45 +57,23 @@ protected:
         for (Ref<PedalButton>* pedal : {&input->w, &input->s, &input->a, &input->d})
             *pedal = GameObject::Create("pedal")->AddComponent<PedalButton>();
         input->steeringWheelController = GameObject::Create("wheel")->AddComponent<SteeringWheel>();
-        // The car reads what the driving controls make of themselves, as the game wires it.
-        CarController::keyboardInput = [] {
-            DriverInput in;
-            in.gas = InputManager::y;
-            in.steer = InputManager::x;
-            return in;
-        };
     }
     void TearDown() override
     {
         driving.Release();
-        CarController::keyboardInput = nullptr;
         GameTest::TearDown();
         std::error_code ec;
         fs::remove_all(folder, ec);
     }
 
-    // A car of the game's size, standing on the road's start facing north, driven.
+    // The game's car, standing on the road's start facing north, driven with its engine running.
     CarController* AddCar(Vec3 at = Vec3(0, 0.05f, 0))
     {
-        GameObject* car = GameObject::Create("Car");
-        car->SetActive(false);
-        car->transform().SetPosition(at);
-        auto* box = car->AddComponent<BoxCollider>();
-        box->center = Vec3(0, 0.9f, 0);
-        box->size = Vec3(1.9f, 1.2f, 4.2f);
-        car->AddComponent<Rigidbody>()->mass = 1200;
-        auto* c = car->AddComponent<CarController>();
-        Ref<GameObject>* wheels[4] = {&c->wheelFL, &c->wheelFR, &c->wheelRL, &c->wheelRR};
-        const Vec3 places[4] = {{-0.88f, 0.36f, 1.35f}, {0.88f, 0.36f, 1.35f}, {-0.88f, 0.36f, -1.35f}, {0.88f, 0.36f, -1.35f}};
-        for (int i = 0; i < 4; ++i) {
-            GameObject* w = GameObject::Create("Wheel");
-            w->transform().SetParent(&car->transform(), false);
-            w->transform().SetLocalPosition(places[i]);
-            *wheels[i] = w;
-        }
+        const GameObject* car = Resources::LoadTemplate("Car");
+        EXPECT_TRUE(car);
+        auto* c = Instantiate(*car, at, QuatIdentity())->GetComponent<CarController>();
         c->canControl = true;
         c->engineRunning = true;
-        car->SetActive(true);
         Run(0.5);  // settled on its wheels
         return c;
     }
@@ -180,4 +158,89 @@ TEST_F(CarDrivingTest, WithoutRoadsOrTimeItSaysWhy)
 
     car->canControl = false;
     EXPECT_EQ(CarDriving::Driven(), nullptr);
+}
+
+// The world as the game starts it: the car at save point 0's car spot, taken over by the player
+// and driven along the build's roads to save point 1, then round the loop's bends to save point 2.
+class WorldDrive : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        UseGameAssets();
+    }
+    void TearDown() override
+    {
+        driving.Release();
+        GameTest::TearDown();
+    }
+    SteerStep Drive(float x, float z, double seconds)
+    {
+        SteerStep step;
+        for (int frame = 0; frame < int(seconds / kDt); ++frame) {
+            if ((step = driving.GoTo(x, z)).state != SteerStep::Going) return step;
+            Engine::Frame(kDt);
+        }
+        return step;
+    }
+    CarDriving driving;
+};
+
+TEST_F(WorldDrive, FromSavePointZeroToOneAndOnToTwo)
+{
+    ASSERT_TRUE(SceneManager::LoadScene("WorldFull"));
+    Run(3);  // the start pieces in, the car on its wheels
+    CarController* car = CarController::Current();
+    ASSERT_TRUE(car);
+    EXPECT_LT(glm::length(Vec2(car->transform().Position().x - 946, car->transform().Position().z - 1000)), 1);
+    // The player gets in: out of the way, the driving controls shown.
+    GameObject* player = GameObject::FindWithTag("Player");
+    ASSERT_TRUE(player);
+    player->SetActive(false);
+    car->canControl = true;
+    car->StartEngine();
+    InputManager::myInput->SetCarUI();
+
+    const double start = Time::time;
+    SteerStep end = Drive(1000, 1000, 30);
+    ASSERT_EQ(end.state, SteerStep::Arrived) << end.distance << " m left, " << end.note;
+    const Vec3 sp1 = car->transform().Position();
+    EXPECT_LT(glm::length(Vec2(sp1.x - 1000, sp1.z - 1000)), 3.5f);
+    EXPECT_LT(Time::time - start, 15);
+
+    end = Drive(1140, 1070, 90);
+    ASSERT_EQ(end.state, SteerStep::Arrived) << end.distance << " m left, " << end.note;
+    const Vec3 sp2 = car->transform().Position();
+    EXPECT_LT(glm::length(Vec2(sp2.x - 1140, sp2.z - 1070)), 3.5f);
+    EXPECT_GT(glm::dot(car->transform().Up(), Vec3(0, 1, 0)), 0.95f) << "on its wheels";
+}
+
+// seek Car from save point 0's player spot: past the car spot's marker (which is nearer and
+// whose name begins so too) to the car's left side, on its left whichever way it faces.
+TEST_F(WorldDrive, SeekCarWalksToTheCarsDoor)
+{
+    ASSERT_TRUE(SceneManager::LoadScene("WorldFull"));
+    Run(3);
+    CarController* car = CarController::Current();
+    ASSERT_TRUE(car);
+    PlayerSteering steering;
+    CarDriving::TeachSeekCar(steering);
+    const Transform& self = car->transform();
+    const Vec3 door = self.Position() - self.Right() * CarDriving::kBesideDoor;
+    SteerStep step;
+    for (int frame = 0; frame < int(20 / kDt) && (step = steering.Seek("Car")).state == SteerStep::Going; ++frame)
+        Engine::Frame(kDt);
+    steering.Release();
+    ASSERT_EQ(step.state, SteerStep::Arrived) << step.distance << " m left, " << step.note;
+    EXPECT_EQ(step.note, "\"Car\"");
+    const Vec3 feet = GameObject::FindWithTag("Player")->transform().Position();
+    EXPECT_LT(glm::length(Vec2(feet.x - door.x, feet.z - door.z)), 1.0f);
+
+    // With no car, seek Car fails at once, saying so.
+    car->gameObject().SetActive(false);
+    Engine::Destroy(&car->gameObject());
+    Run(0.1);
+    step = steering.Seek("Car");
+    EXPECT_EQ(step.state, SteerStep::Lost);
+    EXPECT_EQ(step.note, "no Car in the loaded scenes");
 }

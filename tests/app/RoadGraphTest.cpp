@@ -91,7 +91,8 @@ TEST(RoadGraph, BadRoadFilesAreRefusedWithThePlaceAndTheReason)
         {"{\"roads\": [{\"closed\": false}]}", "roads[0]: missing \"points\""},
         {"{\"roads\": [{\"closed\": false, \"points\": [1, 2, 3, 4]}]}", "roads[0].points: expected x, y, z"},
         {"{\"roads\": [{\"closed\": false, \"points\": [0, 0, 0, 1e9, 0, 0]}]}", "point 1 lies out of the world"},
-        {"{\"roads\": [{\"closed\": true, \"points\": [0, 0, 0, 2, 0, 0, 4, 0, 0]}]}", "its last point is not its first"},
+        {"{\"roads\": [{\"closed\": true, \"points\": [0, 0, 0, 2, 0, 0, 4, 0, 0]}]}",
+         "its last point is not its first"},
         {"{\"roads\": [{\"closed\": \"yes\", \"points\": [0, 0, 0, 2, 0, 0]}]}", "roads[0].closed"},
     };
     for (const Case& c : cases) {
@@ -119,5 +120,6 @@ TEST(RoadGraph, TheBuildsRoadsReadAndJoinTheSavePoints)
     EXPECT_LT(Flat(g.Point(sp1), {1000, 1000}), 1.5f);
     const std::vector<Vec3> route = g.Plan({946, 1000}, {1, 0}, sp1);
     EXPECT_NEAR(Length(route), 54, 3);
-    for (Vec2 sp : {Vec2(1140, 1070), Vec2(840, 1080)}) EXPECT_FALSE(g.Plan({946, 1000}, {1, 0}, g.Nearest(sp)).empty());
+    for (Vec2 sp : {Vec2(1140, 1070), Vec2(840, 1080)})
+        EXPECT_FALSE(g.Plan({946, 1000}, {1, 0}, g.Nearest(sp)).empty());
 }

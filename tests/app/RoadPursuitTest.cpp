@@ -42,11 +42,11 @@ TEST(RoadPursuit, SteersBackOntoTheRouteAndKeepsCruisingSpeedOnAStraight)
         Vec2 position, forward;
         float sign;  // of the steering
     } cases[] = {
-        {{-1.5f, 20}, {0, 1}, 1},        // left of the road, heading along it: steer right
-        {{1.5f, 20}, {0, 1}, -1},        // right of it: left
-        {{0, 20}, {0.3f, 1}, -1},        // on it, nosing right: left
-        {{0, 20}, {-0.3f, 1}, 1},        // nosing left: right
-        {{0, 20}, {0, -1}, 1},           // facing back the wrong way: full lock round
+        {{-1.5f, 20}, {0, 1}, 1},  // left of the road, heading along it: steer right
+        {{1.5f, 20}, {0, 1}, -1},  // right of it: left
+        {{0, 20}, {0.3f, 1}, -1},  // on it, nosing right: left
+        {{0, 20}, {-0.3f, 1}, 1},  // nosing left: right
+        {{0, 20}, {0, -1}, 1},     // facing back the wrong way: full lock round
     };
     for (const Case& c : cases) {
         const RoadPursuit::Command cmd = p.Step(At(c.position, c.forward, 5));

@@ -96,7 +96,8 @@ TEST(WorldGenerator, TheRoadsFileHoldsEveryCentreline)
         ASSERT_EQ(flat.size(), roads[r].size() * 3) << "road " << r;
         for (size_t i = 0; i < roads[r].size(); ++i)
             for (int k = 0; k < 3; ++k)
-                ASSERT_NEAR(flat[i * 3 + size_t(k)].get<float>(), roads[r][i][k], 0.0051f) << "road " << r << " point " << i;
+                ASSERT_NEAR(flat[i * 3 + size_t(k)].get<float>(), roads[r][i][k], 0.0051f)
+                    << "road " << r << " point " << i;
         if (road["closed"].get<bool>()) {
             ++closed;
             EXPECT_EQ(roads[r].front(), roads[r].back());
