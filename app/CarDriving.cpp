@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/data/Resources.h"
 #include "engine/device/Device.h"
+#include "engine/physics/Collider.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/PointerHandler.h"
 #include "engine/ui/RectTransform.h"
@@ -26,10 +27,22 @@ constexpr float kTiltPerSteer = 0.5f;  // g sideways for full steering: the sche
 
 bool Shown(const Behaviour* b) { return b && b->IsActiveAndEnabled(); }
 
-GameObject* DoorOf(GameObject& car)
+// The car's door trigger, anywhere under its root.
+GameObject* DoorOf(const Transform& t)
 {
-    Transform* door = car.transform().Find("DoorTrigger");
-    return door ? &door->gameObject() : nullptr;
+    for (int i = 0; i < t.ChildCount(); ++i) {
+        const Transform& child = *t.GetChild(i);
+        if (child.gameObject().name == "DoorTrigger") return &child.gameObject();
+        if (GameObject* deeper = DoorOf(child)) return deeper;
+    }
+    return nullptr;
+}
+
+// The middle of the door trigger's volume, where standing shows the get-in button.
+Vec3 DoorSpot(GameObject& door)
+{
+    const Collider* volume = door.GetComponent<Collider>();
+    return volume ? door.transform().TransformPoint(volume->center) : door.transform().Position();
 }
 
 std::string Point(Vec3 p)
@@ -53,12 +66,12 @@ void CarDriving::TeachSeekCar(PlayerSteering& steering)
         return c ? &c->gameObject() : nullptr;
     };
     auto spot = [](GameObject& c) {
-        if (GameObject* door = DoorOf(c)) return door->transform().Position();
+        if (GameObject* door = DoorOf(c.transform())) return DoorSpot(*door);
         return c.transform().TransformPoint(Vec3(-kBesideDoor, 0, 0));
     };
     steering.namedTargets["Car"] = {car, spot};
     steering.reachedRules.push_back([](GameObject& target) -> std::optional<bool> {
-        if (!target.GetComponent<CarController>() || !DoorOf(target)) return std::nullopt;
+        if (!target.GetComponent<CarController>() || !DoorOf(target.transform())) return std::nullopt;
         const GuiManager* gui = GuiManager::myGuiManager.Get();
         const Button* getIn = gui ? gui->btnCarIn.Get() : nullptr;
         return getIn && getIn->gameObject().ActiveInHierarchy();

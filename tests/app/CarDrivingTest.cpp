@@ -10,6 +10,7 @@
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/PedalButton.h"
 #include "engine/vehicle/SteeringWheel.h"
+#include "game/ui/hud/GuiManager.h"
 #include "game/vehicle/input/InputManager.h"
 
 #include <filesystem>
@@ -216,8 +217,9 @@ TEST_F(WorldDrive, FromSavePointZeroToOneAndOnToTwo)
 }
 
 // seek Car from save point 0's player spot: past the car spot's marker (which is nearer and
-// whose name begins so too) to the car's left side, on its left whichever way it faces.
-TEST_F(WorldDrive, SeekCarWalksToTheCarsDoor)
+// whose name begins so too) to the car's left side, on its left whichever way it faces; into
+// its door trigger once it has one.
+TEST_F(WorldDrive, SeekCarWalksToTheCarsDoorAndIsReachedWhenTheGetInButtonShows)
 {
     ASSERT_TRUE(SceneManager::LoadScene("WorldFull"));
     Run(3);
@@ -235,6 +237,26 @@ TEST_F(WorldDrive, SeekCarWalksToTheCarsDoor)
     EXPECT_EQ(step.note, "\"Car\"");
     const Vec3 feet = GameObject::FindWithTag("Player")->transform().Position();
     EXPECT_LT(glm::length(Vec2(feet.x - door.x, feet.z - door.z)), 1.0f);
+
+    // With a door trigger the walk ends in it, and is reached once the get-in button shows.
+    GameObject* trigger = GameObject::Create("DoorTrigger");
+    trigger->transform().SetParent(&car->transform(), false);
+    trigger->transform().SetLocalPosition(Vec3(-1.4f, 0, 0.9f));  // by the front door, 1.2 m ahead of the middle
+    auto* volume = trigger->AddComponent<BoxCollider>();
+    volume->isTrigger = true;
+    volume->center = Vec3(0, 0.9f, 0.3f);
+    volume->size = Vec3(1, 1.8f, 1.4f);
+    const Vec3 inside = self.TransformPoint(Vec3(-1.4f, 0.9f, 1.2f));
+    for (int frame = 0; frame < int(5 / kDt); ++frame) {
+        step = steering.Seek("Car");
+        Engine::Frame(kDt);
+    }
+    EXPECT_EQ(step.state, SteerStep::Going) << "the get-in button is hidden";
+    const Vec3 there = GameObject::FindWithTag("Player")->transform().Position();
+    EXPECT_LT(glm::length(Vec2(there.x - inside.x, there.z - inside.z)), 0.6f);
+    GuiManager::myGuiManager->ShowCarIn(true);
+    EXPECT_EQ(steering.Seek("Car").state, SteerStep::Arrived);
+    steering.Release();
 
     // With no car, seek Car fails at once, saying so.
     car->gameObject().SetActive(false);
