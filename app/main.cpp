@@ -61,7 +61,6 @@ bool StartScene(std::string& name, std::string& error)
     name = scenes.front();
     return true;
 }
-
 }  // namespace
 
 int main(int argc, char** argv)
