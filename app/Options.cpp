@@ -92,9 +92,12 @@ std::string HelpText()
 Play script lines (time passes only in wait, seek and goto):
   wait SECONDS | click NAME | down NAME | up NAME | axis NAME VALUE | accel X Y Z
   screenshot PATH | expect-scene NAME | expect-log TEXT | expect-pref KEY VALUE | quit
-  seek NAME SECONDS   walk the player to the nearest object whose name begins with NAME
-  goto X Z SECONDS    walk the player to the world point X, Z along the navigation mesh
-  (both steer only through the look pad and the stick, and fail after SECONDS of game time)
+  seek NAME SECONDS   walk the player to the nearest object whose name begins with NAME;
+                      seek Car walks to the car's door
+  goto X Z SECONDS    walk the player to the world point X, Z along the navigation mesh;
+                      while driving, drive to the road point nearest it along the roads
+  (walking they steer only through the look pad and the stick, driving only through the
+  pedals and the scheme's steering; they fail after SECONDS of game time)
 
 Desktop stand-ins for touch: the left mouse button is a finger; W A S D move (the stick);
 the arrow keys look around (the look pad); kit buttons answer to their keys (take: E).

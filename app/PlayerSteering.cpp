@@ -135,22 +135,31 @@ SteerStep PlayerSteering::Seek(const std::string& prefix)
     if (!FindPlayer(p, step.note)) return (step.state = SteerStep::Lost), step;
     const Transform& self = p.controller->transform();
     GameObject* target = nullptr;
-    float best = std::numeric_limits<float>::infinity();
-    for (GameObject* go : Engine::ObjectsInCreationOrder()) {
-        if (!go || !go->ActiveInHierarchy() || go->IsTemplate() || go->DestroyPending() ||
-            go->name.compare(0, prefix.size(), prefix) != 0 || go->transform().IsChildOf(&self))
-            continue;
-        const float d = glm::distance(go->transform().Position(), p.feet);
-        if (d < best) best = d, target = go;
+    const auto named = namedTargets.find(prefix);
+    if (named != namedTargets.end()) {
+        if (!(target = named->second.object())) {
+            step.state = SteerStep::Lost;
+            step.note = "no " + prefix + " in the loaded scenes";
+            return step;
+        }
+    } else {
+        float best = std::numeric_limits<float>::infinity();
+        for (GameObject* go : Engine::ObjectsInCreationOrder()) {
+            if (!go || !go->ActiveInHierarchy() || go->IsTemplate() || go->DestroyPending() ||
+                go->name.compare(0, prefix.size(), prefix) != 0 || go->transform().IsChildOf(&self))
+                continue;
+            const float d = glm::distance(go->transform().Position(), p.feet);
+            if (d < best) best = d, target = go;
+        }
     }
     if (!target) {
         step.state = SteerStep::Lost;
         step.note = "no active object whose name begins with \"" + prefix + "\"";
         return step;
     }
-    const Vec3 at = target->transform().Position();
+    const Vec3 at = named != namedTargets.end() ? named->second.spot(*target) : target->transform().Position();
     step.distance = Flat(at, p.feet);
-    step.note = "nearest match \"" + target->name + "\"";
+    step.note = (named != namedTargets.end() ? "\"" : "nearest match \"") + target->name + "\"";
     std::optional<bool> reached;
     for (const ReachedRule& rule : reachedRules)
         if ((reached = rule(*target))) break;

@@ -7,6 +7,7 @@
 #include "engine/core/Math.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,12 +21,20 @@ public:
     // Whether a sought object is reached, or nothing when the rule has no say about that object.
     using ReachedRule = std::function<std::optional<bool>(GameObject& target)>;
     std::vector<ReachedRule> reachedRules;  // the first with a say decides; else reachDistance does
-    float reachDistance = 1.0f;             // seek: reached this near, horizontally
-    float arriveDistance = 1.5f;            // goto: arrived this near, horizontally
+    // A name that stands for one object of the game rather than for names beginning so: which
+    // object it is now (nullptr: none), and the spot at it that is walked to.
+    struct NamedTarget {
+        std::function<GameObject*()> object;
+        std::function<Vec3(GameObject&)> spot;
+    };
+    std::map<std::string, NamedTarget> namedTargets;
+    float reachDistance = 1.0f;   // seek: reached this near, horizontally
+    float arriveDistance = 1.5f;  // goto: arrived this near, horizontally
 
-    SteerStep Seek(const std::string& namePrefix);  // the nearest active object whose name begins so
-    SteerStep GoTo(float x, float z);               // along the navigation mesh
-    void Release();                                 // every steering axis back to 0
+    SteerStep
+    Seek(const std::string& namePrefix);  // a named target, else the nearest active object whose name begins so
+    SteerStep GoTo(float x, float z);     // along the navigation mesh
+    void Release();                       // every steering axis back to 0
 
 private:
     struct Player {

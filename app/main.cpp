@@ -1,5 +1,6 @@
 // mushroom-forest: the game's executable and its frame loop.
 
+#include "app/CarDriving.h"
 #include "app/Options.h"
 #include "app/Platform.h"
 #include "app/PlayScript.h"
@@ -136,9 +137,17 @@ int main(int argc, char** argv)
         const InputManager* input = InputManager::myInput.Get();
         return input && input->btnTake && input->btnTake->live && Mushroom::activeMushroom.Get() == &target;
     });
+    CarDriving::TeachSeekCar(steering);
+    CarDriving driving;
     actions.seek = [&steering](const std::string& name) { return steering.Seek(name); };
-    actions.goTo = [&steering](float x, float z) { return steering.GoTo(x, z); };
-    actions.stopSteering = [&steering] { steering.Release(); };
+    // goto drives while the player drives the car, and walks otherwise.
+    actions.goTo = [&steering, &driving](float x, float z) {
+        return CarDriving::Driven() ? driving.GoTo(x, z) : steering.GoTo(x, z);
+    };
+    actions.stopSteering = [&steering, &driving] {
+        steering.Release();
+        driving.Release();
+    };
     actions.gameTime = [] { return Time::time; };
 
     using Clock = std::chrono::steady_clock;

@@ -180,7 +180,7 @@ bool WorldGenerator::Write(const WorldOptions& options, std::string& error) cons
 {
     const std::filesystem::path out(options.out), geometry(options.geometry);
     std::error_code ec;
-    for (const auto& dir : {out / "scenes", out / "terrain", out / "templates", geometry}) {
+    for (const auto& dir : {out / "scenes", out / "terrain", out / "templates", out / "data", geometry}) {
         std::filesystem::create_directories(dir, ec);
         if (ec) {
             error = "cannot make the folder '" + dir.string() + "': " + ec.message();
@@ -201,7 +201,24 @@ bool WorldGenerator::Write(const WorldOptions& options, std::string& error) cons
                 !WriteText(out / "templates" / (name + ".json"), scene, error))
                 return false;
         }
+    if (!WriteText(out / "data" / "roads.json", RoadsDocument(), error)) return false;
     const MapWriter map(*this);
     return WriteText(out / "templates" / (std::string(MapWriter::kName) + ".json"), map.Template(), error) &&
            map.WriteTerrain((out / "terrain" / (std::string(MapWriter::kName) + ".terrain")).string(), error);
+}
+
+// One road a line, its points flat as x, y, z after one another, to the centimetre.
+std::string WorldGenerator::RoadsDocument() const
+{
+    std::string doc = "{\"roads\": [\n";
+    for (std::size_t r = 0; r < roads.roads.size(); ++r) {
+        const std::vector<Vec3>& road = roads.roads[r];
+        const bool closed = road.size() > 2 && road.front() == road.back();
+        doc += std::string("  {\"closed\": ") + (closed ? "true" : "false") + ", \"points\": [";
+        for (std::size_t i = 0; i < road.size(); ++i)
+            doc += (i ? ", " : "") + PieceWriter::Number(road[i].x, 2) + ", " + PieceWriter::Number(road[i].y, 2) +
+                   ", " + PieceWriter::Number(road[i].z, 2);
+        doc += r + 1 < roads.roads.size() ? "]},\n" : "]}\n";
+    }
+    return doc + "]}\n";
 }

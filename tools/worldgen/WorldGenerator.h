@@ -39,6 +39,7 @@ public:
 
     bool Generate(const WorldOptions& options, std::string& error);     // builds the world in memory
     bool Write(const WorldOptions& options, std::string& error) const;  // writes every piece's files
+    std::string RoadsDocument() const;  // data/roads.json: every road's centreline, for driving along
     static std::string PieceName(int x, int z) { return "piece_" + std::to_string(x) + "_" + std::to_string(z); }
 
 private:

@@ -78,8 +78,32 @@ TEST(WorldGenerator, TheSameSeedWritesTheSameBytesAsTheBuild)
             << rel << " differs from the build's";
         ++compared;
     }
-    EXPECT_EQ(compared, 64 * 3 + int(world.layout.startPieces.size()) + 2)
-        << "each piece's three files, the start pieces' templates and the map's two";
+    EXPECT_EQ(compared, 64 * 3 + int(world.layout.startPieces.size()) + 2 + 1)
+        << "each piece's three files, the start pieces' templates, the map's two and the roads";
+}
+
+// The driving reads the roads from the build's data/roads.json: every centreline in full, to the
+// centimetre, closed loops marked and repeating their first point.
+TEST(WorldGenerator, TheRoadsFileHoldsEveryCentreline)
+{
+    const auto& roads = BuiltWorld().roads.roads;
+    const auto doc = nlohmann::json::parse(ReadBytes(kBuiltAssets + "/data/roads.json"));
+    ASSERT_EQ(doc["roads"].size(), roads.size());
+    int closed = 0;
+    for (size_t r = 0; r < roads.size(); ++r) {
+        const auto& road = doc["roads"][r];
+        const auto& flat = road["points"];
+        ASSERT_EQ(flat.size(), roads[r].size() * 3) << "road " << r;
+        for (size_t i = 0; i < roads[r].size(); ++i)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_NEAR(flat[i * 3 + size_t(k)].get<float>(), roads[r][i][k], 0.0051f)
+                    << "road " << r << " point " << i;
+        if (road["closed"].get<bool>()) {
+            ++closed;
+            EXPECT_EQ(roads[r].front(), roads[r].back());
+        }
+    }
+    EXPECT_EQ(closed, 2) << "the save points' loop and the outer loop";
 }
 
 TEST(WorldGenerator, AnotherSeedMakesOtherHills)

@@ -1,0 +1,268 @@
+// The driving goto: a car on flat ground driven along a little road with a corner through the
+// driving controls alone, in each control scheme, stopping at the road point nearest the goal
+// with every control let go; and what it says when there is nothing to drive on.
+#include "GameFixture.h"
+
+#include "app/CarDriving.h"
+#include "app/PlayerSteering.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/vehicle/CarController.h"
+#include "engine/vehicle/PedalButton.h"
+#include "engine/vehicle/SteeringWheel.h"
+#include "game/ui/hud/GuiManager.h"
+#include "game/vehicle/input/InputManager.h"
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr double kDt = 0.02;
+
+// A road north from (0, 0) for 60 m, round a 20 m bend to the right, then east for 60 m.
+std::string RoadsFile()
+{
+    std::string points;
+    auto add = [&](float x, float z) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s%.2f, 0, %.2f", points.empty() ? "" : ", ", double(x), double(z));
+        points += text;
+    };
+    for (int z = 0; z < 60; z += 2) add(0, float(z));
+    for (int i = 0; i <= 16; ++i) {
+        const float a = 3.14159265f / 2 * float(i) / 16;
+        add(20 - 20 * std::cos(a), 60 + 20 * std::sin(a));
+    }
+    for (int x = 22; x <= 80; x += 2) add(float(x), 80);
+    return "{\"roads\": [{\"closed\": false, \"points\": [" + points + "]}]}";
+}
+
+class CarDrivingTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        folder = fs::temp_directory_path() / ("mf-driving-" + std::to_string(::getpid()));
+        fs::create_directories(folder / "data");
+        std::ofstream(folder / "data" / "roads.json") << RoadsFile();
+        Resources::SetRoots({folder.string(), MF_SOURCE_DIR "/assets"});
+
+        GameObject* floor = GameObject::Create("Floor");
+        floor->transform().SetPosition(Vec3(0, -0.5f, 0));
+        floor->AddComponent<BoxCollider>()->size = Vec3(400, 1, 400);
+
+        input = GameObject::Create("InputManager")->AddComponent<InputManager>();
+        for (Ref<PedalButton>* pedal : {&input->w, &input->s, &input->a, &input->d})
+            *pedal = GameObject::Create("pedal")->AddComponent<PedalButton>();
+        input->steeringWheelController = GameObject::Create("wheel")->AddComponent<SteeringWheel>();
+    }
+    void TearDown() override
+    {
+        driving.Release();
+        GameTest::TearDown();
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+
+    // The game's car, standing on the road's start facing north, driven with its engine running.
+    CarController* AddCar(Vec3 at = Vec3(0, 0.05f, 0))
+    {
+        const GameObject* car = Resources::LoadTemplate("Car");
+        EXPECT_TRUE(car);
+        auto* c = Instantiate(*car, at, QuatIdentity())->GetComponent<CarController>();
+        c->canControl = true;
+        c->engineRunning = true;
+        Run(0.5);  // settled on its wheels
+        return c;
+    }
+
+    // Drives frame after frame until the goto ends or the time is up; every frame checks that
+    // no control the scheme hides was used.
+    SteerStep Drive(float x, float z, double seconds)
+    {
+        SteerStep step;
+        for (int frame = 0; frame < int(seconds / kDt); ++frame) {
+            step = driving.GoTo(x, z);
+            if (step.state != SteerStep::Going) return step;
+            Engine::Frame(kDt);
+            const int scheme = input->carController;
+            const float unused[3] = {input->a->Value() + input->d->Value(), input->steeringWheelController->Angle(),
+                                     Device::Accelerometer().x};
+            for (int other = 0; other < 3; ++other) {
+                EXPECT_TRUE(other == scheme || unused[other] == 0) << "the controls of scheme " << other;
+            }
+            widest = std::max(widest, Beside(CarController::Current()->transform().Position()));
+        }
+        return step;
+    }
+
+    // Metres from the road's centreline.
+    static float Beside(Vec3 p)
+    {
+        if (p.z <= 60) return std::abs(p.x);
+        if (p.x >= 20) return std::abs(p.z - 80);
+        return std::abs(glm::length(Vec2(p.x - 20, p.z - 60)) - 20);
+    }
+
+    fs::path folder;
+    InputManager* input = nullptr;
+    CarDriving driving;
+    float widest = 0;
+};
+}  // namespace
+
+TEST_F(CarDrivingTest, EachSchemeDrivesRoundTheCornerAndStopsAtTheGoalWithEverythingLetGo)
+{
+    for (int scheme : {0, 1, 2}) {
+        SCOPED_TRACE("scheme " + std::to_string(scheme));
+        widest = 0;
+        CarController* car = AddCar();
+        input->carController = scheme;
+        input->SetCController();
+        const SteerStep end = Drive(70, 85, 60);  // the road point nearest it is (70, 80)
+        ASSERT_EQ(end.state, SteerStep::Arrived) << end.distance << " m left, " << end.note;
+        const Vec3 at = car->transform().Position();
+        EXPECT_LE(glm::length(Vec2(at.x - 70, at.z - 80)), 3.5f);
+        EXPECT_LT(widest, 2.5f) << "off the road's surface";
+        Run(0.5);
+        EXPECT_LT(std::abs(car->Speed()), 1.5f);
+        EXPECT_EQ(InputManager::x, 0);
+        EXPECT_EQ(InputManager::y, 0);
+        car->gameObject().SetActive(false);
+        Engine::Destroy(&car->gameObject());
+        Run(0.1);
+    }
+}
+
+TEST_F(CarDrivingTest, WithoutRoadsOrTimeItSaysWhy)
+{
+    CarController* car = AddCar();
+    // Out of time far from the goal: still going, the distance left along the road.
+    const SteerStep going = Drive(70, 80, 2);
+    EXPECT_EQ(going.state, SteerStep::Going);
+    EXPECT_GT(going.distance, 100);
+    EXPECT_NE(going.note.find("along the roads to (70.0, 80.0)"), std::string::npos) << going.note;
+    driving.Release();
+
+    car->engineRunning = false;
+    EXPECT_NE(driving.GoTo(70, 80).note.find("engine is not running"), std::string::npos);
+    driving.Release();
+
+    CarDriving elsewhere;
+    elsewhere.roadsFile = "data/none.json";
+    const SteerStep lost = elsewhere.GoTo(70, 80);
+    EXPECT_EQ(lost.state, SteerStep::Lost);
+    EXPECT_NE(lost.note.find("no roads to drive on"), std::string::npos) << lost.note;
+
+    car->canControl = false;
+    EXPECT_EQ(CarDriving::Driven(), nullptr);
+}
+
+// The world as the game starts it: the car at save point 0's car spot, taken over by the player
+// and driven along the build's roads to save point 1, then round the loop's bends to save point 2.
+class WorldDrive : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        UseGameAssets();
+    }
+    void TearDown() override
+    {
+        driving.Release();
+        GameTest::TearDown();
+    }
+    SteerStep Drive(float x, float z, double seconds)
+    {
+        SteerStep step;
+        for (int frame = 0; frame < int(seconds / kDt); ++frame) {
+            if ((step = driving.GoTo(x, z)).state != SteerStep::Going) return step;
+            Engine::Frame(kDt);
+        }
+        return step;
+    }
+    CarDriving driving;
+};
+
+TEST_F(WorldDrive, FromSavePointZeroToOneAndOnToTwo)
+{
+    ASSERT_TRUE(SceneManager::LoadScene("WorldFull"));
+    Run(3);  // the start pieces in, the car on its wheels
+    CarController* car = CarController::Current();
+    ASSERT_TRUE(car);
+    EXPECT_LT(glm::length(Vec2(car->transform().Position().x - 946, car->transform().Position().z - 1000)), 1);
+    // The player gets in: out of the way, the driving controls shown.
+    GameObject* player = GameObject::FindWithTag("Player");
+    ASSERT_TRUE(player);
+    player->SetActive(false);
+    car->canControl = true;
+    car->StartEngine();
+    InputManager::myInput->SetCarUI();
+
+    const double start = Time::time;
+    SteerStep end = Drive(1000, 1000, 30);
+    ASSERT_EQ(end.state, SteerStep::Arrived) << end.distance << " m left, " << end.note;
+    const Vec3 sp1 = car->transform().Position();
+    EXPECT_LT(glm::length(Vec2(sp1.x - 1000, sp1.z - 1000)), 3.5f);
+    EXPECT_LT(Time::time - start, 15);
+
+    end = Drive(1140, 1070, 90);
+    ASSERT_EQ(end.state, SteerStep::Arrived) << end.distance << " m left, " << end.note;
+    const Vec3 sp2 = car->transform().Position();
+    EXPECT_LT(glm::length(Vec2(sp2.x - 1140, sp2.z - 1070)), 3.5f);
+    EXPECT_GT(glm::dot(car->transform().Up(), Vec3(0, 1, 0)), 0.95f) << "on its wheels";
+}
+
+// seek Car from save point 0's player spot: past the car spot's marker (which is nearer and
+// whose name begins so too) to the car's left side, on its left whichever way it faces; into
+// its door trigger once it has one.
+TEST_F(WorldDrive, SeekCarWalksToTheCarsDoorAndIsReachedWhenTheGetInButtonShows)
+{
+    ASSERT_TRUE(SceneManager::LoadScene("WorldFull"));
+    Run(3);
+    CarController* car = CarController::Current();
+    ASSERT_TRUE(car);
+    PlayerSteering steering;
+    CarDriving::TeachSeekCar(steering);
+    const Transform& self = car->transform();
+    const Vec3 door = self.Position() - self.Right() * CarDriving::kBesideDoor;
+    SteerStep step;
+    for (int frame = 0; frame < int(20 / kDt) && (step = steering.Seek("Car")).state == SteerStep::Going; ++frame)
+        Engine::Frame(kDt);
+    steering.Release();
+    ASSERT_EQ(step.state, SteerStep::Arrived) << step.distance << " m left, " << step.note;
+    EXPECT_EQ(step.note, "\"Car\"");
+    const Vec3 feet = GameObject::FindWithTag("Player")->transform().Position();
+    EXPECT_LT(glm::length(Vec2(feet.x - door.x, feet.z - door.z)), 1.0f);
+
+    // With a door trigger the walk ends in it, and is reached once the get-in button shows.
+    GameObject* trigger = GameObject::Create("DoorTrigger");
+    trigger->transform().SetParent(&car->transform(), false);
+    trigger->transform().SetLocalPosition(Vec3(-1.4f, 0, 0.9f));  // by the front door, 1.2 m ahead of the middle
+    auto* volume = trigger->AddComponent<BoxCollider>();
+    volume->isTrigger = true;
+    volume->center = Vec3(0, 0.9f, 0.3f);
+    volume->size = Vec3(1, 1.8f, 1.4f);
+    const Vec3 inside = self.TransformPoint(Vec3(-1.4f, 0.9f, 1.2f));
+    for (int frame = 0; frame < int(5 / kDt); ++frame) {
+        step = steering.Seek("Car");
+        Engine::Frame(kDt);
+    }
+    EXPECT_EQ(step.state, SteerStep::Going) << "the get-in button is hidden";
+    const Vec3 there = GameObject::FindWithTag("Player")->transform().Position();
+    EXPECT_LT(glm::length(Vec2(there.x - inside.x, there.z - inside.z)), 0.6f);
+    GuiManager::myGuiManager->ShowCarIn(true);
+    EXPECT_EQ(steering.Seek("Car").state, SteerStep::Arrived);
+    steering.Release();
+
+    // With no car, seek Car fails at once, saying so.
+    car->gameObject().SetActive(false);
+    Engine::Destroy(&car->gameObject());
+    Run(0.1);
+    step = steering.Seek("Car");
+    EXPECT_EQ(step.state, SteerStep::Lost);
+    EXPECT_EQ(step.note, "no Car in the loaded scenes");
+}
