@@ -7,6 +7,7 @@
 #include "app/PlayerSteering.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/ui/Button.h"
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/PedalButton.h"
 #include "engine/vehicle/SteeringWheel.h"
@@ -217,45 +218,34 @@ TEST_F(WorldDrive, FromSavePointZeroToOneAndOnToTwo)
 }
 
 // seek Car from save point 0's player spot: past the car spot's marker (which is nearer and
-// whose name begins so too) to the car's left side, on its left whichever way it faces; into
-// its door trigger once it has one.
-TEST_F(WorldDrive, SeekCarWalksToTheCarsDoorAndIsReachedWhenTheGetInButtonShows)
+// whose name begins so too) into the car's door trigger, reached once the get-in button shows.
+TEST_F(WorldDrive, SeekCarWalksIntoTheCarsDoorAndIsReachedWhenTheGetInButtonShows)
 {
     ASSERT_TRUE(SceneManager::LoadScene("WorldFull"));
     Run(3);
     CarController* car = CarController::Current();
     ASSERT_TRUE(car);
+    GuiManager* hud = GuiManager::myGuiManager.Get();
+    ASSERT_TRUE(hud);
+    EXPECT_FALSE(hud->btnCarIn->gameObject().ActiveSelf());
     PlayerSteering steering;
     CarDriving::TeachSeekCar(steering);
-    const Transform& self = car->transform();
-    const Vec3 door = self.Position() - self.Right() * CarDriving::kBesideDoor;
     SteerStep step;
     for (int frame = 0; frame < int(20 / kDt) && (step = steering.Seek("Car")).state == SteerStep::Going; ++frame)
         Engine::Frame(kDt);
     steering.Release();
     ASSERT_EQ(step.state, SteerStep::Arrived) << step.distance << " m left, " << step.note;
     EXPECT_EQ(step.note, "\"Car\"");
-    const Vec3 feet = GameObject::FindWithTag("Player")->transform().Position();
-    EXPECT_LT(glm::length(Vec2(feet.x - door.x, feet.z - door.z)), 1.0f);
+    EXPECT_TRUE(hud->btnCarIn->gameObject().ActiveSelf());
+    // On the car's left, by its door.
+    const Vec3 feet = car->transform().InverseTransformPoint(GameObject::FindWithTag("Player")->transform().Position());
+    EXPECT_LT(feet.x, -0.9f);
+    EXPECT_GT(feet.x, -2.6f);
+    EXPECT_LT(std::abs(feet.z - 0.3f), 1.25f);  // the capsule (0.4 across its middle) overlaps the 1.6 m volume
 
-    // With a door trigger the walk ends in it, and is reached once the get-in button shows.
-    GameObject* trigger = GameObject::Create("DoorTrigger");
-    trigger->transform().SetParent(&car->transform(), false);
-    trigger->transform().SetLocalPosition(Vec3(-1.4f, 0, 0.9f));  // by the front door, 1.2 m ahead of the middle
-    auto* volume = trigger->AddComponent<BoxCollider>();
-    volume->isTrigger = true;
-    volume->center = Vec3(0, 0.9f, 0.3f);
-    volume->size = Vec3(1, 1.8f, 1.4f);
-    const Vec3 inside = self.TransformPoint(Vec3(-1.4f, 0.9f, 1.2f));
-    for (int frame = 0; frame < int(5 / kDt); ++frame) {
-        step = steering.Seek("Car");
-        Engine::Frame(kDt);
-    }
-    EXPECT_EQ(step.state, SteerStep::Going) << "the get-in button is hidden";
-    const Vec3 there = GameObject::FindWithTag("Player")->transform().Position();
-    EXPECT_LT(glm::length(Vec2(there.x - inside.x, there.z - inside.z)), 0.6f);
-    GuiManager::myGuiManager->ShowCarIn(true);
-    EXPECT_EQ(steering.Seek("Car").state, SteerStep::Arrived);
+    // Out of the trigger again the button hides and the seek goes on.
+    hud->ShowCarIn(false);
+    EXPECT_EQ(steering.Seek("Car").state, SteerStep::Going);
     steering.Release();
 
     // With no car, seek Car fails at once, saying so.
