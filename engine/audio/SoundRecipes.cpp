@@ -369,9 +369,9 @@ Samples RainLoop(Rng& rng)
 // A small four-cylinder petrol engine, played at pitch 1 it is just above idle: 35 firings a second,
 // the car controller's pitch 0.6 brings it down to an idle and 1.8 up to high revs. The loop is
 // exactly 56 firing periods of 1260 samples, and everything in it repeats over the loop: the
-// firings are laid round the end (the wrap falls halfway between two), the slow sway and the crank's half-order tone make whole cycles
-// in it, and the noise is filtered as a ring. So the wrap is like any other sample, and the clip
-// is made of the firing rate's harmonics with no DC.
+// firings are laid round the end (the wrap falls halfway between two), the slow sway and the
+// crank's half-order tone make whole cycles in it, and the noise is filtered as a ring. So the wrap
+// is like any other sample, and the clip is made of the firing rate's harmonics with no DC.
 Samples CarEngine(Rng& rng)
 {
     const int period = 1260, cycles = 56;  // 35 Hz at 44.1 kHz; 1.6 s
@@ -379,8 +379,8 @@ Samples CarEngine(Rng& rng)
     Samples out(n, 0.0f);
     // One firing: the exhaust's thump, its pipe's ring and a little rasp. Long enough to die out.
     Samples bang = Synth::Modes(
-        {{70, 0.016f, 1}, {140, 0.011f, 0.7f}, {230, 0.007f, 0.45f}, {520, 0.004f, 0.4f}, {1300, 0.0015f, 0.2f}},
-        0.15f, R);
+        {{70, 0.016f, 1}, {140, 0.011f, 0.7f}, {230, 0.007f, 0.45f}, {520, 0.004f, 0.4f}, {1300, 0.0015f, 0.2f}}, 0.15f,
+        R);
     for (int c = 0; c < cycles; ++c) {
         // Cylinders are never quite even: one of each pair a little weaker, each firing a little off.
         float gain = (c % 2 ? 0.86f : 1.0f) * rng.Range(0.93f, 1.07f);
@@ -398,9 +398,10 @@ Samples CarEngine(Rng& rng)
         if (i >= n) noise[i - n] = x;
     }
     for (std::size_t i = 0; i < n; ++i) {
-        double firing = double(i) / period;  // in firing periods
+        double firing = double(i) / period;                      // in firing periods
         float pulse = 0.5f + 0.5f * Synth::Sine(firing - 0.35);  // loudest just after each firing
-        float sway = 1 + 0.06f * Synth::Sine(double(i) * 2 / double(n)) + 0.03f * Synth::Sine(double(i) * 5 / double(n));
+        float sway =
+            1 + 0.06f * Synth::Sine(double(i) * 2 / double(n)) + 0.03f * Synth::Sine(double(i) * 5 / double(n));
         out[i] = (out[i] + noise[i] * 0.18f * pulse * pulse) * sway;
         out[i] += Synth::Sine(firing / 2) * 0.12f + Synth::Sine(firing) * 0.2f;
     }
@@ -459,8 +460,8 @@ const std::vector<Entry>& Entries()
         e.push_back({{"creature_hurt", "a falling yelp"}, CreatureHurt});
         e.push_back({{"creature_death", "a long falling groan ending in a thud"}, CreatureDeath});
         e.push_back({{"rain_loop", "steady rain on leaves, 8 s", true}, RainLoop});
-        e.push_back({{"car_engine", "small four-cylinder petrol engine; loop it, pitch 0.6 idles, 1.8 revs", true},
-                     CarEngine});
+        e.push_back(
+            {{"car_engine", "small four-cylinder petrol engine; loop it, pitch 0.6 idles, 1.8 revs", true}, CarEngine});
         e.push_back({{"car_door", "handle click, slam and latch"}, CarDoor});
         for (const MusicComposer::Track& t : MusicComposer::Tracks()) e.push_back({{t.name, t.description}, {}});
         return e;

@@ -209,7 +209,8 @@ TEST_F(AudioServerTest, PitchIsClampedAndReachesEveryVoice)
     audio->SetClip(source, Tone("music", 10.0f));
     audio->Play(source);
     audio->PlayOneShot(source, Tone("step", 10.0f));
-    for (Case c : {Case{1.5f, 1.5f}, Case{10, 4}, Case{0.1f, 0.25f}, Case{-2, 0.25f}, Case{NAN, 1}, Case{0.25f, 0.25f}}) {
+    for (Case c :
+         {Case{1.5f, 1.5f}, Case{10, 4}, Case{0.1f, 0.25f}, Case{-2, 0.25f}, Case{NAN, 1}, Case{0.25f, 0.25f}}) {
         SCOPED_TRACE(c.asked);
         audio->SetPitch(source, c.asked);
         EXPECT_FLOAT_EQ(audio->Pitch(source), c.kept);

@@ -86,7 +86,8 @@ TEST(SoundRecipesTest, EngineLoopsWithoutASeamAtItsFiringRate)
         std::vector<double> steps, bends;
         for (std::size_t i = 2; i < n; ++i) {
             steps.push_back(std::fabs(at(std::ptrdiff_t(i)) - at(std::ptrdiff_t(i) - 1)));
-            bends.push_back(std::fabs(at(std::ptrdiff_t(i)) - 2 * at(std::ptrdiff_t(i) - 1) + at(std::ptrdiff_t(i) - 2)));
+            bends.push_back(
+                std::fabs(at(std::ptrdiff_t(i)) - 2 * at(std::ptrdiff_t(i) - 1) + at(std::ptrdiff_t(i) - 2)));
         }
         auto percentile = [](std::vector<double> v, double p) {
             std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(double(v.size()) * p), v.end());
