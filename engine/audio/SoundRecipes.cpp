@@ -366,8 +366,8 @@ Samples RainLoop(Rng& rng)
     return out;
 }
 
-// A small four-cylinder petrol engine, played at pitch 1 it is just above idle: 35 firings a second,
-// the car controller's pitch 0.6 brings it down to an idle and 1.8 up to high revs. The loop is
+// A small four-cylinder petrol engine a little above idle at pitch 1, 35 firings a second; the car
+// controller's pitch 0.6 brings it down to an idle and 1.8 up to high revs. The loop is
 // exactly 56 firing periods of 1260 samples, and everything in it repeats over the loop: the
 // firings are laid round the end (the wrap falls halfway between two), the slow sway and the
 // crank's half-order tone make whole cycles in it, and the noise is filtered as a ring. So the wrap
