@@ -18,7 +18,8 @@ public:
     virtual void Play(int voice, const ClipRef& clip, bool loop) = 0;  // from the start
     virtual void Stop(int voice) = 0;
     virtual void SetLoop(int voice, bool loop) = 0;
-    virtual void SetGain(int voice, float gain) = 0;  // 0 silences but time runs on
+    virtual void SetGain(int voice, float gain) = 0;    // 0 silences but time runs on
+    virtual void SetPitch(int voice, float pitch) = 0;  // playback rate: 2 plays twice as fast, an octave up
     virtual void SetSpatial(int voice, Vec3 position, float spatialBlend, float minDistance, float maxDistance) = 0;
     virtual bool IsPlaying(int voice) const = 0;
     virtual float Time(int voice) const = 0;  // seconds into the clip

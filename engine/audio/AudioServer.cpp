@@ -1,6 +1,7 @@
 #include "engine/audio/AudioServer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // One source rarely needs more; the oldest one-shot gives its voice to the newest beyond this.
@@ -62,6 +63,12 @@ void AudioServer::ApplyGains(const Source& s)
     for (const OneShot& o : s.oneShots) backend->SetGain(o.voice, gain * o.volumeScale);
 }
 
+void AudioServer::ApplyPitch(const Source& s)
+{
+    if (s.mainVoice) backend->SetPitch(s.mainVoice, s.pitch);
+    for (const OneShot& o : s.oneShots) backend->SetPitch(o.voice, s.pitch);
+}
+
 void AudioServer::ApplySpatial(const Source& s, int voice)
 {
     backend->SetSpatial(voice, s.position, s.spatialBlend, s.minDistance, s.maxDistance);
@@ -92,6 +99,7 @@ void AudioServer::Play(int source)
         ApplySpatial(*s, s->mainVoice);
     }
     ApplyGains(*s);
+    backend->SetPitch(s->mainVoice, s->pitch);
     backend->Play(s->mainVoice, s->clip, s->loop);
     s->mainPlaying = backend->IsPlaying(s->mainVoice);
 }
@@ -111,6 +119,7 @@ void AudioServer::PlayOneShot(int source, ClipRef clip, float volumeScale)
     s->oneShots.push_back(OneShot{voice, std::max(volumeScale, 0.0f), clip});
     ApplySpatial(*s, voice);
     ApplyGains(*s);
+    backend->SetPitch(voice, s->pitch);
     backend->Play(voice, clip, false);
 }
 
@@ -156,6 +165,20 @@ float AudioServer::Volume(int source) const
 {
     const Source* s = Find(source);
     return s ? s->volume : 0.0f;
+}
+
+void AudioServer::SetPitch(int source, float pitch)
+{
+    if (Source* s = Find(source)) {
+        s->pitch = std::isfinite(pitch) ? std::clamp(pitch, 0.25f, 4.0f) : 1.0f;
+        ApplyPitch(*s);
+    }
+}
+
+float AudioServer::Pitch(int source) const
+{
+    const Source* s = Find(source);
+    return s ? s->pitch : 1.0f;
 }
 
 void AudioServer::SetMute(int source, bool mute)

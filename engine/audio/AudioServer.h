@@ -11,7 +11,8 @@
 // A source has a main clip (Play, Stop, IsPlaying, Time, loop) and any number of one-shots that
 // overlap it. One-shots never change the clip, never count as playing and never loop; Stop and
 // disabling end them too. Volume and mute apply to both. A muted source stays silent but its time
-// runs on, so a clip still ends when it would have. Setting a different clip stops the main clip.
+// runs on, so a clip still ends when it would have. Pitch is a playback rate for both: at 2 a clip
+// sounds an octave up and ends in half the time. Setting a different clip stops the main clip.
 // A disabled source stops and ignores Play and PlayOneShot until enabled again.
 // Ids start at 1 and are never reused; calls with an unknown id do nothing.
 class AudioServer {
@@ -22,7 +23,7 @@ public:
     AudioServer& operator=(const AudioServer&) = delete;
 
     // sources
-    int CreateSource();              // enabled, volume 1, 2D, not looping
+    int CreateSource();              // enabled, volume 1, pitch 1, 2D, not looping
     void DestroySource(int source);  // stops it
     bool Exists(int source) const;
 
@@ -40,6 +41,8 @@ public:
     // settings
     void SetVolume(int source, float volume);  // clamped to [0, 1]
     float Volume(int source) const;
+    void SetPitch(int source, float pitch);  // clamped to [0.25, 4]; 1 when not a number
+    float Pitch(int source) const;
     void SetMute(int source, bool mute);
     bool Mute(int source) const;
     void SetLoop(int source, bool loop);  // applies to the main clip at once
@@ -68,6 +71,7 @@ private:
     struct Source {
         ClipRef clip;
         float volume = 1;
+        float pitch = 1;
         bool mute = false;
         bool loop = false;
         bool enabled = true;
@@ -82,6 +86,7 @@ private:
     Source* Find(int source);
     const Source* Find(int source) const;
     void ApplyGains(const Source& s);
+    void ApplyPitch(const Source& s);
     void ApplySpatial(const Source& s, int voice);
     void StopAll(Source& s);
 

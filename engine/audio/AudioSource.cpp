@@ -8,6 +8,7 @@ void AudioSource::Describe(TypeInfo<AudioSource>& t)
 {
     t.Field("clip", &AudioSource::clip);
     t.Field("volume", &AudioSource::volume);
+    t.Field("pitch", &AudioSource::pitch);
     t.Field("mute", &AudioSource::mute);
     t.Field("loop", &AudioSource::loop);
     t.Field("playOnAwake", &AudioSource::playOnAwake);
@@ -55,6 +56,7 @@ bool AudioSource::Sync() const
     Applied& a = applied;
     if (clip != a.clip) server.SetClip(source, a.clip = clip);
     if (volume != a.volume) server.SetVolume(source, a.volume = volume);
+    if (pitch != a.pitch) server.SetPitch(source, a.pitch = pitch);
     if (mute != a.mute) server.SetMute(source, a.mute = mute);
     if (loop != a.loop) server.SetLoop(source, a.loop = loop);
     if (spatialBlend != a.spatialBlend) server.SetSpatialBlend(source, a.spatialBlend = spatialBlend);

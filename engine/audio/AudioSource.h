@@ -13,6 +13,7 @@ class AudioSource : public Behaviour {
 public:
     std::shared_ptr<AudioClip> clip;  // by library name in data ("footstep_forest_1")
     float volume = 1;                 // 0..1, the clip and one-shots alike
+    float pitch = 1;                  // 0.25..4, playback rate of the clip and one-shots alike
     bool mute = false;                // silent, but its time runs on
     bool loop = false;
     bool playOnAwake = true;  // plays the clip each time the source is enabled
@@ -42,7 +43,7 @@ private:
 
     struct Applied {
         std::shared_ptr<AudioClip> clip;
-        float volume = 1, spatialBlend = 0, minDistance = 1, maxDistance = 50;
+        float volume = 1, pitch = 1, spatialBlend = 0, minDistance = 1, maxDistance = 50;
         bool mute = false, loop = false;
         Vec3 position{0};
     };

@@ -60,6 +60,11 @@ void NullAudio::SetGain(int voice, float gain)
     if (Voice* v = Find(voice)) v->gain = gain;
 }
 
+void NullAudio::SetPitch(int voice, float pitch)
+{
+    if (Voice* v = Find(voice)) v->pitch = pitch;
+}
+
 void NullAudio::SetSpatial(int, Vec3, float, float, float) {}
 
 bool NullAudio::IsPlaying(int voice) const
@@ -80,6 +85,12 @@ float NullAudio::Gain(int voice) const
     return v && v->playing ? v->gain : 0.0f;
 }
 
+float NullAudio::Pitch(int voice) const
+{
+    const Voice* v = Find(voice);
+    return v ? v->pitch : 1.0f;
+}
+
 void NullAudio::SetListener(Vec3, Vec3, Vec3) {}
 
 void NullAudio::Update(float unscaledDt)
@@ -87,7 +98,7 @@ void NullAudio::Update(float unscaledDt)
     for (Voice& v : voices) {
         if (!v.playing) continue;
         double length = v.clip->Length();
-        v.time += unscaledDt;
+        v.time += double(unscaledDt) * double(v.pitch);
         if (v.time < length - kEndSlack) continue;
         if (v.loop) {
             v.time = std::fmod(v.time, length);

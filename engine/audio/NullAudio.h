@@ -5,7 +5,8 @@
 
 #include <vector>
 
-// A clip plays for exactly its length of the unscaled time fed to Update; a looping one wraps.
+// A clip plays for exactly its length of the unscaled time fed to Update, divided by its pitch; a
+// looping one wraps.
 class NullAudio : public AudioBackend {
 public:
     int CreateVoice() override;
@@ -14,6 +15,7 @@ public:
     void Stop(int voice) override;
     void SetLoop(int voice, bool loop) override;
     void SetGain(int voice, float gain) override;
+    void SetPitch(int voice, float pitch) override;
     void SetSpatial(int voice, Vec3 position, float spatialBlend, float minDistance, float maxDistance) override;
     bool IsPlaying(int voice) const override;
     float Time(int voice) const override;
@@ -21,7 +23,8 @@ public:
     void Update(float unscaledDt) override;
     const char* Name() const override { return "null"; }
 
-    float Gain(int voice) const;  // what the device would hear from the voice (tests)
+    float Gain(int voice) const;   // what the device would hear from the voice (tests)
+    float Pitch(int voice) const;  // its playback rate (tests)
 
 private:
     struct Voice {
@@ -31,6 +34,7 @@ private:
         bool playing = false;
         double time = 0;
         float gain = 1;
+        float pitch = 1;
     };
     Voice* Find(int voice);
     const Voice* Find(int voice) const;

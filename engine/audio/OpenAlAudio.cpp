@@ -166,6 +166,11 @@ void OpenAlAudio::SetGain(int voice, float gain)
     if (ALuint source = SourceOf(voice)) alSourcef(source, AL_GAIN, std::max(gain, 0.0f));
 }
 
+void OpenAlAudio::SetPitch(int voice, float pitch)
+{
+    if (ALuint source = SourceOf(voice)) alSourcef(source, AL_PITCH, std::max(pitch, 0.01f));
+}
+
 void OpenAlAudio::SetSpatial(int voice, Vec3 position, float spatialBlend, float minDistance, float maxDistance)
 {
     if (!SourceOf(voice)) return;

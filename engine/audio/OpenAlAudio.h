@@ -28,6 +28,7 @@ public:
     void Stop(int voice) override;
     void SetLoop(int voice, bool loop) override;
     void SetGain(int voice, float gain) override;
+    void SetPitch(int voice, float pitch) override;
     void SetSpatial(int voice, Vec3 position, float spatialBlend, float minDistance, float maxDistance) override;
     bool IsPlaying(int voice) const override;
     float Time(int voice) const override;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <numbers>
 
 namespace {
 
@@ -367,41 +366,51 @@ Samples RainLoop(Rng& rng)
     return out;
 }
 
-// Two seconds holding exactly 84 firing cycles, with every ring wrapped round the end, so the
-// loop repeats without a seam.
-Samples CarEngineLoop(Rng& rng)
+// A small four-cylinder petrol engine a little above idle at pitch 1, 35 firings a second; the car
+// controller's pitch 0.6 brings it down to an idle and 1.8 up to high revs. The loop is
+// exactly 56 firing periods of 1260 samples, and everything in it repeats over the loop: the
+// firings are laid round the end (the wrap falls halfway between two), the slow sway and the
+// crank's half-order tone make whole cycles in it, and the noise is filtered as a ring. So the wrap
+// is like any other sample, and the clip is made of the firing rate's harmonics with no DC.
+Samples CarEngine(Rng& rng)
 {
-    const float seconds = 2.0f;
-    const int cycles = 84;
-    Samples out = Synth::Silence(seconds, R);
-    std::size_t n = out.size();
-    std::vector<Synth::Mode> exhaust = {
-        {88, 0.018f, 1}, {176, 0.01f, 0.6f}, {410, 0.006f, 0.35f}, {1150, 0.002f, 0.15f}};
-    Samples bang = Synth::Modes(exhaust, 0.08f, R);
+    const int period = 1260, cycles = 56;  // 35 Hz at 44.1 kHz; 1.6 s
+    const std::size_t n = std::size_t(period) * cycles;
+    Samples out(n, 0.0f);
+    // One firing: the exhaust's thump, its pipe's ring and a little rasp. Long enough to die out.
+    Samples bang = Synth::Modes(
+        {{70, 0.016f, 1}, {140, 0.011f, 0.7f}, {230, 0.007f, 0.45f}, {520, 0.004f, 0.4f}, {1300, 0.0015f, 0.2f}}, 0.15f,
+        R);
     for (int c = 0; c < cycles; ++c) {
-        std::size_t at = std::size_t(double(c) * double(n) / cycles);
-        float gain = (c % 2 ? 0.8f : 1.0f) * rng.Range(0.9f, 1.1f);  // an uneven pair of cylinders
+        // Cylinders are never quite even: one of each pair a little weaker, each firing a little off.
+        float gain = (c % 2 ? 0.86f : 1.0f) * rng.Range(0.93f, 1.07f);
+        std::size_t at = std::size_t(c) * std::size_t(period) + std::size_t(period / 2 + rng.Int(0, 24));
         for (std::size_t i = 0; i < bang.size(); ++i) out[(at + i) % n] += bang[i] * gain;
     }
-    Synth::Filter hiss;
-    hiss.Set(2500, 0.8f, R);
+    // Intake and valve hiss: band-passed noise filtered round the loop twice, keeping the second pass,
+    // so the filter enters the loop's start already settled from its end.
     Samples noise(n);
-    for (float& x : noise) x = hiss.Band(rng.Noise());
-    for (std::size_t i = 0; i < n; ++i) {
-        double phase = double(i) * cycles / double(n);
-        float pulse = 0.5f + 0.5f * Synth::Sine(phase);
-        // The noise is faded against a copy of itself half a loop away: seamless at the wrap.
-        float w = float(std::sin(std::numbers::pi * double(i) / double(n)));
-        float x = noise[i] * w + noise[(i + n / 2) % n] * (1 - w);
-        out[i] += x * 0.12f * pulse;
-        out[i] += Synth::Sine(phase / 2) * 0.15f;
+    for (float& x : noise) x = rng.Noise();
+    Synth::Filter hiss;
+    hiss.Set(1100, 1.2f, R);
+    for (std::size_t i = 0; i < 2 * n; ++i) {
+        float x = hiss.Band(noise[i % n]);
+        if (i >= n) noise[i - n] = x;
     }
-    Synth::SoftClip(out, 1.5f);
+    for (std::size_t i = 0; i < n; ++i) {
+        double firing = double(i) / period;                      // in firing periods
+        float pulse = 0.5f + 0.5f * Synth::Sine(firing - 0.35);  // loudest just after each firing
+        float sway =
+            1 + 0.06f * Synth::Sine(double(i) * 2 / double(n)) + 0.03f * Synth::Sine(double(i) * 5 / double(n));
+        out[i] = (out[i] + noise[i] * 0.18f * pulse * pulse) * sway;
+        out[i] += Synth::Sine(firing / 2) * 0.12f + Synth::Sine(firing) * 0.2f;
+    }
+    Synth::SoftClip(out, 1.3f);
     double mean = 0;
     for (float x : out) mean += x;
     mean /= double(n);
     for (float& x : out) x -= float(mean);  // a constant shift keeps the loop seamless
-    Synth::Normalize(out, 0.5f);
+    Synth::Normalize(out, 0.6f);
     return out;
 }
 
@@ -451,7 +460,8 @@ const std::vector<Entry>& Entries()
         e.push_back({{"creature_hurt", "a falling yelp"}, CreatureHurt});
         e.push_back({{"creature_death", "a long falling groan ending in a thud"}, CreatureDeath});
         e.push_back({{"rain_loop", "steady rain on leaves, 8 s", true}, RainLoop});
-        e.push_back({{"car_engine_loop", "idling four-cylinder engine, 2 s", true}, CarEngineLoop});
+        e.push_back(
+            {{"car_engine", "small four-cylinder petrol engine; loop it, pitch 0.6 idles, 1.8 revs", true}, CarEngine});
         e.push_back({{"car_door", "handle click, slam and latch"}, CarDoor});
         for (const MusicComposer::Track& t : MusicComposer::Tracks()) e.push_back({{t.name, t.description}, {}});
         return e;

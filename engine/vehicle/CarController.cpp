@@ -308,6 +308,7 @@ void CarController::LateUpdate()
                            wheelRestRotation[i]);
     }
     if (AudioSource* sound = engineSound.Get()) {
+        sound->pitch = std::lerp(minPitch, maxPitch, Revs());
         if (engineRunning && !sound->isPlaying()) {
             sound->loop = true;
             sound->Play();

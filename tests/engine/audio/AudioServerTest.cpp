@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
@@ -171,6 +173,63 @@ TEST_F(AudioServerTest, StopAndDisableEndEverything)
     audio->SetEnabled(source, true);
     audio->Play(source);
     EXPECT_TRUE(audio->IsPlaying(source));
+}
+
+TEST_F(AudioServerTest, PitchIsThePlaybackRateOfTheClip)
+{
+    struct Case {
+        float pitch;
+        int framesPlaying;  // of a 1 s clip
+    };
+    for (Case c : {Case{2.0f, 29}, Case{0.5f, 119}, Case{4.0f, 14}}) {
+        SCOPED_TRACE(c.pitch);
+        audio->SetPitch(source, c.pitch);
+        audio->SetClip(source, Tone("tone", 1.0f));
+        audio->Play(source);
+        Frames(c.framesPlaying);
+        EXPECT_TRUE(audio->IsPlaying(source));
+        EXPECT_NEAR(audio->Time(source), c.framesPlaying * kDt * c.pitch, 1e-4);
+        Frames(1);
+        EXPECT_FALSE(audio->IsPlaying(source));
+    }
+    // A change while playing goes on from where the clip is, at the new rate.
+    audio->SetPitch(source, 1);
+    audio->Play(source);
+    Frames(30);
+    audio->SetPitch(source, 2);
+    Frames(6);
+    EXPECT_NEAR(audio->Time(source), 0.7f, 1e-4);
+}
+
+TEST_F(AudioServerTest, PitchIsClampedAndReachesEveryVoice)
+{
+    struct Case {
+        float asked, kept;
+    };
+    audio->SetClip(source, Tone("music", 10.0f));
+    audio->Play(source);
+    audio->PlayOneShot(source, Tone("step", 10.0f));
+    for (Case c :
+         {Case{1.5f, 1.5f}, Case{10, 4}, Case{0.1f, 0.25f}, Case{-2, 0.25f}, Case{NAN, 1}, Case{0.25f, 0.25f}}) {
+        SCOPED_TRACE(c.asked);
+        audio->SetPitch(source, c.asked);
+        EXPECT_FLOAT_EQ(audio->Pitch(source), c.kept);
+        for (int voice = 1; voice <= 2; ++voice) EXPECT_FLOAT_EQ(device->Pitch(voice), c.kept);
+    }
+}
+
+TEST_F(AudioServerTest, OneShotStartedAfterAPitchChangePlaysAtIt)
+{
+    audio->SetClip(source, Tone("music", 5.0f));
+    audio->Play(source);
+    audio->SetPitch(source, 2);
+    audio->PlayOneShot(source, Tone("step", 0.5f));
+    EXPECT_FLOAT_EQ(device->Pitch(2), 2.0f);
+    Frames(14);  // 0.5 s of clip takes 15 frames at twice the rate
+    EXPECT_EQ(audio->OneShotsPlaying(source), 1);
+    Frames(1);
+    EXPECT_EQ(audio->OneShotsPlaying(source), 0);
+    EXPECT_NEAR(audio->Time(source), 30 * kDt, 1e-4);
 }
 
 TEST_F(AudioServerTest, DestroyedSourceAnswersAsAbsent)

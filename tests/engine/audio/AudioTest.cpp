@@ -138,10 +138,13 @@ TEST_F(AudioTest, FieldsSetByHandReachTheSource)
     AudioSource* s = MakeSource(longClip);
     s->Play();
     s->volume = 0.3f;
+    s->pitch = 1.6f;
     s->mute = true;
     Frames(1);
     AudioServer& server = Audio::Server();
     EXPECT_FLOAT_EQ(server.Volume(s->SourceId()), 0.3f);
+    EXPECT_FLOAT_EQ(server.Pitch(s->SourceId()), 1.6f);
+    EXPECT_NEAR(s->time(), 1.6f * 0.02f, 1e-5f) << "the frame played at the new rate";
     EXPECT_TRUE(server.Mute(s->SourceId()));
     EXPECT_TRUE(s->isPlaying()) << "a muted clip plays on silently";
     s->clip = half;

@@ -1,4 +1,4 @@
-// The OpenAL backend rendered into memory through the loopback device: panning, 2D and mute.
+// The OpenAL backend rendered into memory through the loopback device: panning, 2D, mute and pitch.
 
 #include "engine/audio/OpenAlAudio.h"
 #include "engine/audio/AudioServer.h"
@@ -42,7 +42,7 @@ struct Rendered {
 };
 
 // Plays a 440 Hz tone on one source for a quarter of a second of rendered mix.
-Rendered Render(Vec3 position, float spatialBlend, bool mute)
+Rendered Render(Vec3 position, float spatialBlend, bool mute, float pitch = 1)
 {
     auto device = OpenAlAudio::OpenLoopback(kRate);
     if (!device) return {};
@@ -54,6 +54,7 @@ Rendered Render(Vec3 position, float spatialBlend, bool mute)
     audio.SetPosition(source, position);
     audio.SetSpatialBlend(source, spatialBlend);
     audio.SetMute(source, mute);
+    audio.SetPitch(source, pitch);
     audio.Play(source);
     Rendered r;
     r.levels = Rms(al->Render(kRate / 4));
@@ -85,6 +86,15 @@ TEST(OpenAlAudioTest, LoopbackMuteIsSilentWhileTimeRuns)
     Rendered muted = Render(Vec3(0), 0, true);
     EXPECT_LT(muted.levels.left + muted.levels.right, 1e-6);
     EXPECT_NEAR(muted.time, 0.25f, 0.03f);
+}
+
+TEST(OpenAlAudioTest, LoopbackPitchIsThePlaybackRate)
+{
+    if (!OpenAlAudio::OpenLoopback(kRate)) GTEST_SKIP() << "no loopback device in this OpenAL";
+    for (float pitch : {0.5f, 2.0f}) {
+        SCOPED_TRACE(pitch);
+        EXPECT_NEAR(Render(Vec3(0), 0, false, pitch).time, 0.25f * pitch, 0.03f);
+    }
 }
 
 TEST(OpenAlAudioTest, OpensTheNullDriverDevice)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -20,7 +21,7 @@ Range ExpectedLength(const std::string& name)
     if (is("footstep_")) return {0.2f, 0.5f};
     if (is("music_")) return {20, 40};
     if (name == "rain_loop") return {8, 8};
-    if (name == "car_engine_loop") return {2, 2};
+    if (name == "car_engine") return {1, 2};
     if (name == "ui_click") return {0.02f, 0.1f};
     if (is("pick_")) return {0.1f, 1.0f};
     if (name == "mushroom_grab") return {0.2f, 0.3f};
@@ -67,6 +68,52 @@ TEST(SoundRecipesTest, SameSeedSameSamplesOtherSeedOtherSound)
         ClipRef a = SoundRecipes::Make(name, 7), b = SoundRecipes::Make(name, 7), c = SoundRecipes::Make(name, 8);
         EXPECT_EQ(a->samples, b->samples);
         EXPECT_NE(a->samples, c->samples);
+    }
+}
+
+// The engine loops for as long as someone drives, so its seam must be inaudible: played twice in a
+// row, the steps and bends across the wrap are no bigger than the ones inside the clip. Its body
+// repeats at a firing rate of 30 to 40 Hz, and it carries no DC.
+TEST(SoundRecipesTest, EngineLoopsWithoutASeamAtItsFiringRate)
+{
+    for (std::uint64_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        ClipRef clip = SoundRecipes::Make("car_engine", seed);
+        ASSERT_TRUE(clip);
+        const std::vector<float>& s = clip->samples;
+        const std::size_t n = s.size();
+        auto at = [&](std::ptrdiff_t i) { return double(s[std::size_t((i + std::ptrdiff_t(n)) % std::ptrdiff_t(n))]); };
+        std::vector<double> steps, bends;
+        for (std::size_t i = 2; i < n; ++i) {
+            steps.push_back(std::fabs(at(std::ptrdiff_t(i)) - at(std::ptrdiff_t(i) - 1)));
+            bends.push_back(
+                std::fabs(at(std::ptrdiff_t(i)) - 2 * at(std::ptrdiff_t(i) - 1) + at(std::ptrdiff_t(i) - 2)));
+        }
+        auto percentile = [](std::vector<double> v, double p) {
+            std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(double(v.size()) * p), v.end());
+            return v[std::size_t(double(v.size()) * p)];
+        };
+        const double step99 = percentile(steps, 0.99), bend99 = percentile(bends, 0.99);
+        EXPECT_LE(std::fabs(at(0) - at(-1)), step99);
+        EXPECT_LE(std::fabs(at(0) - 2 * at(-1) + at(-2)), bend99);
+        EXPECT_LE(std::fabs(at(1) - 2 * at(0) + at(-1)), bend99);
+
+        double mean = 0, energy = 0;
+        for (float x : s) mean += x, energy += double(x) * x;
+        EXPECT_LT(std::fabs(mean / double(n)), 1e-3);
+        EXPECT_LT(clip->Peak(), 1.0f);
+
+        // The best self-match over a 20..60 Hz range of lags falls within one firing at 30..40 Hz.
+        double best = -1;
+        int bestLag = 0;
+        for (int lag = clip->sampleRate / 60; lag <= clip->sampleRate / 20; ++lag) {
+            double c = 0;
+            for (std::size_t i = 0; i < n; ++i) c += double(s[i]) * at(std::ptrdiff_t(i) + lag);
+            if (c > best) best = c, bestLag = lag;
+        }
+        EXPECT_GT(best / energy, 0.6);
+        EXPECT_GE(bestLag, clip->sampleRate / 40);
+        EXPECT_LE(bestLag, clip->sampleRate / 30);
     }
 }
 
