@@ -5,6 +5,7 @@
 
 #include "app/CarDriving.h"
 #include "app/PlayerSteering.h"
+#include "app/RoadGraph.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/ui/Button.h"
@@ -16,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -255,4 +257,58 @@ TEST_F(WorldDrive, SeekCarWalksIntoTheCarsDoorAndIsReachedWhenTheGetInButtonShow
     step = steering.Seek("Car");
     EXPECT_EQ(step.state, SteerStep::Lost);
     EXPECT_EQ(step.note, "no Car in the loaded scenes");
+}
+
+// Gas flat from rest at save point 0, the driver asked for the car's top speed and steering by the
+// route: 50 km/h within 8 s, and every wheel on the road (its centre within 1.8 m of the centreline
+// of a 5 m road, for a car 1.7 wide) through the bends to save point 2.
+TEST_F(WorldDrive, FullThrottleFromRestHoldsTheRoadThroughTheBends)
+{
+    ASSERT_TRUE(SceneManager::LoadScene("WorldFull"));
+    Run(3);
+    PlayerSteering walk;
+    CarDriving::TeachSeekCar(walk);
+    SteerStep step;
+    for (int frame = 0; frame < int(20 / kDt) && (step = walk.Seek("Car")).state == SteerStep::Going; ++frame)
+        Engine::Frame(kDt);
+    walk.Release();
+    ASSERT_EQ(step.state, SteerStep::Arrived) << step.note;
+    ASSERT_TRUE(Click("btnCarIn"));
+    CarController* car = CarDriving::Driven();
+    ASSERT_TRUE(car) << "in the car, driving";
+
+    RoadGraph roads;
+    std::string error;
+    std::ifstream file(MF_BINARY_DIR "/assets/data/roads.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    ASSERT_TRUE(roads.Read("roads.json", text.str(), error)) << error;
+
+    driving.pursuit.cruiseSpeed = car->maxSpeed / 3.6f;
+    driving.pursuit.lateralGrip = 5;
+    float to50 = -1, fastest = 0, widest = 0, lowestGas = 1;
+    Vec3 widestAt{0};
+    double t = 0;
+    for (int frame = 0; frame < int(60 / kDt); ++frame, t += kDt) {
+        if ((step = driving.GoTo(1140, 1070)).state != SteerStep::Going) break;
+        Engine::Frame(kDt);
+        if (to50 < 0 && car->Speed() >= 50) to50 = float(t);
+        if (to50 < 0 && t > 0.5) lowestGas = std::min(lowestGas, car->Input().gas);
+        fastest = std::max(fastest, car->Speed());
+        const Vec3 p = car->transform().Position();
+        const Vec3 c = roads.Point(roads.Nearest(Vec2(p.x, p.z)));
+        // Points 2 m apart: the nearest is at most 1 m along the road from the car's side of it.
+        const float off =
+            std::sqrt(std::max(0.0f, glm::dot(Vec2(p.x - c.x, p.z - c.z), Vec2(p.x - c.x, p.z - c.z)) - 1.0f));
+        if (off > widest) {
+            widest = off;
+            widestAt = p;
+        }
+    }
+    ASSERT_EQ(step.state, SteerStep::Arrived) << step.distance << " m left, " << step.note;
+    EXPECT_GE(to50, 0) << "never reached 50 km/h; fastest " << fastest;
+    EXPECT_LT(to50, 8);
+    EXPECT_GT(lowestGas, 0.95f) << "the gas stays down until 50 km/h";
+    EXPECT_LT(widest, 1.8f) << "off the road at " << widestAt.x << ", " << widestAt.z;
+    EXPECT_GT(glm::dot(car->transform().Up(), Vec3(0, 1, 0)), 0.95f);
 }
