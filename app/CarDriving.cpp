@@ -1,6 +1,7 @@
 #include "app/CarDriving.h"
 
 #include "app/PlayerSteering.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/data/Resources.h"
@@ -248,6 +249,17 @@ void CarDriving::TurnWheel(SteeringWheel& w, float steer)
         e.position = at(wheelFinger);
         w.OnPointerMove(e);
     }
+}
+
+bool CarDriving::HoldWheel(const std::string& name, float value)
+{
+    SteeringWheel* found = nullptr;
+    for (SteeringWheel* w : Engine::FindObjectsOfType<SteeringWheel>())
+        if (w->gameObject().name == name && w->IsActiveAndEnabled()) found = w;
+    if (!found) return false;
+    if (value == 0) LetGoOfWheel();
+    else TurnWheel(*found, value);
+    return true;
 }
 
 void CarDriving::LetGoOfWheel()

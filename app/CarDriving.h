@@ -31,6 +31,9 @@ public:
 
     SteerStep GoTo(float x, float z);  // to the road point nearest x, z, along the roads
     void Release();                    // every pedal and button up, the wheel let go, the phone level
+    // Turns the shown steering wheel whose object is called `name` to `value` (-1..1) with a finger
+    // that stays on it; 0 lets go, and the wheel turns back. False when no such wheel shows.
+    bool HoldWheel(const std::string& name, float value);
 
 private:
     // A pedal or steering button held by a finger of its own.

@@ -124,7 +124,6 @@ int main(int argc, char** argv)
     actions.click = [](const std::string& n, std::string& err) { return Platform::ClickByName(n, err); };
     actions.down = [](const std::string& n, std::string& err) { return Platform::PressByName(n, true, err); };
     actions.up = [](const std::string& n, std::string& err) { return Platform::PressByName(n, false, err); };
-    actions.axis = [](const std::string& n, float v) { Controls::SetAxisOverride(n, v); };
     actions.screenshot = [&platform](const std::string& path, std::string& err) {
         return platform.Screenshot(path, err);
     };
@@ -139,6 +138,10 @@ int main(int argc, char** argv)
     });
     CarDriving::TeachSeekCar(steering);
     CarDriving driving;
+    // An axis names a stick or pad axis, or an on-screen steering wheel, turned there by a finger.
+    actions.axis = [&driving](const std::string& n, float v) {
+        if (!driving.HoldWheel(n, v)) Controls::SetAxisOverride(n, v);
+    };
     actions.seek = [&steering](const std::string& name) { return steering.Seek(name); };
     // goto drives while the player drives the car, and walks otherwise.
     actions.goTo = [&steering, &driving](float x, float z) {

@@ -140,6 +140,30 @@ TEST_F(CarDrivingTest, EachSchemeDrivesRoundTheCornerAndStopsAtTheGoalWithEveryt
     }
 }
 
+// The script's axis line on the wheel: a finger holds it turned, and letting go lets it come back.
+TEST_F(CarDrivingTest, AWheelIsHeldTurnedByNameAndLetGo)
+{
+    Frames(1);  // the scheme is read from the settings on the first frame
+    input->carController = 1;
+    input->SetCarUI();
+    SteeringWheel* wheel = input->steeringWheelController.Get();
+    ASSERT_TRUE(wheel);
+    EXPECT_FALSE(driving.HoldWheel("no such wheel", 0.5f));
+    ASSERT_TRUE(driving.HoldWheel(wheel->gameObject().name, 0.5f));
+    Run(1);
+    EXPECT_NEAR(wheel->Value(), 0.5f, 0.02f) << "held";
+    EXPECT_NEAR(InputManager::x, 0.5f, 0.02f);
+    ASSERT_TRUE(driving.HoldWheel(wheel->gameObject().name, -1));
+    Frames(1);
+    EXPECT_NEAR(wheel->Value(), -1, 0.02f);
+    ASSERT_TRUE(driving.HoldWheel(wheel->gameObject().name, 0));
+    Run(1);
+    EXPECT_NEAR(wheel->Value(), 0, 1e-3f) << "back in the middle";
+    input->carController = 0;
+    input->SetCController();
+    EXPECT_FALSE(driving.HoldWheel(wheel->gameObject().name, 0.5f)) << "hidden";
+}
+
 TEST_F(CarDrivingTest, WithoutRoadsOrTimeItSaysWhy)
 {
     CarController* car = AddCar();
