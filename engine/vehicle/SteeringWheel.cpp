@@ -10,7 +10,9 @@
 
 void SteeringWheel::Describe(TypeInfo<SteeringWheel>& t)
 {
-    t.Field("maxAngle", &SteeringWheel::maxAngle).Field("returnSpeed", &SteeringWheel::returnSpeed);
+    t.Field("maxAngle", &SteeringWheel::maxAngle)
+        .Field("returnSpeed", &SteeringWheel::returnSpeed)
+        .Field("turning", &SteeringWheel::turning);
 }
 
 float SteeringWheel::Value() const
@@ -66,6 +68,17 @@ void SteeringWheel::Update()
     }
     if (angle != shownAngle) {  // a still wheel leaves its transform, and what hangs on it, alone
         transform().SetLocalEulerAngles({0, 0, -angle});
+        if (rest.size() != turning.size()) {
+            rest.clear();
+            for (const Ref<GameObject>& piece : turning)
+                rest.push_back(piece ? piece->transform().LocalPosition() : Vec3(0));
+        }
+        // Clockwise on the screen, whose y runs down.
+        const float c = std::cos(glm::radians(angle)), s = std::sin(glm::radians(angle));
+        for (size_t i = 0; i < turning.size(); ++i)
+            if (GameObject* piece = turning[i].Get())
+                piece->transform().SetLocalPosition(
+                    Vec3(rest[i].x * c - rest[i].y * s, rest[i].x * s + rest[i].y * c, rest[i].z));
         shownAngle = angle;
     }
 }

@@ -1,17 +1,22 @@
 #pragma once
 // An on-screen steering wheel: a finger turns it by dragging round its middle, up to maxAngle either
 // way; let go, it turns back to the middle at returnSpeed. Its value is the angle as a share of
-// maxAngle, -1 (left) .. 1 (right); hidden or disabled it reads 0 at once.
+// maxAngle, -1 (left) .. 1 (right); hidden or disabled it reads 0 at once. The UI draws its
+// rectangles upright, so the wheel's picture is made of small pieces (`turning`) that it moves
+// round its middle as it turns: a rim of dots, spokes and a mark at the top.
 
 #include "engine/ui/PointerHandler.h"
 #include "engine/ui/UiBehaviour.h"
+
+#include <vector>
 
 class SteeringWheel : public UiBehaviour, public PointerHandler {
 public:
     SteeringWheel() : UiBehaviour(Kind::Other) {}
 
-    float maxAngle = 180;     // degrees either way
-    float returnSpeed = 400;  // degrees per second back to the middle after release
+    float maxAngle = 180;                  // degrees either way
+    float returnSpeed = 400;               // degrees per second back to the middle after release
+    std::vector<Ref<GameObject>> turning;  // pieces of the picture, placed round the middle by the angle
 
     static void Describe(TypeInfo<SteeringWheel>& t);
 
@@ -31,8 +36,9 @@ protected:
 private:
     Vec2 Middle() const;  // on the screen, pixels y down
 
-    int pointer = -1;      // the finger turning it
-    Vec2 last{0};          // where that finger was, pixels
-    float angle = 0;       // degrees, positive to the right
-    float shownAngle = 0;  // the angle the picture was last turned to
+    int pointer = -1;        // the finger turning it
+    Vec2 last{0};            // where that finger was, pixels
+    float angle = 0;         // degrees, positive to the right
+    float shownAngle = 0;    // the angle the picture was last turned to
+    std::vector<Vec3> rest;  // the pieces' places at angle 0, taken at the first turn
 };
