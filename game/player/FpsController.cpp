@@ -95,9 +95,13 @@ void FpsController::Start()
 
 // A player switched off and put somewhere else (out of the car) faces the way it was put: the look
 // turns on from there instead of back to where it looked before.
+// Back on foot (out of the car): facing the way the body was put, looking straight ahead.
 void FpsController::OnEnable()
 {
-    if (m_Ready) m_MouseLook.m_CharacterTargetRot = transform().LocalRotation();
+    if (!m_Ready) return;
+    m_MouseLook.m_CharacterTargetRot = transform().LocalRotation();
+    m_MouseLook.m_CameraTargetRot = QuatIdentity();
+    if (CameraComponent* camera = m_Camera.Get()) camera->transform().SetLocalRotation(QuatIdentity());
 }
 
 // The player's own camera comes first, so that another camera tagged "MainCamera" elsewhere in the

@@ -3,6 +3,7 @@
 #include "engine/vehicle/VehicleFixture.h"
 #include "game/ui/hud/HudFixture.h"
 
+#include "engine/controls/Controls.h"
 #include "engine/data/SceneManager.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
@@ -379,6 +380,14 @@ TEST_F(WorldFullCar, ThePlayerGetsInAtTheDoorAndOutAgain)
     walker.GetComponent<CharacterController>()->Move(door + Vec3(0, 0.1f, 0) - walker.transform().Position());
     Frames(3);
     ASSERT_TRUE(hud->btnCarIn->gameObject().ActiveSelf());
+    // Looking down at the door, through the look pad, when getting in.
+    Transform* eyes = walker.transform().Find("Main Camera");
+    ASSERT_TRUE(eyes);
+    Controls::SetAxisOverride("MouseY", -20);
+    Frames(10);
+    Controls::ClearAxisOverrides();
+    Frames(2);
+    ASSERT_LT((eyes->Rotation() * Vec3(0, 0, 1)).y, -0.2f);
     ASSERT_TRUE(Click("btnCarIn"));
     EXPECT_FALSE(walker.ActiveSelf());
     EXPECT_TRUE(car->carCamera->ActiveSelf());
@@ -387,6 +396,8 @@ TEST_F(WorldFullCar, ThePlayerGetsInAtTheDoorAndOutAgain)
     Frames(10);
     ASSERT_TRUE(Click("btnCarOut"));
     EXPECT_TRUE(walker.ActiveSelf());
+    Frames(2);
+    EXPECT_NEAR((eyes->Rotation() * Vec3(0, 0, 1)).y, 0, 1e-3f) << "out of the car, looking straight ahead";
     EXPECT_FALSE(car->dashboard->ActiveSelf());
     EXPECT_FALSE(car->carCamera->ActiveSelf());
     EXPECT_TRUE(hud->btnCarIn->gameObject().ActiveSelf());
