@@ -294,6 +294,15 @@ void CarController::LateUpdate()
         m->transform().SetLocalPosition(inverse * (seen - at));
         m->transform().SetLocalRotation(inverse * seenRotation);
     }
+    if (AudioSource* sound = engineSound.Get()) {
+        sound->pitch = std::lerp(minPitch, maxPitch, Revs());
+        if (engineRunning && !sound->isPlaying()) {
+            sound->loop = true;
+            sound->Play();
+        } else if (!engineRunning && sound->isPlaying()) {
+            sound->Stop();
+        }
+    }
     if (!chassis || !Physics::World().HasVehicle(chassis)) return;
     for (int i = 0; i < 4; ++i) {
         GameObject* w = wheelObjects[i].Get();
@@ -306,14 +315,5 @@ void CarController::LateUpdate()
         t.SetPosition(parent ? parent->TransformPoint(local) : s.position);
         t.SetLocalRotation(QuatEuler(0, glm::degrees(s.steering), 0) * QuatEuler(glm::degrees(s.spin), 0, 0) *
                            wheelRestRotation[i]);
-    }
-    if (AudioSource* sound = engineSound.Get()) {
-        sound->pitch = std::lerp(minPitch, maxPitch, Revs());
-        if (engineRunning && !sound->isPlaying()) {
-            sound->loop = true;
-            sound->Play();
-        } else if (!engineRunning && sound->isPlaying()) {
-            sound->Stop();
-        }
     }
 }

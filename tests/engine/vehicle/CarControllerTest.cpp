@@ -3,6 +3,7 @@
 
 #include "EngineFixture.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
@@ -205,6 +206,23 @@ TEST_F(CarTest, AStoppedEngineDoesNotPull)
     Drive(kGas, 2);
     EXPECT_EQ(car->Rpm(), 0);
     EXPECT_EQ(car->Gear(), 0);
+}
+
+TEST_F(CarTest, TheEngineNoteRisesWithTheRevs)
+{
+    Ground();
+    CarController* car = MakeCar();
+    auto* sound = car->gameObject().AddComponent<AudioSource>();
+    car->engineSound = sound;
+    Drive(kNothing, 1);
+    EXPECT_NEAR(sound->pitch, car->minPitch, 1e-4f) << "idling";
+    float highest = 0;
+    for (int i = 0; i < 300; ++i) {
+        Drive(kGas, 0.02f);
+        highest = std::max(highest, sound->pitch);
+        EXPECT_NEAR(sound->pitch, std::lerp(car->minPitch, car->maxPitch, car->Revs()), 1e-4f);
+    }
+    EXPECT_GT(highest, std::lerp(car->minPitch, car->maxPitch, 0.8f)) << "near the top of a gear";
 }
 
 TEST_F(CarTest, PlacesItsWheelsWhereTheyRunAndSteer)
