@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "engine/core/Engine.h"
+#include "game/creatures/CreaturesTypes.h"
 #include "game/flow/FlowTypes.h"
 #include "game/flow/loading/LoadingTypes.h"
 #include "game/flow/saved/SaveSources.h"
@@ -23,13 +24,14 @@ void RegisterGameTypes()
     RegisterHudTypes();
     RegisterMushroomsTypes();
     RegisterVehicleTypes();
+    RegisterCreaturesTypes();
 }
 
 void InstallGame(ServiceOptions&)
 {
-    for (void (*reset)() :
-         {ResetSavedStatics, ResetLoadingStatics, ResetGameUiStatics, ResetMenusStatics, ResetPlayerStatics,
-          ResetFlowStatics, ResetVehicleInputStatics, ResetHudStatics, ResetMushroomsStatics, ResetVehicleStatics})
+    for (void (*reset)() : {ResetSavedStatics, ResetLoadingStatics, ResetGameUiStatics, ResetMenusStatics,
+                            ResetPlayerStatics, ResetFlowStatics, ResetVehicleInputStatics, ResetHudStatics,
+                            ResetMushroomsStatics, ResetVehicleStatics, ResetCreaturesStatics})
         Engine::OnWorldEnd(reset);
 }
 
