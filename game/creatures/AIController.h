@@ -16,17 +16,17 @@ class NavAgent;
 
 class AIController : public Behaviour {
 public:
-    float aiSpeed = 2.5f;     // handed to the agent, m/s
-    int aiDamage = 25;        // health one attack takes
-    float actionRange = 2;    // closer than this: attack or flee
-    float detectRange = 20;   // closer than this: the player is noticed
+    float aiSpeed = 2.5f;                   // handed to the agent, m/s
+    int aiDamage = 25;                      // health one attack takes
+    float actionRange = 2;                  // closer than this: attack or flee
+    float detectRange = 20;                 // closer than this: the player is noticed
     std::shared_ptr<AudioClip> walkClip;    // sound 1
     std::shared_ptr<AudioClip> attackClip;  // sound 2
 
     static void Describe(TypeInfo<AIController>& t);
 
-    void InitAi();   // first-frame set-up
-    void MoveAI();   // one tick of the move loop; schedules the next
+    void InitAi();     // first-frame set-up
+    void MoveAI();     // one tick of the move loop; schedules the next
     void DespawnAI();  // despawned, and handed back to the pool
     void SetSpeed(float f);
     void SetAnimation(int f);
