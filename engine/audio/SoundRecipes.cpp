@@ -341,7 +341,7 @@ Samples CreatureDeath(Rng& rng)
 Samples BossMove(Rng& rng)
 {
     Samples out = Synth::Silence(0.7f, R);
-    for (float at : {0.0f, 0.32f}) {
+    for (float at : {0.0f, 0.45f}) {
         float when = at + rng.Range(0, 0.02f);
         Synth::Mix(out, LowThump(rng, 0.25f, 0.06f, rng.Range(110, 150)), when, 1, R);
         Synth::Mix(out, LeafCrunch(rng, 0.18f, 10, 0.5f), when + 0.01f, 0.1f, R);
