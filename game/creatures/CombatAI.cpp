@@ -76,9 +76,13 @@ void CombatAI::SetAI()
     attackObject = jaws ? &jaws->gameObject() : nullptr;
     if (Animator* a = anim.Get()) a->SetEnabled(true);
     SetAnimation(2);
+    // The agent holds the creature on the ground; the body only takes the shoves of what runs into
+    // it. Gravity would press it into the ground, and the push back out would count as a move by
+    // hand that stops the agent in its tracks every frame.
     Rigidbody* body = gameObject().AddComponent<Rigidbody>();
     body->freezeRotation = true;
     body->mass = 75;
+    body->useGravity = false;
     rb = body;
     SetSpeed(aiSpeed);
     AiMove();
