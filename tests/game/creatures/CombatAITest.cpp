@@ -331,3 +331,34 @@ TEST_F(CombatAITest, TooFarTheMoveLoopStopsSteeringUntilTheCreatureIsEnabledAgai
     Run(1.1);
     EXPECT_NEAR(ai->navMeshAgent->destination().z, 40, 0.01f) << "steering again";
 }
+
+// The game's own forest boss: a main creature whose clip events reach it and its voice.
+TEST_F(CombatAITest, TheBossTemplateBitesFlinchesAndFallsByItsOwnClips)
+{
+    UseGameAssets();
+    GameObject* t = Resources::LoadTemplate("CreatureBoss");
+    ASSERT_NE(t, nullptr);
+    GameObject* go = Engine::Instantiate(*t, Vec3(0), QuatIdentity());
+    auto* ai = go->GetComponent<CombatAI>();
+    ai->SetTarget(target);
+    TargetAt(2.6f);  // within reach of the jaws
+    Frames(1);
+    EXPECT_TRUE(ai->mainAI);
+    EXPECT_EQ(ai->attackObject->transform().Parent(), &go->transform());
+    {
+        LogCapture log;
+        Run(1.5);
+        EXPECT_GE(log.Count("ApplyDamage"), 1) << "the attack clip's event";
+    }
+    ai->GetDamage(30);
+    Frames(1);
+    EXPECT_EQ(ai->anim->CurrentState(), "hit");
+    Run(0.7);
+    EXPECT_FALSE(ai->getDamage) << "the hit clip's event ends the reaction";
+    ai->GetDamage(1000);
+    Run(0.5);
+    EXPECT_EQ(ai->anim->CurrentState(), "dead");
+    Ref<GameObject> body = go;
+    Run(2.1);
+    EXPECT_FALSE(body) << "no camera sees it: gone at the first check";
+}
