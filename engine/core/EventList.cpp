@@ -6,23 +6,11 @@
 
 #include <climits>
 
-int EventList::AddListener(std::function<void()> fn)
-{
-    listeners.push_back({nextListener, std::move(fn)});
-    return nextListener++;
-}
-
-void EventList::RemoveListener(int id)
-{
-    std::erase_if(listeners, [id](const Listener& l) { return l.id == id; });
-}
-
-// Both run from copies: a handler may add or remove listeners, or destroy the event's owner.
+// The calls run from a copy too: a listener may change them, or destroy the event's owner.
 void EventList::Invoke()
 {
-    auto heard = listeners;
     auto sent = calls;
-    for (const Listener& l : heard) l.fn();
+    listeners.Run();
     for (const Call& c : sent)
         if (GameObject* go = c.target.Get()) go->SendMessage(c.op, c.arg, SendMode::RequireReceiver);
 }

@@ -8,6 +8,7 @@
 // receiver required, so a misspelt operation is a logged error; a target destroyed since is skipped.
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Listeners.h"
 #include "engine/core/Registry.h"
 
 #include <functional>
@@ -33,18 +34,13 @@ public:
         return *this;
     }
 
-    int AddListener(std::function<void()> fn);  // an id for RemoveListener
-    void RemoveListener(int id);
+    int AddListener(std::function<void()> fn) { return listeners.Add(std::move(fn)); }  // an id for RemoveListener
+    void RemoveListener(int id) { listeners.Remove(id); }
     void Invoke();  // the listeners, then the calls
-    size_t ListenerCount() const { return listeners.size(); }
+    size_t ListenerCount() const { return listeners.Count(); }
 
 private:
-    struct Listener {
-        int id;
-        std::function<void()> fn;
-    };
-    std::vector<Listener> listeners;
-    int nextListener = 1;
+    Listeners listeners;
 };
 
 template <>
