@@ -25,6 +25,7 @@ void RegisterGameTypes()
     RegisterMushroomsTypes();
     RegisterVehicleTypes();
     RegisterCreaturesTypes();
+    RegisterCombatTypes();
 }
 
 void InstallGame(ServiceOptions&)

@@ -336,6 +336,52 @@ Samples CreatureDeath(Rng& rng)
     return out;
 }
 
+// The forest boss: a beast of a few hundred kilos, so every voice sits an octave or so below the
+// small creatures' and the steps are thuds that the ground carries.
+Samples BossMove(Rng& rng)
+{
+    Samples out = Synth::Silence(0.7f, R);
+    for (float at : {0.0f, 0.45f}) {
+        float when = at + rng.Range(0, 0.02f);
+        Synth::Mix(out, LowThump(rng, 0.25f, 0.06f, rng.Range(110, 150)), when, 1, R);
+        Synth::Mix(out, LeafCrunch(rng, 0.18f, 10, 0.5f), when + 0.01f, 0.1f, R);
+    }
+    Synth::Fade(out, 0.002f, 0.08f, R);
+    Synth::Normalize(out, 0.6f);
+    return out;
+}
+
+Samples BossAttack(Rng& rng)
+{
+    Samples out = Voice(
+        rng, 1.0f, [](float t) { return 70 + 60 * std::sin(std::min(t / 0.7f, 1.0f) * 3.1f); }, 420, 950, 0.85f,
+        0.04f, 0.45f);
+    Synth::SoftClip(out, 3);
+    Synth::Fade(out, 0, 0.12f, R);
+    Synth::Normalize(out, 0.8f);
+    return out;
+}
+
+Samples BossDamage(Rng& rng)
+{
+    Samples out = Voice(
+        rng, 0.5f, [](float t) { return 120 + 90 * std::exp(-t / 0.1f); }, 600, 1400, 0.4f, 0.01f, 0.16f);
+    Synth::Fade(out, 0, 0.06f, R);
+    Synth::Normalize(out, 0.7f);
+    return out;
+}
+
+Samples BossDie(Rng& rng)
+{
+    Samples out = Voice(
+        rng, 2.0f, [](float t) { return 40 + 80 * std::exp(-t / 0.6f); }, 380, 900, 0.7f, 0.06f, 0.8f);
+    Synth::Mix(out, LowThump(rng, 0.4f, 0.12f, 120), 1.45f, 1, R);
+    Synth::Mix(out, LeafCrunch(rng, 0.3f, 40, 0.7f), 1.45f, 0.4f, R);
+    Synth::Fade(out, 0, 0.15f, R);
+    Synth::Normalize(out, 0.75f);
+    return out;
+}
+
 // Steady hiss with a slow swell, and drops of every size falling on leaves.
 Samples RainLoop(Rng& rng)
 {
@@ -459,6 +505,10 @@ const std::vector<Entry>& Entries()
         e.push_back({{"creature_attack", "a rising, rough snarl"}, CreatureAttack});
         e.push_back({{"creature_hurt", "a falling yelp"}, CreatureHurt});
         e.push_back({{"creature_death", "a long falling groan ending in a thud"}, CreatureDeath});
+        e.push_back({{"boss_move", "two heavy paws thudding down, a stride of the forest boss"}, BossMove});
+        e.push_back({{"boss_attack", "a deep, rough roar rising and falling"}, BossAttack});
+        e.push_back({{"boss_damage", "a short, deep bark of pain"}, BossDamage});
+        e.push_back({{"boss_die", "a long, sinking groan and the thud of a heavy body"}, BossDie});
         e.push_back({{"rain_loop", "steady rain on leaves, 8 s", true}, RainLoop});
         e.push_back(
             {{"car_engine", "small four-cylinder petrol engine; loop it, pitch 0.6 idles, 1.8 revs", true}, CarEngine});

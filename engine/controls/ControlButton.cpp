@@ -26,16 +26,9 @@ void ControlButton::SetLive(bool on)
 
 bool ControlButton::IsPressed() const { return live && IsActiveAndEnabled() && (!pointers.empty() || keyHeld); }
 
-int ControlButton::AddReleaseListener(std::function<void()> fn)
-{
-    listeners.push_back({nextListener, std::move(fn)});
-    return nextListener++;
-}
+int ControlButton::AddReleaseListener(std::function<void()> fn) { return listeners.Add(std::move(fn)); }
 
-void ControlButton::RemoveReleaseListener(int id)
-{
-    std::erase_if(listeners, [id](const Listener& l) { return l.id == id; });
-}
+void ControlButton::RemoveReleaseListener(int id) { listeners.Remove(id); }
 
 // The release event fires when the last finger or key lets go, wherever the finger is by then.
 void ControlButton::Release()
@@ -43,9 +36,7 @@ void ControlButton::Release()
     if (!live || !IsActiveAndEnabled()) return;
     Ref<GameObject> self(gameObject());
     std::string op = onReleaseOp;
-    auto copy = listeners;
-    for (auto& l : copy)
-        if (l.fn) l.fn();
+    listeners.Run();
     if (!op.empty())
         if (GameObject* go = self.Get()) go->SendMessage(op);
 }

@@ -2,6 +2,7 @@
 // A kit button: held while a finger (or its key) is down on it, with a release event. A button
 // that is not live or is hidden is never held and reports no release.
 
+#include "engine/core/Listeners.h"
 #include "engine/ui/PointerHandler.h"
 #include "engine/ui/UiBehaviour.h"
 
@@ -39,12 +40,7 @@ private:
     friend class Controls;
     void KeyState(bool down);  // from the frame start
     void Release();
-    struct Listener {
-        int id;
-        std::function<void()> fn;
-    };
-    std::vector<Listener> listeners;
-    int nextListener = 1;
+    Listeners listeners;
     std::vector<int> pointers;  // fingers holding it
     bool keyHeld = false;
     bool keyWasDown = false;

@@ -13,27 +13,19 @@ void Button::Describe(TypeInfo<Button>& t)
         .Op("Click", &Button::Click);
 }
 
-int Button::AddListener(std::function<void()> fn)
-{
-    listeners.push_back({nextListener, std::move(fn)});
-    return nextListener++;
-}
+int Button::AddListener(std::function<void()> fn) { return listeners.Add(std::move(fn)); }
 
-void Button::RemoveListener(int id)
-{
-    std::erase_if(listeners, [id](const Listener& l) { return l.id == id; });
-}
-void Button::RemoveAllListeners() { listeners.clear(); }
+void Button::RemoveListener(int id) { listeners.Remove(id); }
 
-// Listeners run from a copy: a handler may add or remove listeners, or destroy the button.
+void Button::RemoveAllListeners() { listeners.Clear(); }
+
+// A listener may destroy the button: what the operation needs is taken first.
 void Button::Click()
 {
     Ref<GameObject> self(gameObject());
     std::string op = onClickOp;
     Ref<GameObject> target = onClickTarget ? onClickTarget : self;
-    auto copy = listeners;
-    for (auto& l : copy)
-        if (l.fn) l.fn();
+    listeners.Run();
     if (!op.empty()) {
         if (GameObject* go = target.Get()) go->SendMessage(op);
     }

@@ -2,12 +2,12 @@
 // A button: a press and a release over it make a click, which runs the listeners added in code
 // and the operation named by onClickOp (sent to onClickTarget, or to its own object).
 
+#include "engine/core/Listeners.h"
 #include "engine/ui/PointerHandler.h"
 #include "engine/ui/UiBehaviour.h"
 
 #include <functional>
 #include <string>
-#include <vector>
 
 class Button : public UiBehaviour, public PointerHandler {
 public:
@@ -38,11 +38,6 @@ protected:
     void OnDisable() override { pressedBy = -1; }
 
 private:
-    struct Listener {
-        int id;
-        std::function<void()> fn;
-    };
-    std::vector<Listener> listeners;
-    int nextListener = 1;
+    Listeners listeners;
     int pressedBy = -1;  // the pointer holding it down
 };

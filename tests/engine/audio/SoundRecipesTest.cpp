@@ -28,6 +28,7 @@ Range ExpectedLength(const std::string& name)
     if (is("mushroom_")) return {0.35f, 0.45f};
     if (name == "new_kind_chime") return {1, 2.5f};
     if (is("creature_")) return {0.3f, 1.6f};
+    if (is("boss_")) return {0.5f, 2.0f};
     return {0.2f, 1.0f};  // land, car door
 }
 
@@ -68,6 +69,31 @@ TEST(SoundRecipesTest, SameSeedSameSamplesOtherSeedOtherSound)
         ClipRef a = SoundRecipes::Make(name, 7), b = SoundRecipes::Make(name, 7), c = SoundRecipes::Make(name, 8);
         EXPECT_EQ(a->samples, b->samples);
         EXPECT_NE(a->samples, c->samples);
+    }
+}
+
+// Zero crossings a second: a rough measure of how high a voice sits.
+float Crossings(const AudioClip& clip)
+{
+    int n = 0;
+    for (std::size_t i = 1; i < clip.samples.size(); ++i) n += (clip.samples[i - 1] < 0) != (clip.samples[i] < 0);
+    return float(n) / clip.Length();
+}
+
+// The forest boss has its own four sounds, each a voice well below the small creatures' matching one.
+TEST(SoundRecipesTest, BossSoundsAreThereAndDeeperThanTheSmallCreatures)
+{
+    const std::pair<const char*, const char*> pairs[] = {{"boss_move", "creature_walk"},
+                                                         {"boss_attack", "creature_attack"},
+                                                         {"boss_damage", "creature_hurt"},
+                                                         {"boss_die", "creature_death"}};
+    for (auto [boss, small] : pairs) {
+        SCOPED_TRACE(boss);
+        ASSERT_TRUE(SoundRecipes::Has(boss));
+        ClipRef b = SoundRecipes::Make(boss, 1), c = SoundRecipes::Make(small, 1);
+        EXPECT_LT(b->Peak(), 1.0f);
+        EXPECT_GT(b->Rms(), 0.01f);
+        EXPECT_LT(Crossings(*b), 0.8f * Crossings(*c)) << Crossings(*b) << " vs " << Crossings(*c);
     }
 }
 

@@ -1,0 +1,364 @@
+// The fighting creature: who is the main one, the reach it measures, following, stopping and
+// attacking, hits, death and the body that stays while a camera sees it.
+#include "GameFixture.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/nav/NavAgent.h"
+#include "engine/nav/NavBaker.h"
+#include "engine/nav/Navigation.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/CameraComponent.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/creatures/AIAttackRelay.h"
+#include "game/creatures/AISounds.h"
+#include "game/creatures/CombatAI.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// Flat navigation ground at y = 0, 250 m across round the origin.
+constexpr NavRect kGround{-125, -125, 125, 125};
+const NavTileSet& FlatGround()
+{
+    static const NavTileSet tiles = [] {
+        NavGeometry g;
+        const float m = 4;
+        g.AddQuad({kGround.minX - m, 0, kGround.minZ - m}, {kGround.minX - m, 0, kGround.maxZ + m},
+                  {kGround.maxX + m, 0, kGround.maxZ + m}, {kGround.maxX + m, 0, kGround.minZ - m}, NavAreaGround);
+        NavTileSet out;
+        std::string error;
+        EXPECT_TRUE(NavBaker(NavBakeSettings{}).Bake(g, kGround, out, error)) << error;
+        return out;
+    }();
+    return tiles;
+}
+
+}  // namespace
+
+// Gravity is off and there is no floor: a creature's body stays exactly where it is put, so the
+// reaches at the bounds are exact. Without ground the agents stand where they are.
+class CombatAITest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        Physics::gravity = Vec3(0);
+        target = GameObject::Create("Target");
+    }
+    void TearDown() override
+    {
+        Physics::gravity = Vec3(0, -9.81f, 0);
+        GameTest::TearDown();
+    }
+
+    // A creature as the template builds it, facing +Z at the origin, its jaws `jaws` ahead.
+    CombatAI* AddCreature(const std::string& name, float jaws = 0, Vec3 at = Vec3(0))
+    {
+        GameObject* go = GameObject::Create(name);
+        go->SetActive(false);
+        go->transform().SetPosition(at);
+        go->AddComponent<NavAgent>()->speed = 0;
+        go->AddComponent<AudioSource>();
+        auto* capsule = go->AddComponent<CapsuleCollider>();
+        capsule->center = Vec3(0, 0.8f, 0);
+        capsule->height = 1.6f;
+        go->AddComponent<AISounds>();
+        go->AddComponent<Animator>()->controller = Assets::Load<AnimatorController>("Creature");
+        auto* ai = go->AddComponent<CombatAI>();
+        ai->aiTarget = target;
+        GameObject* model = GameObject::Create("Model");
+        model->transform().SetParent(&go->transform(), false);
+        GameObject* body = GameObject::Create("Body");
+        body->transform().SetParent(&model->transform(), false);
+        body->transform().SetLocalPosition(Vec3(0, 0.8f, 0));
+        std::string error;
+        auto* mesh = body->AddComponent<MeshRenderer>();
+        EXPECT_TRUE(MeshAsset::FromJson(mesh->mesh, Json::parse(R"({"kind": "box", "size": [1, 1, 2]})"), error))
+            << error;
+        GameObject* attack = GameObject::Create("attackObject");
+        attack->transform().SetParent(&go->transform(), false);
+        attack->transform().SetLocalPosition(Vec3(0, 0, jaws));
+        go->SetActive(true);
+        return ai;
+    }
+    void TargetAt(float z) { target->transform().SetPosition(Vec3(0, 0, z)); }
+    static float AgentSpeed(CombatAI* ai) { return ai->navMeshAgent->speed; }
+
+    GameObject* target = nullptr;
+};
+
+TEST_F(CombatAITest, ANameHoldingBossMakesTheMainCreature)
+{
+    const struct {
+        const char* name;
+        bool main;
+        float despawnDistance;
+    } cases[] = {{"Boss", true, 10000},
+                 {"Forest Boss", true, 10000},
+                 {"The Bossy One", true, 10000},
+                 {"forest boss", false, 100},
+                 {"BOSS", false, 100},
+                 {"Wolf", false, 100}};
+    TargetAt(10);
+    std::vector<CombatAI*> creatures;
+    for (const auto& c : cases) creatures.push_back(AddCreature(c.name));
+    Frames(1);
+    for (size_t i = 0; i < creatures.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(creatures[i]->mainAI, cases[i].main);
+        EXPECT_EQ(creatures[i]->despawnDistance, cases[i].despawnDistance);
+        EXPECT_TRUE(creatures[i]->setAI) << "the first activation does not wait for a measured distance";
+    }
+}
+
+TEST_F(CombatAITest, FirstFrameFindsItsPartsAndActivates)
+{
+    TargetAt(10);
+    CombatAI* ai = AddCreature("Wolf", 1);
+    EXPECT_FALSE(ai->setAI);
+    Frames(1);
+    EXPECT_TRUE(ai->anim->IsInitialized());
+    EXPECT_NE(ai->anim->GetComponent<AIAttackRelay>(), nullptr) << "the animator's object gets a relay";
+    EXPECT_EQ(ai->aiSounds.Get(), ai->GetComponent<AISounds>());
+    EXPECT_EQ(ai->attackObject->name, "attackObject");
+    ASSERT_TRUE(ai->rb);
+    EXPECT_EQ(ai->rb->mass, 75);
+    EXPECT_TRUE(ai->rb->freezeRotation);
+    EXPECT_EQ(AgentSpeed(ai), 2.5f);
+    EXPECT_EQ(ai->anim->GetInteger("a"), 2);
+    EXPECT_TRUE(ai->IsInvoking("AiMove"));
+}
+
+TEST_F(CombatAITest, ReachIsMeasuredWithinPreAttackRangeFromTheJaws)
+{
+    CombatAI* ai = AddCreature("Wolf", 1);
+    TargetAt(5);  // 5 from the creature, 4 from its jaws
+    Frames(1);
+    EXPECT_EQ(ai->distance, 5);
+    EXPECT_EQ(ai->distanceToObstacle, 4);
+    EXPECT_FALSE(ai->canAttack);
+
+    TargetAt(5.01f);
+    Frames(1);
+    EXPECT_FLOAT_EQ(ai->distance, 5.01f);
+    EXPECT_EQ(ai->distanceToObstacle, 4) << "beyond preAttackRange the reach keeps its last value";
+
+    TargetAt(3);  // a reach of exactly 2 from the jaws, though 3 from the creature
+    Frames(2);    // measured in one frame, acted on in the next one's physics step
+    EXPECT_EQ(ai->distanceToObstacle, 2);
+    EXPECT_TRUE(ai->canAttack);
+    EXPECT_TRUE(ai->attacking);
+    EXPECT_EQ(ai->anim->GetInteger("a"), 3);
+    TargetAt(3.01f);
+    Frames(1);
+    EXPECT_FALSE(ai->canAttack);
+}
+
+TEST_F(CombatAITest, StopsWithinStopDistanceAndWalksOnPastItAndAFifth)
+{
+    CombatAI* ai = AddCreature("Wolf");
+    const struct {
+        float reach, speed;
+    } steps[] = {{1.0f, 2.5f}, {0.6f, 2.5f}, {0.5f, 0}, {0.6f, 0}, {0.7f, 0}, {0.71f, 2.5f}, {0.5f, 0}};
+    for (const auto& s : steps) {
+        TargetAt(s.reach);
+        Frames(2);
+        EXPECT_EQ(AgentSpeed(ai), s.speed) << "at a reach of " << s.reach;
+    }
+}
+
+TEST_F(CombatAITest, AttackMomentWritesApplyDamageWithinReachUnlessFlinching)
+{
+    CombatAI* ai = AddCreature("Wolf");
+    TargetAt(2);
+    Frames(2);
+    ASSERT_TRUE(ai->attacking);
+    {
+        LogCapture log;
+        Run(0.5);  // the attack clip's event at 0.45 s
+        EXPECT_EQ(log.Count("ApplyDamage"), 1);
+        EXPECT_EQ(log.Count("attack"), 1) << "the relay's own line";
+    }
+    const struct {
+        float reach;
+        bool flinching, writes;
+    } cases[] = {{2.2f, false, true}, {2.21f, false, false}, {2.2f, true, false}, {1, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reach);
+        TargetAt(c.reach);
+        Frames(1);
+        ASSERT_EQ(ai->distanceToObstacle, c.reach);
+        ai->attacking = true;
+        ai->getDamage = c.flinching;
+        LogCapture log;
+        ai->AAttack();
+        EXPECT_EQ(log.Count("ApplyDamage"), c.writes ? 1 : 0);
+        EXPECT_FALSE(ai->attacking);
+        EXPECT_FALSE(ai->getDamage);
+    }
+}
+
+TEST_F(CombatAITest, AHitItSurvivesSlowsItAndFlinchesOnce)
+{
+    CombatAI* ai = AddCreature("Wolf");
+    TargetAt(20);
+    int hits = 0, deaths = 0;
+    ai->onHit.AddListener([&] { ++hits; });
+    ai->onDie.AddListener([&] { ++deaths; });
+    ai->GetDamage(30);
+    EXPECT_EQ(ai->aiHealth, 100) << "a hit before activation is ignored";
+    Frames(1);
+
+    ai->GetDamage(30);
+    EXPECT_EQ(ai->aiHealth, 70);
+    EXPECT_EQ(AgentSpeed(ai), 1.25f);
+    EXPECT_TRUE(ai->getDamage);
+    EXPECT_EQ(hits, 1);
+    Frames(1);
+    EXPECT_EQ(ai->anim->CurrentState(), "hit");
+    EXPECT_EQ(AgentSpeed(ai), 1.25f) << "the follow step waits for the hit reaction";
+
+    ai->GetDamage(30);
+    EXPECT_EQ(ai->aiHealth, 40);
+    EXPECT_FALSE(ai->anim->Playback().GetTrigger("d")) << "a second hit during the reaction fires no trigger";
+    EXPECT_EQ(hits, 2);
+    const float into = ai->anim->Playback().StateTime();
+    Frames(1);
+    EXPECT_GT(ai->anim->Playback().StateTime(), into) << "the reaction is not restarted";
+
+    Run(0.5);  // the hit clip's ADamage ends the reaction
+    EXPECT_FALSE(ai->getDamage);
+    EXPECT_EQ(AgentSpeed(ai), 2.5f);
+    EXPECT_EQ(ai->anim->GetInteger("a"), 2);
+    EXPECT_EQ(deaths, 0);
+}
+
+TEST_F(CombatAITest, AKillingHitStartsTheDestroySequenceAndLaterHitsAreIgnored)
+{
+    CombatAI* ai = AddCreature("Wolf");
+    TargetAt(20);
+    Frames(1);
+    int hits = 0, deaths = 0;
+    ai->onHit.AddListener([&] { ++hits; });
+    ai->onDie.AddListener([&] { ++deaths; });
+    ai->GetDamage(100);
+    EXPECT_EQ(hits, 0);
+    EXPECT_EQ(deaths, 1);
+    EXPECT_TRUE(ai->startDestroy);
+    EXPECT_FALSE(ai->getDamage) << "no hit reaction";
+    EXPECT_EQ(ai->anim->GetInteger("a"), 5);
+    EXPECT_EQ(ai->gameObject().layer, 2);
+    EXPECT_FALSE(ai->navMeshAgent->Enabled());
+    ai->GetDamage(100);
+    EXPECT_EQ(ai->aiHealth, 0);
+    EXPECT_EQ(deaths, 1);
+    Frames(1);
+    EXPECT_EQ(ai->anim->CurrentState(), "dead");
+    ai->SetAnimation(2);
+    EXPECT_EQ(ai->anim->GetInteger("a"), 5) << "once dead every request shows 5";
+    Run(0.2);
+    EXPECT_FALSE(ai->IsInvoking("AiMove")) << "the move loop ends at its next tick";
+}
+
+TEST_F(CombatAITest, TheBodyStaysWhileACameraSeesItAndGoesAtTheNextCheck)
+{
+    GameObject* eye = GameObject::Create("Camera");
+    eye->AddComponent<CameraComponent>();
+    eye->transform().SetPosition(Vec3(0, 1, -10));  // looking along +Z at the creature
+    CombatAI* ai = AddCreature("Wolf");
+    Ref<GameObject> body = &ai->gameObject();
+    TargetAt(20);
+    Frames(1);
+    ai->GetDamage(100);
+    Run(2.6);  // the first check, at 2.5 s, sees it
+    ASSERT_TRUE(body);
+    EXPECT_FALSE(ai->rb) << "the rigid body is gone";
+    EXPECT_FALSE(ai->GetComponent<CapsuleCollider>()->Enabled());
+    EXPECT_EQ(ai->aiRenderer->gameObject().name, "Body");
+    Run(1.6);  // 4.2 s: checks at 3.5 still saw it
+    ASSERT_TRUE(body);
+    eye->transform().SetRotation(QuatEuler(0, 180, 0));  // looks away
+    Run(0.2);
+    EXPECT_TRUE(body) << "kept until the next check";
+    Run(0.2);  // past the check at 4.5 s
+    EXPECT_FALSE(body);
+}
+
+TEST_F(CombatAITest, TheMainCreatureWaitsForAFarTargetWithItsMoveLoopRunning)
+{
+    ASSERT_NE(Navigation::Mesh().AddTiles(FlatGround()), 0);
+    TargetAt(60);
+    CombatAI* boss = AddCreature("Forest Boss", 0, Vec3(-5, 0, 0));
+    CombatAI* wolf = AddCreature("Wolf", 0, Vec3(5, 0, 0));
+    Run(2);
+    EXPECT_NEAR(boss->transform().Position().z, 0, 0.01f);
+    EXPECT_EQ(AgentSpeed(boss), 0);
+    EXPECT_TRUE(boss->IsInvoking("AiMove"));
+    EXPECT_NEAR(boss->navMeshAgent->destination().z, 60, 0.5f) << "still steered at the target";
+    EXPECT_GT(wolf->transform().Position().z, 3) << "any other creature follows";
+
+    TargetAt(45);
+    Run(1);
+    EXPECT_GT(boss->transform().Position().z, 1) << "within 50 the main creature follows too";
+}
+
+TEST_F(CombatAITest, TooFarTheMoveLoopStopsSteeringUntilTheCreatureIsEnabledAgain)
+{
+    ASSERT_NE(Navigation::Mesh().AddTiles(FlatGround()), 0);
+    CombatAI* ai = AddCreature("Wolf", 0, Vec3(0, 0, -50));
+    ai->aiSpeed = 0;  // stands, so the distances stay as set
+    TargetAt(50);
+    Frames(2);
+    EXPECT_FALSE(ai->despawned) << "exactly 100 is not too far";
+    TargetAt(50.5f);
+    Frames(2);
+    ASSERT_TRUE(ai->despawned);
+    const float steeredAt = ai->navMeshAgent->destination().z;
+    TargetAt(40);
+    Run(2);
+    EXPECT_EQ(ai->navMeshAgent->destination().z, steeredAt) << "the ticks since renew nothing";
+    EXPECT_TRUE(ai->IsInvoking("AiMove")) << "the loop ticks on, once a second";
+
+    ai->gameObject().SetActive(false);
+    ai->gameObject().SetActive(true);
+    EXPECT_FALSE(ai->despawned);
+    EXPECT_EQ(ai->setAnimation, 2) << "the follow step ran again after -1";
+    Run(1.1);
+    EXPECT_NEAR(ai->navMeshAgent->destination().z, 40, 0.01f) << "steering again";
+}
+
+// The game's own forest boss: a main creature whose clip events reach it and its voice.
+TEST_F(CombatAITest, TheBossTemplateBitesFlinchesAndFallsByItsOwnClips)
+{
+    UseGameAssets();
+    GameObject* t = Resources::LoadTemplate("CreatureBoss");
+    ASSERT_NE(t, nullptr);
+    GameObject* go = Engine::Instantiate(*t, Vec3(0), QuatIdentity());
+    auto* ai = go->GetComponent<CombatAI>();
+    ai->SetTarget(target);
+    TargetAt(2.6f);  // within reach of the jaws
+    Frames(1);
+    EXPECT_TRUE(ai->mainAI);
+    EXPECT_EQ(ai->attackObject->transform().Parent(), &go->transform());
+    {
+        LogCapture log;
+        Run(1.5);
+        EXPECT_GE(log.Count("ApplyDamage"), 1) << "the attack clip's event";
+    }
+    ai->GetDamage(30);
+    Frames(1);
+    EXPECT_EQ(ai->anim->CurrentState(), "hit");
+    Run(0.7);
+    EXPECT_FALSE(ai->getDamage) << "the hit clip's event ends the reaction";
+    ai->GetDamage(1000);
+    Run(0.5);
+    EXPECT_EQ(ai->anim->CurrentState(), "dead");
+    Ref<GameObject> body = go;
+    Run(2.1);
+    EXPECT_FALSE(body) << "no camera sees it: gone at the first check";
+}
