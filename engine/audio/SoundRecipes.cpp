@@ -354,8 +354,8 @@ Samples BossMove(Rng& rng)
 Samples BossAttack(Rng& rng)
 {
     Samples out = Voice(
-        rng, 1.0f, [](float t) { return 70 + 60 * std::sin(std::min(t / 0.7f, 1.0f) * 3.1f); }, 420, 950, 0.85f,
-        0.04f, 0.45f);
+        rng, 1.0f, [](float t) { return 70 + 60 * std::sin(std::min(t / 0.7f, 1.0f) * 3.1f); }, 420, 950, 0.85f, 0.04f,
+        0.45f);
     Synth::SoftClip(out, 3);
     Synth::Fade(out, 0, 0.12f, R);
     Synth::Normalize(out, 0.8f);

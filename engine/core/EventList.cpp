@@ -37,15 +37,12 @@ bool LoadCall(EventList::Call& call, const Json& j, LoadContext* ctx, std::strin
     bool hasTarget = false, hasOp = false;
     bool ok = codec::Members(j, err, [&](const std::string& name, const Json& value) {
         bool good = false;
-        if (name == "target")
-            good = hasTarget = FieldCodec<Ref<GameObject>>::Load(call.target, value, ctx, err);
+        if (name == "target") good = hasTarget = FieldCodec<Ref<GameObject>>::Load(call.target, value, ctx, err);
         else if (name == "op")
             good = hasOp = FieldCodec<std::string>::Load(call.op, value, ctx, err) &&
                            (!call.op.empty() || codec::Fail(err, "an empty operation name"));
-        else if (name == "arg")
-            good = LoadArg(call.arg, value, err);
-        else
-            return codec::Fail(err, "unknown field \"" + name + "\" (known: target, op, arg)");
+        else if (name == "arg") good = LoadArg(call.arg, value, err);
+        else return codec::Fail(err, "unknown field \"" + name + "\" (known: target, op, arg)");
         if (!good) err = name + ": " + err;
         return good;
     });

@@ -200,10 +200,8 @@ void CombatAI::SetAnimation(int f)
     }
     if (f == setAnimation) return;
     if (a) {
-        if (f == 4)
-            a->SetTrigger("d");
-        else
-            a->SetInteger("a", f);
+        if (f == 4) a->SetTrigger("d");
+        else a->SetInteger("a", f);
     }
     setAnimation = f;
 }
@@ -230,7 +228,8 @@ Routine CombatAI::StartDestroy()
     if (Rigidbody* body = rb.Get()) Destroy(body);
     if (auto* capsule = GetComponent<CapsuleCollider>()) capsule->SetEnabled(false);
     if (auto* source = GetComponent<AudioSource>()) source->Stop();
-    if (transform().ChildCount() > 0) aiRenderer = transform().GetChild(0)->gameObject().GetComponentInChildren<MeshRenderer>();
+    if (transform().ChildCount() > 0)
+        aiRenderer = transform().GetChild(0)->gameObject().GetComponentInChildren<MeshRenderer>();
     DestroyAI();
 }
 

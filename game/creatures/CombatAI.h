@@ -15,44 +15,44 @@ class Rigidbody;
 class CombatAI : public AIBase {
 public:
     // set by the designer
-    int aiHealth = 100;           // it dies at 0 or below
-    float aiSpeed = 2.5f;         // follow speed, m/s
-    Ref<GameObject> aiTarget;     // what it follows and attacks; the player when left empty
-    float attackRange = 2;        // reach from attackObject to the target that allows an attack
-    float preAttackRange = 5;     // reach is measured only this close to the target
-    float stopDistance = 0.5f;    // reach at which it stops walking
+    int aiHealth = 100;         // it dies at 0 or below
+    float aiSpeed = 2.5f;       // follow speed, m/s
+    Ref<GameObject> aiTarget;   // what it follows and attacks; the player when left empty
+    float attackRange = 2;      // reach from attackObject to the target that allows an attack
+    float preAttackRange = 5;   // reach is measured only this close to the target
+    float stopDistance = 0.5f;  // reach at which it stops walking
 
     // found and kept by the creature
-    Ref<MeshRenderer> aiRenderer;    // decides when the dead body goes: the first child's first renderer
+    Ref<MeshRenderer> aiRenderer;  // decides when the dead body goes: the first child's first renderer
     Ref<AISounds> aiSounds;
-    Ref<Transform> aiTransform;      // the creature itself
-    Ref<Animator> anim;              // the first on the creature or below
-    Ref<GameObject> attackObject;    // the child "attackObject", at the jaws
+    Ref<Transform> aiTransform;    // the creature itself
+    Ref<Animator> anim;            // the first on the creature or below
+    Ref<GameObject> attackObject;  // the child "attackObject", at the jaws
     Ref<NavAgent> navMeshAgent;
     Ref<Rigidbody> rb;               // added on activation
     Ref<Transform> targetTransform;  // aiTarget's placement
 
     // state
-    bool attacking = false;          // an attack animation is under way
-    bool canAttack = false;          // the target is within reach (every frame)
-    float distance = 0;              // creature to target (every frame)
-    float distanceToObstacle = 0;    // attackObject to target (every frame within preAttackRange)
-    bool getDamage = false;          // a hit reaction is under way
-    bool setAI = false;              // activated
-    int setAnimation = 0;            // last animation value applied; 4 is the hit trigger
-    float setSpeed = 0;              // last speed handed to the agent
-    bool startDestroy = false;       // the destroy sequence has begun
-    bool firstStart = true;          // the first-frame set-up has not run yet
-    bool despawned = false;          // too far from the target: the move loop stops steering
-    float despawnDistance = 100;     // 10000 for the main creature
-    bool mainAI = false;             // the object's name holds "Boss"
+    bool attacking = false;        // an attack animation is under way
+    bool canAttack = false;        // the target is within reach (every frame)
+    float distance = 0;            // creature to target (every frame)
+    float distanceToObstacle = 0;  // attackObject to target (every frame within preAttackRange)
+    bool getDamage = false;        // a hit reaction is under way
+    bool setAI = false;            // activated
+    int setAnimation = 0;          // last animation value applied; 4 is the hit trigger
+    float setSpeed = 0;            // last speed handed to the agent
+    bool startDestroy = false;     // the destroy sequence has begun
+    bool firstStart = true;        // the first-frame set-up has not run yet
+    bool despawned = false;        // too far from the target: the move loop stops steering
+    float despawnDistance = 100;   // 10000 for the main creature
+    bool mainAI = false;           // the object's name holds "Boss"
 
     static void Describe(TypeInfo<CombatAI>& t);
 
-    void SetAI();       // activation; retried every 0.5 s while the target is over 50 away
-    void AiMove();      // one tick of the move loop; schedules the next
-    void AIFallow();    // the follow step
-    void AIAttack();    // starts an attack
+    void SetAI();     // activation; retried every 0.5 s while the target is over 50 away
+    void AiMove();    // one tick of the move loop; schedules the next
+    void AIFallow();  // the follow step
+    void AIAttack();  // starts an attack
     void GetDamage(int damage);
     void SetSpeed(float f);    // change-only (within 0.1)
     void SetAnimation(int f);  // change-only; 4 fires the trigger "d"; 5 whenever health is gone

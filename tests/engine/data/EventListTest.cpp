@@ -97,7 +97,8 @@ TEST_F(EventLists, MalformedCallsAreRefusedWithThePlace)
         SCOPED_TRACE(call);
         LogCapture log;
         assets.Write("scenes/Bad.json", std::string(R"({"objects": [{"id": "bell", "components": [
-            {"type": "Lever", "fields": {"onPull": [)") + call + "]}}]}]}");
+            {"type": "Lever", "fields": {"onPull": [)") +
+                                            call + "]}}]}]}");
         EXPECT_FALSE(SceneManager::LoadScene("Bad"));
         ASSERT_EQ(log.Lines().size(), 1u);
         EXPECT_NE(log.Lines()[0].second.find(message), std::string::npos) << log.Lines()[0].second;

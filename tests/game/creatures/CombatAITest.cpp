@@ -98,12 +98,8 @@ TEST_F(CombatAITest, ANameHoldingBossMakesTheMainCreature)
         const char* name;
         bool main;
         float despawnDistance;
-    } cases[] = {{"Boss", true, 10000},
-                 {"Forest Boss", true, 10000},
-                 {"The Bossy One", true, 10000},
-                 {"forest boss", false, 100},
-                 {"BOSS", false, 100},
-                 {"Wolf", false, 100}};
+    } cases[] = {{"Boss", true, 10000},       {"Forest Boss", true, 10000}, {"The Bossy One", true, 10000},
+                 {"forest boss", false, 100}, {"BOSS", false, 100},         {"Wolf", false, 100}};
     TargetAt(10);
     std::vector<CombatAI*> creatures;
     for (const auto& c : cases) creatures.push_back(AddCreature(c.name));
