@@ -38,10 +38,18 @@ public:
 
     bool despawned = false;  // handed back to the pool; ends the move loop
 
+    // what the loop last measured and chose
+    int State() const { return setState; }
+    float DistancePlayer() const { return distancePlayer; }
+    float DistanceHome() const { return distanceHome; }
+    GameObject* Target() const { return targetTransform.Get(); }
+    GameObject* Home() const { return homeTransform.Get(); }
+
 protected:
     void Start() override;
     void OnEnable() override;
     void Update() override;
+    void OnDestroy() override;  // the home marker goes with the creature
 
     Ref<GameObject> targetTransform;
     Ref<GameObject> aiTransform;
