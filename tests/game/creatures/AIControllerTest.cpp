@@ -4,6 +4,9 @@
 // where the test puts things.
 #include "CreatureFixture.h"
 
+#include "engine/physics/BoxCollider.h"
+#include "game/creatures/ScareZone.h"
+
 
 namespace {
 
@@ -164,6 +167,51 @@ TEST_F(CreatureTest, TimidCreaturesThatDrawTheSameMarkerBothRunToWhereItWasDrawn
     EXPECT_NE(second, first);
     EXPECT_NEAR(second.x, 60, 50.5f);
     EXPECT_EQ(a->Target(), marker) << "both run to where the marker was drawn last";
+}
+
+// A creature standing between its action and detect ranges walks into a scare zone: off to a
+// marker, then the next check has it stand again, as the distances say.
+TEST_F(CreatureTest, AScareZoneSendsATimidCreatureToAMarkerForAFrame)
+{
+    AddGround();
+    auto* safe = GameObject::Create("SafePoints")->AddComponent<AISafePoints>();
+    for (int i = 0; i < 5; ++i) safe->safePointList.emplace_back(GameObject::Create("Safe"));
+    GameObject* hare = MakeTemplate<TimidAI>("Hare");
+    auto* body = hare->AddComponent<SphereCollider>();
+    body->isTrigger = true;
+    body->radius = 0.3f;
+    auto* rigid = hare->AddComponent<Rigidbody>();  // as the template has it, so the zone sees it move
+    rigid->isKinematic = true;
+    rigid->useGravity = false;
+    GameObject* zone = GameObject::Create("Zone");
+    zone->transform().SetPosition(Vec3(20, kGroundY, 0));
+    auto* box = zone->AddComponent<BoxCollider>();
+    box->isTrigger = true;
+    box->size = Vec3(4, 4, 4);
+    zone->AddComponent<ScareZone>();
+    GameObject* wolfish = MakeTemplate<AggressiveAI>("Wolf");
+    wolfish->AddComponent<SphereCollider>()->isTrigger = true;
+    wolfish->AddComponent<Rigidbody>()->isKinematic = true;
+
+    PutPlayer(Vec3(0, kGroundY, 10));
+    TimidAI* c = SpawnAt<TimidAI>(*hare, Vec3(0, kGroundY, 0));
+    AggressiveAI* w = SpawnAt<AggressiveAI>(*wolfish, Vec3(20, kGroundY, 0));  // in the zone from the start
+    Agent(c).SetEnabled(true);
+    Frames(kTick);
+    ASSERT_EQ(c->State(), 0) << "within detect range, outside action range";
+    GameObject* before = c->Target();
+    int fled = -1;
+    Agent(c).Warp(Vec3(20, kGroundY, 0));
+    PutPlayer(Vec3(20, kGroundY, 10));
+    for (int i = 0; i < 10 && fled < 0; ++i) {
+        Frames(1);
+        if (c->Target() != before) fled = i;
+    }
+    ASSERT_GE(fled, 0) << "the zone sent it off";
+    EXPECT_EQ(c->Target()->name, "Safe");
+    Frames(1);
+    EXPECT_EQ(c->State(), 0);
+    EXPECT_NE(w->Target()->name, "Safe") << "other creatures are left alone";
 }
 
 TEST_F(CreatureTest, ACopyHandedOutAgainResumesItsLoopReappliesEverythingAndKeepsItsHome)
