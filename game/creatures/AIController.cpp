@@ -41,7 +41,7 @@ void AIController::InitAi()
     aiNavMeshAgent = GetComponent<NavAgent>();
     if (FpsController* player = FpsController::fpsController()) playerTransform = &player->gameObject();
 
-    GameObject* home = GameObject::Create(gameObject().name + " Home", gameObject().GetScene());
+    GameObject* home = GameObject::Create("Home of " + gameObject().name, gameObject().GetScene());
     home->transform().SetPosition(transform().Position());
     homeTransform = home;
     targetTransform = home;
