@@ -24,7 +24,9 @@ void AIController::Describe(TypeInfo<AIController>& t)
         .Op("DespawnAI", &AIController::DespawnAI)
         .Op("SetSpeed", &AIController::SetSpeed)
         .Op("SetAnimation", &AIController::SetAnimation)
-        .Op("SetSound", &AIController::SetSound);
+        .Op("SetSound", &AIController::SetSound)
+        .Op("IdleState", &AIController::IdleState)
+        .Op("MoveToHomeState", &AIController::MoveToHomeState);
 }
 
 void AIController::Start()
@@ -87,6 +89,22 @@ void AIController::DespawnAI()
 {
     despawned = true;
     SpawnManager::Despawn(&gameObject());
+}
+
+void AIController::IdleState()
+{
+    SetAnimation(1);
+    SetSpeed(0);
+    SetSound(0);
+}
+
+void AIController::MoveToHomeState()
+{
+    setState = 1;
+    SetAnimation(2);
+    SetSpeed(aiSpeed);
+    targetTransform = homeTransform;
+    SetSound(1);
 }
 
 void AIController::SetSpeed(float f)

@@ -32,6 +32,10 @@ public:
     void SetAnimation(int f);
     void SetSound(int f);
 
+    // state entries both behaviours share
+    void IdleState();        // animation 1, speed 0, silent
+    void MoveToHomeState();  // state 1, walking home; a delayed call 3 s after entering state 1
+
     virtual void PostStart() {}
     virtual void CheckDistance() {}
     virtual void Attack() {}  // the attack moment of the attack animation

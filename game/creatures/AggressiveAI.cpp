@@ -7,8 +7,6 @@ void AggressiveAI::Describe(TypeInfo<AggressiveAI>& t)
 {
     t.Inherit<AIController>()
         .Op("SetState", &AggressiveAI::SetState)
-        .Op("IdleState", &AggressiveAI::IdleState)
-        .Op("MoveToHomeState", &AggressiveAI::MoveToHomeState)
         .Op("MoveToPlayerState", &AggressiveAI::MoveToPlayerState)
         .Op("AttackState", &AggressiveAI::AttackState);
 }
@@ -36,22 +34,6 @@ void AggressiveAI::SetState(int f)
     default: break;
     }
     setState = f;
-}
-
-void AggressiveAI::IdleState()
-{
-    SetAnimation(1);
-    SetSpeed(0);
-    SetSound(0);
-}
-
-void AggressiveAI::MoveToHomeState()
-{
-    setState = 1;
-    SetAnimation(2);
-    SetSpeed(aiSpeed);
-    targetTransform = homeTransform;
-    SetSound(1);
 }
 
 void AggressiveAI::MoveToPlayerState()

@@ -10,8 +10,6 @@ void TimidAI::Describe(TypeInfo<TimidAI>& t)
 {
     t.Inherit<AIController>()
         .Op("SetState", &TimidAI::SetState)
-        .Op("IdleState", &TimidAI::IdleState)
-        .Op("MoveToHomeState", &TimidAI::MoveToHomeState)
         .Op("MoveFromPlayerState", &TimidAI::MoveFromPlayerState)
         .Op("SafepointState", &TimidAI::SafepointState);
 }
@@ -36,22 +34,6 @@ void TimidAI::SetState(int f)
     default: break;
     }
     setState = f;
-}
-
-void TimidAI::IdleState()
-{
-    SetAnimation(1);
-    SetSpeed(0);
-    SetSound(0);
-}
-
-void TimidAI::MoveToHomeState()
-{
-    setState = 1;
-    SetAnimation(2);
-    SetSpeed(aiSpeed);
-    targetTransform = homeTransform;
-    SetSound(1);
 }
 
 // The markers are shared: a marker drawn again by another creature moves, and every creature

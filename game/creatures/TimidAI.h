@@ -13,8 +13,6 @@ public:
 
     // states
     void SetState(int f);  // entry actions of f, only when it differs from the last
-    void IdleState();
-    void MoveToHomeState();      // also by a delayed call 3 s after entering state 1
     void MoveFromPlayerState();  // the flee step; scare zones call it too
     void SafepointState();       // for animation events and editor bindings: runs at the player
 

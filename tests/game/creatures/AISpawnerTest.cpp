@@ -24,6 +24,15 @@ protected:
     // The one spawn point, relative to the player the spawner rides on.
     void PointAt(float x, float z) { point->transform().SetLocalPosition(Vec3(x, 0, z)); }
     size_t Out() const { return spawner->spawnAIList.size(); }
+    // The first two steps, 30 m to either side.
+    void SpawnTwo()
+    {
+        PointAt(30, 0);
+        Run(1.1);
+        PointAt(-30, 0);
+        Run(10);
+        ASSERT_EQ(Out(), 2u);
+    }
 
     AISpawner* spawner = nullptr;
     GameObject* wolf = nullptr;
@@ -80,11 +89,7 @@ TEST_F(SpawnerTest, APointCloserThanTenToALiveCreatureSpawnsNothing)
 
 TEST_F(SpawnerTest, StoppingRemovesEveryCreatureAndStartingSpawnsTheFirstASecondLater)
 {
-    PointAt(30, 0);
-    Run(1.1);
-    PointAt(-30, 0);
-    Run(10);
-    ASSERT_EQ(Out(), 2u);
+    SpawnTwo();
     std::vector<GameObject*> creatures;
     for (const Ref<GameObject>& c : spawner->spawnAIList) creatures.push_back(c.Get());
     spawner->StopSpawn();
@@ -104,11 +109,7 @@ TEST_F(SpawnerTest, StoppingRemovesEveryCreatureAndStartingSpawnsTheFirstASecond
 
 TEST_F(SpawnerTest, AContinueAfterGameOverRemovesTheCreaturesAndSpawnsAgain)
 {
-    PointAt(30, 0);
-    Run(1.1);
-    PointAt(-30, 0);
-    Run(10);
-    ASSERT_EQ(Out(), 2u);
+    SpawnTwo();
     health->GetDamage(100);
     ASSERT_LE(health->currentHealth, 0);
     health->RewContinue();
