@@ -25,7 +25,6 @@ void RegisterGameTypes()
     RegisterMushroomsTypes();
     RegisterVehicleTypes();
     RegisterCreaturesTypes();
-    RegisterCombatTypes();
 }
 
 void InstallGame(ServiceOptions&)

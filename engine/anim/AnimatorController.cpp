@@ -184,7 +184,7 @@ bool ParseController(Controller& c, const std::string& text, std::string& err)
     if (!ParseData(text, ordered, err)) return Refuse(err, "document", err);
     const Json doc = ordered;
     DataReader r(doc, err);
-    if (!r.Only({"parameters", "triggers", "clips", "states", "defaultState", "transitions"}))
+    if (!r.Only({"comment", "parameters", "triggers", "clips", "states", "defaultState", "transitions"}))
         return Refuse(err, "document", err);
     for (const char* key : {"clips", "states"})
         if (!r.Has(key)) return Refuse(err, "document", std::string("missing \"") + key + "\"");

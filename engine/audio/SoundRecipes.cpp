@@ -382,6 +382,51 @@ Samples BossDie(Rng& rng)
     return out;
 }
 
+// A wolf's lope: four heavy paws a stride, two strides a loop, each a dull thump in the leaves
+// with a little scuff; evenly spaced so the loop's seam falls between steps.
+Samples WolfWalk(Rng& rng)
+{
+    Samples out = Synth::Silence(0.84f, R);
+    for (int step = 0; step < 8; ++step) {
+        float at = 0.105f * float(step) + rng.Range(0, 0.012f);
+        float weight = step % 2 == 0 ? 1.0f : 0.7f;
+        Synth::Mix(out, LowThump(rng, 0.09f, 0.022f, rng.Range(180, 260)), at, weight, R);
+        Synth::Mix(out, LeafCrunch(rng, 0.12f, 5, 0.7f), at, 0.18f * weight, R);
+    }
+    Synth::Fade(out, 0.002f, 0.01f, R);
+    Synth::Normalize(out, 0.5f);
+    return out;
+}
+
+// A low growl rising into a snarl, cut off by the snap of the jaws.
+Samples WolfAttack(Rng& rng)
+{
+    Samples out = Voice(
+        rng, 0.75f, [](float t) { return 85 + 70 * std::min(t / 0.45f, 1.0f); }, 420, 1300, 0.85f, 0.04f, 0.45f);
+    Synth::SoftClip(out, 3);
+    Samples snap = NoiseBurst(rng, 0.05f, 0.006f, 2600, 3);
+    Synth::Mix(snap, LowThump(rng, 0.05f, 0.01f, 500), 0, 0.8f, R);
+    Synth::Mix(out, snap, 0.5f, 2.2f, R);
+    Synth::Fade(out, 0.005f, 0.06f, R);
+    Synth::Normalize(out, 0.75f);
+    return out;
+}
+
+// A hare bounding: a soft double tap (front paws, then the long hind feet) three times a loop.
+Samples HareWalk(Rng& rng)
+{
+    Samples out = Synth::Silence(0.6f, R);
+    for (int hop = 0; hop < 3; ++hop) {
+        float at = 0.2f * float(hop) + rng.Range(0, 0.01f);
+        Synth::Mix(out, LowThump(rng, 0.05f, 0.01f, rng.Range(420, 560)), at, 0.6f, R);
+        Synth::Mix(out, LowThump(rng, 0.06f, 0.014f, rng.Range(340, 440)), at + 0.055f, 1, R);
+        Synth::Mix(out, LeafCrunch(rng, 0.1f, 4, 1.1f), at + 0.055f, 0.2f, R);
+    }
+    Synth::Fade(out, 0.002f, 0.01f, R);
+    Synth::Normalize(out, 0.45f);
+    return out;
+}
+
 // Steady hiss with a slow swell, and drops of every size falling on leaves.
 Samples RainLoop(Rng& rng)
 {
@@ -509,6 +554,10 @@ const std::vector<Entry>& Entries()
         e.push_back({{"boss_attack", "a deep, rough roar rising and falling"}, BossAttack});
         e.push_back({{"boss_damage", "a short, deep bark of pain"}, BossDamage});
         e.push_back({{"boss_die", "a long, sinking groan and the thud of a heavy body"}, BossDie});
+        e.push_back(
+            {{"wolf_walk", "a wolf's four heavy paws loping on leaves; repeats while it runs", true}, WolfWalk});
+        e.push_back({{"wolf_attack", "a low growl rising to a snarl and the snap of jaws"}, WolfAttack});
+        e.push_back({{"hare_walk", "a hare's light double taps as it bounds; repeats while it runs", true}, HareWalk});
         e.push_back({{"rain_loop", "steady rain on leaves, 8 s", true}, RainLoop});
         e.push_back(
             {{"car_engine", "small four-cylinder petrol engine; loop it, pitch 0.6 idles, 1.8 revs", true}, CarEngine});

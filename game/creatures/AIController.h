@@ -32,16 +32,28 @@ public:
     void SetAnimation(int f);
     void SetSound(int f);
 
+    // state entries both behaviours share
+    void IdleState();        // animation 1, speed 0, silent
+    void MoveToHomeState();  // state 1, walking home; a delayed call 3 s after entering state 1
+
     virtual void PostStart() {}
     virtual void CheckDistance() {}
     virtual void Attack() {}  // the attack moment of the attack animation
 
     bool despawned = false;  // handed back to the pool; ends the move loop
 
+    // what the loop last measured and chose
+    int State() const { return setState; }
+    float DistancePlayer() const { return distancePlayer; }
+    float DistanceHome() const { return distanceHome; }
+    GameObject* Target() const { return targetTransform.Get(); }
+    GameObject* Home() const { return homeTransform.Get(); }
+
 protected:
     void Start() override;
     void OnEnable() override;
     void Update() override;
+    void OnDestroy() override;  // the home marker goes with the creature
 
     Ref<GameObject> targetTransform;
     Ref<GameObject> aiTransform;

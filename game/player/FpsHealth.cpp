@@ -67,4 +67,8 @@ void FpsHealth::RewContinue()
         hud->SetDamage(0);
         hud->ShowGO(false);
     }
+    if (CreatureSpawns* spawner = CreatureSpawns::current.Get()) {
+        spawner->StopSpawn();
+        spawner->StartSpawn();
+    }
 }

@@ -30,7 +30,7 @@ public:
     static void Describe(TypeInfo<FpsHealth>& t);
 
     void GetDamage(float damage);
-    void RewContinue();  // after game over: full health, the overlay clear, play again
+    void RewContinue();  // after game over: full health, the overlay clear, play again, the creatures renewed
     void GameOver();
     void RegenerationHP();
 

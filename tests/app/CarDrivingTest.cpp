@@ -12,6 +12,7 @@
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/PedalButton.h"
 #include "engine/vehicle/SteeringWheel.h"
+#include "game/flow/saved/SaveSources.h"
 #include "game/ui/hud/GuiManager.h"
 #include "game/vehicle/input/InputManager.h"
 
@@ -221,10 +222,11 @@ TEST_F(WorldDrive, FromSavePointZeroToOneAndOnToTwo)
     CarController* car = CarController::Current();
     ASSERT_TRUE(car);
     EXPECT_LT(glm::length(Vec2(car->transform().Position().x - 946, car->transform().Position().z - 1000)), 1);
-    // The player gets in: out of the way, the driving controls shown.
+    // The player gets in: out of the way, the driving controls shown, the creatures gone.
     GameObject* player = GameObject::FindWithTag("Player");
     ASSERT_TRUE(player);
     player->SetActive(false);
+    if (CreatureSpawns* spawner = CreatureSpawns::current.Get()) spawner->StopSpawn();
     car->canControl = true;
     car->StartEngine();
     InputManager::myInput->SetCarUI();

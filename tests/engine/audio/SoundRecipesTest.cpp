@@ -62,6 +62,23 @@ TEST(SoundRecipesTest, EveryClipIsAudibleCleanAndOfItsLength)
     }
 }
 
+// The roaming creatures' sounds: a 3D source loops the walks and plays the growl over and over
+// while a wolf bites, so each must be there by name, finite, audible and short of full scale.
+TEST(SoundRecipesTest, TheCreaturesWalksAndGrowlAreThereAndClean)
+{
+    for (const char* name : {"wolf_walk", "wolf_attack", "hare_walk"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(SoundRecipes::Has(name));
+        for (std::uint64_t seed : {1u, 5u}) {
+            ClipRef clip = SoundRecipes::Make(name, seed);
+            ASSERT_TRUE(clip);
+            for (float s : clip->samples) ASSERT_TRUE(std::isfinite(s));
+            EXPECT_LT(clip->Peak(), 1.0f);
+            EXPECT_GT(clip->Rms(), 0.02f);
+        }
+    }
+}
+
 TEST(SoundRecipesTest, SameSeedSameSamplesOtherSeedOtherSound)
 {
     for (const char* name : {"footstep_forest_1", "creature_attack", "rain_loop", "music_forest_3"}) {

@@ -1,0 +1,18 @@
+#pragma once
+// A creature that walks up to a player who comes within detectRange and bites when closer than
+// actionRange; with no player about it goes back to where it first stood.
+
+#include "game/creatures/AIController.h"
+
+class AggressiveAI : public AIController {
+public:
+    static void Describe(TypeInfo<AggressiveAI>& t);
+
+    void CheckDistance() override;  // 0 idle at home, 1 return home, 2 approach, 3 attack
+    void Attack() override;         // the bite: damage when the player is still within reach
+
+    // states
+    void SetState(int f);  // entry actions of f, only when it differs from the last
+    void MoveToPlayerState();
+    void AttackState();
+};
