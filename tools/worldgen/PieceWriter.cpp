@@ -121,6 +121,25 @@ std::string PieceWriter::RoadSurface() const
     return out;
 }
 
+// Where people come (the save points and the houses) the timid creatures bolt: a trigger volume
+// over each one's clearing, standing on its flat ground.
+std::string PieceWriter::ScareZones() const
+{
+    std::string out;
+    const size_t people = world.layout.savePoints.size() + world.layout.houses.size();
+    for (size_t i = 0; i < people && i < world.clearings.size(); ++i) {
+        const Clearing& c = world.clearings[i];
+        if (!Inside(c.centre.x, c.centre.y, 0)) continue;
+        const float across = c.radius * 2;
+        out += "{\"name\": \"ScareZone\", \"parent\": \"@piece\", \"position\": " +
+               Vec(Vec3(c.centre.x, c.height, c.centre.y)) +
+               ", \"components\": [{\"type\": \"BoxCollider\", \"fields\": {\"isTrigger\": true, \"center\": [0, "
+               "3, 0], \"size\": [" +
+               Number(across, 1) + ", 8, " + Number(across, 1) + "]}}, {\"type\": \"ScareZone\"}]},\n";
+    }
+    return out;
+}
+
 std::vector<std::string> PieceWriter::Solids() const
 {
     std::vector<std::string> groups(size_t(kSolidGroups * kSolidGroups));
@@ -172,6 +191,7 @@ std::string PieceWriter::Scene() const
         s += "{\"name\": \"Road\", \"parent\": \"@piece\", \"components\": [{\"type\": \"ForestBatch\", \"fields\": "
              "{\"kinds\": [\n" +
              road + "]}}]},\n";
+    s += ScareZones();
     // The colliders in a few groups, so that making and waking a piece is done a group at a time.
     const std::vector<std::string> solids = Solids();
     bool trunks = false;

@@ -23,6 +23,7 @@ public:
 private:
     std::string Forest() const;
     std::string RoadSurface() const;
+    std::string ScareZones() const;           // round the save points and houses in this piece
     std::vector<std::string> Solids() const;  // colliders by group, row-major from the piece's low corner
     bool Inside(float x, float z, float margin) const;
 

@@ -20,6 +20,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/TerrainRenderer.h"
+#include "game/creatures/ScareZone.h"
 #include "game/flow/loading/LevelLoader.h"
 #include "game/player/FootstepZone.h"
 
@@ -137,6 +138,29 @@ TEST_F(WorldScenes, TrunksAreSolidAndTheRoadIsClear)
     EXPECT_FALSE(Physics::Raycast(a + Vec3(-10, 1, 0), glm::normalize(b - a), hit, 60, Physics::AllLayers,
                                   QueryTriggerInteraction::Ignore))
         << "hit something at " << hit.point.x << ", " << hit.point.z;
+}
+
+// Timid creatures bolt where people come: every save point and house stands in a scare zone.
+TEST_F(WorldScenes, SavePointsAndHousesStandInScareZones)
+{
+    for (const char* piece : {"piece_3_3", "piece_3_4", "piece_4_3", "piece_4_4"})
+        ASSERT_TRUE(SceneManager::LoadScene(piece, LoadSceneMode::Additive)) << piece;
+    const WorldGenerator& w = BuiltWorld();
+    std::vector<Vec3> people;
+    for (const LayoutSpot& s : w.layout.savePoints) people.push_back(s.position);
+    for (const LayoutSpot& h : w.layout.houses) people.push_back(h.position);
+    const auto zones = Engine::FindObjectsOfType<ScareZone>();
+    for (const Vec3& p : people) {
+        bool inside = false;
+        for (ScareZone* zone : zones) {
+            auto* box = zone->GetComponent<BoxCollider>();
+            ASSERT_TRUE(box && box->isTrigger);
+            const Vec3 local = zone->transform().InverseTransformPoint(p + Vec3(0, 1, 0)) - box->center;
+            inside = inside || (std::abs(local.x) < box->size.x / 2 - 10 && std::abs(local.y) < box->size.y / 2 &&
+                                std::abs(local.z) < box->size.z / 2 - 10);
+        }
+        EXPECT_TRUE(inside) << "nothing scares creatures at " << p.x << ", " << p.z;
+    }
 }
 
 TEST_F(WorldScenes, NavigationCoversRoadsAndForest)
