@@ -6,15 +6,21 @@
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneManager.h"
+#include "engine/nav/Navigation.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/CameraComponent.h"
 #include "engine/vehicle/CarController.h"
+#include "game/creatures/AISpawner.h"
+#include "game/creatures/AggressiveAI.h"
+#include "game/creatures/CombatAI.h"
 #include "game/menus/WorldMap.h"
 #include "game/mushrooms/FpsMushroomController.h"
 #include "game/mushrooms/Mushroom.h"
 #include "game/mushrooms/MushroomSpawner.h"
+#include "game/mushrooms/SpawnManager.h"
+#include "game/player/FpsHealth.h"
 #include "game/ui/hud/GuiManager.h"
 
 #include <benchmark/benchmark.h>
@@ -206,6 +212,54 @@ void BM_FrameWhileDriving(benchmark::State& state)
     state.counters["kmhHigh"] = slowest;
 }
 BENCHMARK(BM_FrameWhileDriving)->Unit(benchmark::kMicrosecond);
+
+// A frame while the player walks a circle with creatures round him: none (arg 0), or ten roaming
+// ones (wolves and hares in turn, 12 to 30 m off) and one fighting creature (arg 1). The wolves bite
+// for nothing here, so the game goes on. The difference between the two is the creatures' work.
+void BM_FrameWithCreatures(benchmark::State& state)
+{
+    World w;
+    if (!Loaded(state, w)) return;
+    for (int i = 0; i < 90; ++i) Engine::Frame(1.0 / 60);  // the start pieces in, the spawner started
+    AISpawner* spawner = AISpawner::aiSpawner.Get();
+    GameObject* player = GameObject::FindWithTag("Player");
+    if (!spawner || !player) {
+        state.SkipWithError("no creature spawner or player");
+        return;
+    }
+    spawner->StopSpawn();
+    std::vector<CombatAI*> fighters = Engine::FindObjectsOfType<CombatAI>();
+    for (size_t i = 1; i < fighters.size(); ++i) fighters[i]->gameObject().SetActive(false);
+    if (state.range(0) == 0) {
+        for (CombatAI* f : fighters) f->gameObject().SetActive(false);
+    } else {
+        GameObject* wolf = Resources::LoadTemplate("CreatureWolf");
+        GameObject* hare = Resources::LoadTemplate("CreatureHare");
+        if (!wolf || !hare || fighters.empty()) {
+            state.SkipWithError("no creature templates or fighting creature");
+            return;
+        }
+        const Vec3 at = player->transform().Position();
+        for (int i = 0; i < 10; ++i) {
+            const float a = float(i) * 0.63f, d = 12 + float(i % 4) * 6;
+            Vec3 p = at + Vec3(std::sin(a) * d, 0, std::cos(a) * d);
+            Navigation::SamplePosition(p, 10, 1, p);
+            PoolHandle h = SpawnManager::Spawn(i % 2 ? *hare : *wolf, p);
+            if (GameObject* c = h.object.Get())
+                if (auto* bite = c->GetComponent<AggressiveAI>()) bite->aiDamage = 0;
+        }
+        fighters.front()->transform().SetPosition(at + Vec3(20, 0, 5));
+    }
+    Controls::SetAxisOverride("Vertical", 1);
+    Controls::SetAxisOverride("MouseX", 2);
+    for (int i = 0; i < 120; ++i) Engine::Frame(1.0 / 60);
+    for (auto _ : state) Engine::Frame(1.0 / 60);
+    Controls::ClearAxisOverrides();
+    state.counters["roaming"] = double(Engine::FindObjectsOfType<AIController>().size());
+    state.counters["fighting"] = double(Engine::FindObjectsOfType<CombatAI>().size());
+    state.counters["health"] = FpsHealth::fpsHealth ? FpsHealth::fpsHealth->currentHealth : -1;
+}
+BENCHMARK(BM_FrameWithCreatures)->Arg(0)->Arg(1)->ArgName("creatures")->Unit(benchmark::kMicrosecond);
 
 // The first mushroom spot of the loaded world, after its first check has filled it.
 MushroomSpawner* FirstSpot(benchmark::State& state)
