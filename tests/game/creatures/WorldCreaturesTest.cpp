@@ -2,10 +2,16 @@
 // a wolf from the spawner comes, bites, and with nothing to stop it the game ends.
 #include "GameFixture.h"
 
+#include "engine/controls/Controls.h"
 #include "engine/core/Random.h"
 #include "engine/data/SceneManager.h"
+#include "engine/nav/NavArea.h"
+#include "engine/nav/Navigation.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Physics.h"
 #include "game/creatures/AISpawner.h"
 #include "game/creatures/AggressiveAI.h"
+#include "game/creatures/CombatAI.h"
 #include "game/player/FpsController.h"
 #include "game/player/FpsHealth.h"
 
@@ -53,6 +59,51 @@ TEST_F(WorldCreatures, AWolfComesBitesAndEndsTheGame)
     EXPECT_EQ(log.Count("GameOver"), 1);
     EXPECT_GE(log.Count("attack"), 4) << "four bites of 25";
     EXPECT_TRUE(spawner->transform().Parent() == &FpsController::fpsController()->transform());
+}
+
+// Whether a point lies inside one of the forest's trunk colliders.
+bool InTrunk(Vec3 point)
+{
+    for (Collider* hit : Physics::OverlapSphere(point, 0.1f, Physics::AllLayers, QueryTriggerInteraction::Ignore))
+        if (dynamic_cast<CapsuleCollider*>(hit) && hit->transform().Parent() &&
+            hit->transform().Parent()->gameObject().name == "Trunks")
+            return true;
+    return false;
+}
+
+// A minute of the world's creatures round a player who walks a circle (their bites set to nothing):
+// every creature, roaming or fighting, stands on the navigation mesh and never inside a trunk.
+TEST_F(WorldCreatures, CreaturesKeepToTheGroundAndOutOfTheTrunks)
+{
+    ASSERT_TRUE(SceneManager::LoadScene("WorldFull"));
+    Controls::SetAxisOverride("Vertical", 1);
+    Controls::SetAxisOverride("MouseX", 1);
+    const double dt = 0.02;
+    int checked = 0;
+    for (int frame = 1; frame <= int(60 / dt); ++frame) {
+        for (AggressiveAI* wolf : Engine::FindObjectsOfType<AggressiveAI>()) wolf->aiDamage = 0;
+        Engine::Frame(dt);
+        if (frame % 25 != 0 || frame < 100) continue;
+        std::vector<GameObject*> creatures;
+        for (AIController* c : Engine::FindObjectsOfType<AIController>()) creatures.push_back(&c->gameObject());
+        for (CombatAI* c : Engine::FindObjectsOfType<CombatAI>()) creatures.push_back(&c->gameObject());
+        for (GameObject* c : creatures) {
+            const Vec3 at = c->transform().Position();
+            Vec3 ground;
+            ASSERT_TRUE(Navigation::SamplePosition(at, 1.0f, NavAllAreas, ground)) << c->name << " off the mesh";
+            EXPECT_LT(glm::length(Vec2(ground.x - at.x, ground.z - at.z)), 0.3f) << c->name << " off the mesh";
+            EXPECT_FALSE(InTrunk(at + Vec3(0, 0.6f, 0))) << c->name << " inside a trunk at " << at.x << ", " << at.z;
+            ++checked;
+        }
+    }
+    Controls::ClearAxisOverrides();
+    EXPECT_GT(checked, 100) << "creatures were out to look at";
+    // The probe itself finds a trunk where one stands.
+    CapsuleCollider* someTrunk = nullptr;
+    for (CapsuleCollider* c : Engine::FindObjectsOfType<CapsuleCollider>())
+        if (c->transform().Parent() && c->transform().Parent()->gameObject().name == "Trunks") someTrunk = c;
+    ASSERT_TRUE(someTrunk);
+    EXPECT_TRUE(InTrunk(someTrunk->transform().TransformPoint(someTrunk->center)));
 }
 
 }  // namespace
