@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "game/creatures/CreaturesTypes.h"
+#include "game/environment/EnvironmentTypes.h"
 #include "game/flow/FlowTypes.h"
 #include "game/flow/loading/LoadingTypes.h"
 #include "game/flow/saved/SaveSources.h"
@@ -25,6 +26,7 @@ void RegisterGameTypes()
     RegisterMushroomsTypes();
     RegisterVehicleTypes();
     RegisterCreaturesTypes();
+    RegisterEnvironmentTypes();
 }
 
 void InstallGame(ServiceOptions&)

@@ -1,0 +1,5 @@
+#pragma once
+// Environment:
+// registering its behaviours (the decorative motion).
+
+void RegisterEnvironmentTypes();  // for scenes and templates
