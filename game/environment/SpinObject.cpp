@@ -28,8 +28,6 @@ void SpinObject::ApplyDelta(float delta)
     if (!t) return;
     const Vec3 degrees = rotationsPerSecond * 360.0f * delta;
     const Quat turned = t->Rotation() * QuatEuler(degrees.x, degrees.y, degrees.z);
-    if (Rigidbody* rb = mRb.Get())
-        rb->MoveRotation(turned);
-    else
-        t->SetRotation(turned);
+    if (Rigidbody* rb = mRb.Get()) rb->MoveRotation(turned);
+    else t->SetRotation(turned);
 }
