@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "game/creatures/CreaturesTypes.h"
+#include "game/environment/EnvironmentTypes.h"
 #include "game/flow/FlowTypes.h"
 #include "game/flow/loading/LoadingTypes.h"
 #include "game/flow/saved/SaveSources.h"
@@ -15,6 +16,7 @@
 
 void RegisterGameTypes()
 {
+    RegisterEnvironmentTypes();
     RegisterLoadingTypes();
     RegisterGameUiTypes();
     RegisterMenusTypes();
@@ -29,7 +31,7 @@ void RegisterGameTypes()
 
 void InstallGame(ServiceOptions&)
 {
-    for (void (*reset)() : {ResetSavedStatics, ResetLoadingStatics, ResetGameUiStatics, ResetMenusStatics,
+    for (void (*reset)() : {ResetSavedStatics, ResetEnvironmentStatics, ResetLoadingStatics, ResetGameUiStatics, ResetMenusStatics,
                             ResetPlayerStatics, ResetFlowStatics, ResetVehicleInputStatics, ResetHudStatics,
                             ResetMushroomsStatics, ResetVehicleStatics, ResetCreaturesStatics})
         Engine::OnWorldEnd(reset);

@@ -1,0 +1,6 @@
+#pragma once
+// Environment:
+// registering its behaviours, and putting its statics back when the world ends.
+
+void RegisterEnvironmentTypes();  // for scenes and templates
+void ResetEnvironmentStatics();   // quality settings and the frame-rate cap back to their start-up values
