@@ -31,9 +31,9 @@ void RegisterGameTypes()
 
 void InstallGame(ServiceOptions&)
 {
-    for (void (*reset)() : {ResetSavedStatics, ResetEnvironmentStatics, ResetLoadingStatics, ResetGameUiStatics, ResetMenusStatics,
-                            ResetPlayerStatics, ResetFlowStatics, ResetVehicleInputStatics, ResetHudStatics,
-                            ResetMushroomsStatics, ResetVehicleStatics, ResetCreaturesStatics})
+    for (void (*reset)() : {ResetSavedStatics, ResetEnvironmentStatics, ResetLoadingStatics, ResetGameUiStatics,
+                            ResetMenusStatics, ResetPlayerStatics, ResetFlowStatics, ResetVehicleInputStatics,
+                            ResetHudStatics, ResetMushroomsStatics, ResetVehicleStatics, ResetCreaturesStatics})
         Engine::OnWorldEnd(reset);
 }
 

@@ -25,10 +25,10 @@ struct Preset {
 constexpr int medium = 1024, high = 2048;
 
 constexpr Preset presets[] = {
-    {-1, 125, 125, 0, ShadowQuality::None, 0},
-    {0, 200, 200, 0, ShadowQuality::Hard, medium},
-    {1, 250, 300, 2, ShadowQuality::Hard, high},
-    {2, 300, 350, 2, ShadowQuality::Hard, high},
+    {-1, 125, 125, 0, ShadowQuality::None, 0},      // also disables the post-processing
+    {0, 200, 200, 0, ShadowQuality::Hard, medium},  // also gives the sun hard shadows
+    {1, 250, 300, 2, ShadowQuality::Hard, high},    // 2 samples and a high-resolution shadow map from here up
+    {2, 300, 350, 2, ShadowQuality::Hard, high},    // the highest the measurement picks
     {3, 350, 400, 2, ShadowQuality::Hard, high},
 };
 

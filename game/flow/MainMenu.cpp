@@ -3,8 +3,8 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/device/Device.h"
 #include "engine/ui/Button.h"
-#include "game/flow/loading/LevelLoader.h"
 #include "game/environment/AutoGraphics.h"
+#include "game/flow/loading/LevelLoader.h"
 #include "game/flow/saved/GameSaver.h"
 #include "game/ui/PanelTransitions.h"
 

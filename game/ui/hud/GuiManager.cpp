@@ -69,7 +69,8 @@ void GuiManager::OnCreate()
 void GuiManager::Start()
 {
     BtnInit();
-    Tweens::DelayedCall(0.25f, [] { AutoGraphics::StartAutoGraphics(); }, &gameObject());
+    Tweens::DelayedCall(
+        0.25f, [] { AutoGraphics::StartAutoGraphics(); }, &gameObject());
 }
 
 // Deactivating the HUD ends its routines; without this their flags would stay set and the count
