@@ -16,6 +16,7 @@
 
 void RegisterGameTypes()
 {
+    RegisterEnvironmentTypes();
     RegisterLoadingTypes();
     RegisterGameUiTypes();
     RegisterMenusTypes();
@@ -26,14 +27,13 @@ void RegisterGameTypes()
     RegisterMushroomsTypes();
     RegisterVehicleTypes();
     RegisterCreaturesTypes();
-    RegisterEnvironmentTypes();
 }
 
 void InstallGame(ServiceOptions&)
 {
-    for (void (*reset)() : {ResetSavedStatics, ResetLoadingStatics, ResetGameUiStatics, ResetMenusStatics,
-                            ResetPlayerStatics, ResetFlowStatics, ResetVehicleInputStatics, ResetHudStatics,
-                            ResetMushroomsStatics, ResetVehicleStatics, ResetCreaturesStatics})
+    for (void (*reset)() : {ResetSavedStatics, ResetEnvironmentStatics, ResetLoadingStatics, ResetGameUiStatics,
+                            ResetMenusStatics, ResetPlayerStatics, ResetFlowStatics, ResetVehicleInputStatics,
+                            ResetHudStatics, ResetMushroomsStatics, ResetVehicleStatics, ResetCreaturesStatics})
         Engine::OnWorldEnd(reset);
 }
 

@@ -1,12 +1,23 @@
 #include "game/environment/EnvironmentTypes.h"
 
+#include "engine/core/Registry.h"
+#include "engine/core/Time.h"
+#include "engine/render/GraphicsQuality.h"
+#include "game/environment/AutoGraphics.h"
 #include "game/environment/AxisRotator.h"
 #include "game/environment/FloatingSpinner.h"
 #include "game/environment/SpinObject.h"
 
 void RegisterEnvironmentTypes()
 {
+    MF_REGISTER(AutoGraphics);
     MF_REGISTER(AxisRotator);
     MF_REGISTER(FloatingSpinner);
     MF_REGISTER(SpinObject);
+}
+
+void ResetEnvironmentStatics()
+{
+    GraphicsQuality::Reset();
+    Application::targetFrameRate = -1;
 }

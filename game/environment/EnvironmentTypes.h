@@ -1,5 +1,7 @@
 #pragma once
 // Environment:
-// registering its behaviours (the decorative motion).
+// registering its behaviours (the automatic graphics preset, the decorative motion), and putting its
+// statics back when the world ends.
 
 void RegisterEnvironmentTypes();  // for scenes and templates
+void ResetEnvironmentStatics();   // quality settings and the frame-rate cap back to their start-up values

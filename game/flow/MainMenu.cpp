@@ -3,6 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/device/Device.h"
 #include "engine/ui/Button.h"
+#include "game/environment/AutoGraphics.h"
 #include "game/flow/loading/LevelLoader.h"
 #include "game/flow/saved/GameSaver.h"
 #include "game/ui/PanelTransitions.h"
@@ -35,5 +36,4 @@ void MainMenu::BtnInit()
     }
 }
 
-// Applying the preset belongs to the automatic graphics quality, which is not in the game yet.
-void MainMenu::SetGraphics() {}
+void MainMenu::SetGraphics() { AutoGraphics::SetGraphics(GameSaver::CShadows); }

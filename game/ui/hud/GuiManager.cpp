@@ -7,6 +7,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiImage.h"
+#include "game/environment/AutoGraphics.h"
 #include "game/flow/loading/LevelLoader.h"
 #include "game/flow/saved/GameSaver.h"
 #include "game/menus/WorldMap.h"
@@ -65,7 +66,12 @@ void GuiManager::OnCreate()
     current = this;
 }
 
-void GuiManager::Start() { BtnInit(); }
+void GuiManager::Start()
+{
+    BtnInit();
+    Tweens::DelayedCall(
+        0.25f, [] { AutoGraphics::StartAutoGraphics(); }, &gameObject());
+}
 
 // Deactivating the HUD ends its routines; without this their flags would stay set and the count
 // would never pulse, nor a notice show, again.

@@ -2,8 +2,8 @@
 // The world's heads-up display and the keeper of its panels (pause, exit warning, map, gallery,
 // saving, game over): it wires every HUD button, pauses and resumes play, shows the mushroom count
 // with a short pulse when it changes, and the timed notices (the saving panel, the new-kind label,
-// the car hint). Paused means a time scale of 0.0001, not 0: the panels' transitions and the
-// notices keep real time meanwhile.
+// the car hint); 0.25 s after its first frame it starts the automatic graphics choice. Paused means
+// a time scale of 0.0001, not 0: the panels' transitions and the notices keep real time meanwhile.
 
 #include "game/flow/saved/SaveSources.h"
 
