@@ -73,15 +73,19 @@ void CarController::OnCreate()
     rpm = idleRpm;
 }
 
+const Ref<GameObject>& CarController::WheelObject(int i) const
+{
+    const Ref<GameObject>* wheels[4] = {&wheelFL, &wheelFR, &wheelRL, &wheelRR};
+    return *wheels[i];
+}
+
 void CarController::TakeWheels()
 {
     // Once: later the wheel objects stand wherever the suspension has them.
     if (wheelsSet) return;
     wheelsSet = true;
-    const Ref<GameObject>* wheels[4] = {&wheelFL, &wheelFR, &wheelRL, &wheelRR};
     for (int i = 0; i < 4; ++i) {
-        wheelObjects[i] = *wheels[i];
-        GameObject* w = wheels[i]->Get();
+        GameObject* w = WheelObject(i).Get();
         if (!w) {
             Log::Error("CarController: " + gameObject().name + " has no wheel object " + std::to_string(i));
             continue;
@@ -161,7 +165,7 @@ bool CarController::Attach()
     return true;
 }
 
-void CarController::Seen(Vec3& position, Quat& rotation) const
+void CarController::SeenPose(Vec3& position, Quat& rotation) const
 {
     position = transform().Position();
     rotation = transform().Rotation();
@@ -180,16 +184,8 @@ Vec3 CarController::SeenPosition() const
 {
     Vec3 p;
     Quat r;
-    Seen(p, r);
+    SeenPose(p, r);
     return p;
-}
-
-Quat CarController::SeenRotation() const
-{
-    Vec3 p;
-    Quat r;
-    Seen(p, r);
-    return r;
 }
 
 void CarController::FixedUpdate()
@@ -288,7 +284,7 @@ void CarController::LateUpdate()
     const Quat facing = transform().Rotation();
     Vec3 seen;
     Quat seenRotation;
-    Seen(seen, seenRotation);
+    SeenPose(seen, seenRotation);
     if (GameObject* m = model.Get()) {
         const Quat inverse = glm::inverse(facing);
         m->transform().SetLocalPosition(inverse * (seen - at));
@@ -305,7 +301,7 @@ void CarController::LateUpdate()
     }
     if (!chassis || !Physics::World().HasVehicle(chassis)) return;
     for (int i = 0; i < 4; ++i) {
-        GameObject* w = wheelObjects[i].Get();
+        GameObject* w = WheelObject(i).Get();
         if (!w) continue;
         const WheelState s = Physics::World().Wheel(chassis, i);
         // Placed in the car's own frame, so that under the model they are drawn with it.

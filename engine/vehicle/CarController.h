@@ -79,8 +79,9 @@ public:
     DriverInput Input() const { return applied; }
     bool OnGround() const;  // any wheel touches the ground
     WheelState Wheel(int i) const;
-    Vec3 SeenPosition() const;  // where the model is drawn this frame (follow cameras aim here)
-    Quat SeenRotation() const;  // the object's own pose without a model
+    // Where the model is drawn this frame (follow cameras aim here); the object's own pose without one.
+    void SeenPose(Vec3& position, Quat& rotation) const;
+    Vec3 SeenPosition() const;
 
 protected:
     void OnCreate() override;
@@ -90,15 +91,14 @@ protected:
     void LateUpdate() override;  // wheels and engine sound
 
 private:
-    void Seen(Vec3& position, Quat& rotation) const;
-    void TakeWheels();  // the wheel objects and where they stand at rest
-    bool Attach();      // the wheels onto the chassis; false until the body is in the world
+    const Ref<GameObject>& WheelObject(int i) const;  // wheelFL, wheelFR, wheelRL, wheelRR by index
+    void TakeWheels();                                // where the wheel objects stand at rest
+    bool Attach();  // the wheels onto the chassis; false until the body is in the world
     void Drive(const DriverInput& in);
     void Shift(float speedKmh);
     float GearRatio(int gear) const;
 
     ColliderId chassis;
-    Ref<GameObject> wheelObjects[4];
     Vec3 wheelRest[4]{};  // the wheel objects' local places as made
     Quat wheelRestRotation[4]{};
     DriverInput applied;

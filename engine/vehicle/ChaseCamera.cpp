@@ -115,8 +115,7 @@ void ChaseCamera::CarPose(Vec3& position, Quat& rotation) const
     rotation = car.Rotation();
     // A car drawn between its steps is followed where it is drawn.
     if (const CarController* controller = playerCar->GetComponent<CarController>(); controller && controller->model) {
-        position = controller->SeenPosition();
-        rotation = controller->SeenRotation();
+        controller->SeenPose(position, rotation);
         return;
     }
     const Rigidbody* body = playerCar->GetComponent<Rigidbody>();

@@ -66,8 +66,7 @@ void SteeringWheel::Update()
         const float back = returnSpeed * Time::unscaledDeltaTime;
         angle = angle > 0 ? std::max(0.0f, angle - back) : std::min(0.0f, angle + back);
     }
-    if (angle != shownAngle) {  // a still wheel leaves its transform, and what hangs on it, alone
-        transform().SetLocalEulerAngles({0, 0, -angle});
+    if (angle != shownAngle) {  // a still wheel leaves its pieces alone
         if (rest.size() != turning.size()) {
             rest.clear();
             for (const Ref<GameObject>& piece : turning)
