@@ -7,6 +7,7 @@
 #include "engine/data/Resources.h"
 #include "engine/data/SceneManager.h"
 #include "engine/nav/Navigation.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/prefs/Prefs.h"
@@ -15,6 +16,7 @@
 #include "game/creatures/AISpawner.h"
 #include "game/creatures/AggressiveAI.h"
 #include "game/creatures/CombatAI.h"
+#include "game/flow/SceneStreamer.h"
 #include "game/menus/WorldMap.h"
 #include "game/mushrooms/FpsMushroomController.h"
 #include "game/mushrooms/Mushroom.h"
@@ -27,6 +29,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <map>
+#include <unistd.h>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -435,6 +440,151 @@ void BM_OpenTheMap(benchmark::State& state)
     state.counters["reopen_ms"] = reopen;
 }
 BENCHMARK(BM_OpenTheMap)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Streaming the whole world: the player carried in a straight line across it from the south-west
+// corner to the north-east one over the ground, on foot at 5 m/s or in the car at its top speed
+// (60 km/h: the car carried along with the player in it, as when driving), and back, for as long as
+// asked. Counted besides the frames: every frame the piece under the player must be in (a hole
+// otherwise), and the nearest piece not in gives the loaded radius round the player.
+struct Crossing {
+    double worstFrame = 0, worstSlice = 0, worstSliceCpu = 0;
+    double nearestMissing = 1e9;  // metres from the player to the nearest piece square not in
+    int holes = 0;                // frames with the piece underfoot not in
+    int loads = 0;
+    double loadMsSum = 0, loadMsMax = 0;  // from a piece's load request to its load done
+    long rssAt2Min = 0, rssAtEnd = 0;     // resident kilobytes
+};
+
+long ResidentKb()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+bool PieceIn(SceneStreamer& streamer, int x, int z)
+{
+    const std::string name = "piece_" + std::to_string(x) + "_" + std::to_string(z);
+    return streamer.IsLoaded(name) || GameObject::Find(name);
+}
+
+bool Cross(benchmark::State& state, World& w, float speed, bool inCar, double seconds, Crossing& out)
+{
+    GameObject* player = GameObject::FindWithTag("Player");
+    CarController* car = CarController::Current();
+    if (!player || (inCar && !car)) {
+        state.SkipWithError("no player or car");
+        return false;
+    }
+    for (int i = 0; i < 90; ++i) Engine::Frame(1.0 / 60);  // the start pieces in
+    SceneStreamer& streamer = *SceneStreamer::instance();
+    std::map<std::string, Clock::time_point> asked;
+    streamer.onLoading.AddListener([&](const std::string& name, std::shared_ptr<AsyncOperation>) {
+        asked[name] = Clock::now();
+    });
+    streamer.onLoaded.AddListener([&](const std::string& name) {
+        auto it = asked.find(name);
+        if (it == asked.end()) return;
+        const double ms = Ms(Clock::now() - it->second);
+        ++out.loads;
+        out.loadMsSum += ms;
+        out.loadMsMax = std::max(out.loadMsMax, ms);
+        asked.erase(it);
+    });
+    Rigidbody* body = inCar ? car->GetComponent<Rigidbody>() : nullptr;
+    if (inCar) {
+        player->SetActive(false);
+        body->isKinematic = true;
+    }
+    const Vec2 from(120, 120), to(1880, 1880);
+    const float length = glm::distance(from, to);
+    const Vec2 along = (to - from) / length;
+    const double dt = 1.0 / 60;
+    const long frames = long(seconds / dt);
+    float travelled = 0;
+    for (long i = 0; i < frames; ++i) {
+        travelled += speed * float(dt);
+        float t = std::fmod(travelled, 2 * length);
+        if (t > length) t = 2 * length - t;  // and back
+        const Vec2 at = from + along * t;
+        const float ahead = (std::fmod(travelled, 2 * length) > length) ? -1.f : 1.f;
+        float y = 200;
+        RaycastHit hit;
+        if (Physics::Raycast(Vec3(at.x, 300, at.y), Vec3(0, -1, 0), hit, 400, Physics::AllLayers,
+                             QueryTriggerInteraction::Ignore))
+            y = hit.point.y;
+        const Vec3 p(at.x, y + (inCar ? 0.5f : 1.0f), at.y);
+        const Quat facing = QuatEuler(0, ahead > 0 ? 45.f : 225.f, 0);
+        if (inCar) car->transform().SetPositionAndRotation(p, facing);
+        player->transform().SetPositionAndRotation(p + Vec3(0, 0.5f, 0), facing);
+
+        const auto f = Clock::now();
+        Engine::Frame(dt);
+        out.worstFrame = std::max(out.worstFrame, Ms(Clock::now() - f));
+        out.worstSlice = std::max(out.worstSlice, SceneManager::lastSliceMs);
+        out.worstSliceCpu = std::max(out.worstSliceCpu, SceneManager::lastSliceCpuMs);
+
+        const int px = int(at.x / 80), pz = int(at.y / 80);
+        if (!PieceIn(streamer, px, pz)) ++out.holes;
+        for (int z = pz - 2; z <= pz + 2; ++z)
+            for (int x = px - 2; x <= px + 2; ++x) {
+                if (x < 0 || z < 0 || x >= 25 || z >= 25 || PieceIn(streamer, x, z)) continue;
+                const float dx = std::max({float(x) * 80 - at.x, 0.f, at.x - float(x + 1) * 80});
+                const float dz = std::max({float(z) * 80 - at.y, 0.f, at.y - float(z + 1) * 80});
+                out.nearestMissing = std::min(out.nearestMissing, double(std::hypot(dx, dz)));
+            }
+        if (i == long(120 / dt)) out.rssAt2Min = ResidentKb();
+    }
+    out.rssAtEnd = ResidentKb();
+    return true;
+}
+
+void Report(benchmark::State& state, const Crossing& c)
+{
+    state.counters["worstFrameMs"] = c.worstFrame;
+    state.counters["worstSliceMs"] = c.worstSlice;
+    state.counters["worstSliceCpuMs"] = c.worstSliceCpu;
+    state.counters["holes"] = c.holes;
+    state.counters["loadedRadiusM"] = c.nearestMissing;
+    state.counters["loads"] = c.loads;
+    state.counters["loadMsMean"] = c.loads ? c.loadMsSum / c.loads : 0;
+    state.counters["loadMsMax"] = c.loadMsMax;
+    if (c.rssAt2Min) {
+        state.counters["rss2MinMB"] = double(c.rssAt2Min) / 1024;
+        state.counters["rssEndMB"] = double(c.rssAtEnd) / 1024;
+        state.counters["rssGrowthPct"] = 100.0 * double(c.rssAtEnd - c.rssAt2Min) / double(c.rssAt2Min);
+    }
+}
+
+// Corner to corner: on foot (arg 0, 5 m/s, 500 s) and in the car (arg 1, 60 km/h, 150 s).
+void BM_StreamCornerToCorner(benchmark::State& state)
+{
+    const bool car = state.range(0) == 1;
+    for (auto _ : state) {
+        World w;
+        if (!Loaded(state, w)) return;
+        Crossing c;
+        if (!Cross(state, w, car ? 60 / 3.6f : 5, car, car ? 150 : 500, c)) return;
+        Report(state, c);
+    }
+}
+BENCHMARK(BM_StreamCornerToCorner)->Arg(0)->Arg(1)->ArgName("car")->Unit(benchmark::kSecond)->Iterations(1);
+
+// Twenty minutes of driving to and fro across the world: resident memory after 2 minutes and at the end.
+void BM_StreamTwentyMinutesDriving(benchmark::State& state)
+{
+    for (auto _ : state) {
+        World w;
+        if (!Loaded(state, w)) return;
+        Crossing c;
+        if (!Cross(state, w, 60 / 3.6f, true, 20 * 60, c)) return;
+        Report(state, c);
+    }
+}
+BENCHMARK(BM_StreamTwentyMinutesDriving)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

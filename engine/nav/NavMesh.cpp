@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 
 static_assert(sizeof(dtTileRef) == sizeof(uint32_t), "this build keeps Detour's 32-bit references");
 
@@ -203,6 +204,21 @@ NavMesh::NavMesh(const NavMeshSettings& s) : settings(s)
     tileIndex.resize(size_t(s.maxTiles));
 }
 
+// Made again in the same place, so the queries and the crowd that point at it stay pointed at it.
+bool NavMesh::Regrid(float tileSize)
+{
+    dtNavMeshParams params{};
+    params.tileWidth = params.tileHeight = tileSize;
+    params.maxTiles = settings.maxTiles;
+    params.maxPolys = settings.maxPolysPerTile;
+    mesh->~dtNavMesh();
+    new (mesh) dtNavMesh();
+    if (dtStatusFailed(mesh->init(&params))) return false;
+    settings.tileSize = tileSize;
+    for (auto& index : tileIndex) index.reset();
+    return true;
+}
+
 NavMesh::~NavMesh()
 {
     dtFreeNavMeshQuery(query);
@@ -234,6 +250,11 @@ int NavMesh::BeginTiles(NavTileSet set)
         return 0;
     };
     if (!mesh) return fail("the navigation mesh was not created");
+    // An empty mesh takes the grid of the first tiles it is given: the world's pieces are baked on
+    // the world's one grid, whatever the default.
+    if (std::abs(set.tileSize - settings.tileSize) > 1e-3f && loaded.empty() && adding.empty() && set.tileSize > 0 &&
+        !Regrid(set.tileSize))
+        return fail("cannot make the mesh over " + std::to_string(set.tileSize) + " m tiles");
     if (std::abs(set.tileSize - settings.tileSize) > 1e-3f)
         return fail("baked for " + std::to_string(set.tileSize) + " m tiles, the mesh uses " +
                     std::to_string(settings.tileSize) + " m");

@@ -56,7 +56,8 @@ public:
     static constexpr float kPathSnap = 2.0f;
     static constexpr float kPathSnapUp = 4.0f;
 
-    bool Valid() const { return mesh != nullptr; }  // false when the settings were refused
+    bool Valid() const { return mesh != nullptr; }
+    // The tile grid is the settings' until the first tiles come; an empty mesh then takes theirs.  // false when the settings were refused
     const NavMeshSettings& Settings() const { return settings; }
     dtNavMesh* DetourMesh() const { return mesh; }  // for NavCrowd
 
@@ -68,6 +69,7 @@ private:
     int Slot(const dtMeshTile* tile) const;
     dtNavMeshQuery* Query() const;
 
+    bool Regrid(float tileSize);  // while empty
     NavMeshSettings settings;
     dtNavMesh* mesh = nullptr;
     mutable dtNavMeshQuery* query = nullptr;            // made by the first FindPath

@@ -1,6 +1,8 @@
 #include "game/flow/FlowTypes.h"
 
 #include "game/flow/Bootstrap.h"
+#include "game/flow/GroundCover.h"
+#include "game/flow/GroundHold.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/PlayerLoader.h"
 #include "game/flow/SavePoint.h"
@@ -8,6 +10,8 @@
 void RegisterFlowTypes()
 {
     MF_REGISTER(Bootstrap);
+    MF_REGISTER(GroundCover);
+    MF_REGISTER(GroundHold);
     MF_REGISTER(MainMenu);
     MF_REGISTER(SavePoint);
     MF_REGISTER(PlayerLoader);

@@ -13,6 +13,7 @@ void MushroomSpawner::Describe(TypeInfo<MushroomSpawner>& t)
 {
     t.Field("spawnDistance", &MushroomSpawner::spawnDistance)
         .Field("despawnDistance", &MushroomSpawner::despawnDistance)
+        .Field("halfSide", &MushroomSpawner::halfSide)
         .Op("CheckDistance", &MushroomSpawner::CheckDistance)
         .Op("FirstCheck", &MushroomSpawner::FirstCheck)
         .Op("SpawnMushroom", &MushroomSpawner::SpawnMushroom)
@@ -28,6 +29,8 @@ void MushroomSpawner::Start()
     if (scene && scene->takingIn) StartRoutine("FirstCheck");
     else CheckDistance();
 }
+
+void MushroomSpawner::OnDestroy() { DespawnMushroom(); }
 
 Routine MushroomSpawner::FirstCheck()
 {
@@ -71,8 +74,8 @@ void MushroomSpawner::SpawnMushroom()
 void MushroomSpawner::Pass(int attempts, const char* const* names, int count, Vec3 spot)
 {
     for (int i = 0; i < attempts; ++i) {
-        const float rx = Random::Range(spot.x - kHalfSide, spot.x + kHalfSide);
-        const float rz = Random::Range(spot.z - kHalfSide, spot.z + kHalfSide);
+        const float rx = Random::Range(spot.x - halfSide, spot.x + halfSide);
+        const float rz = Random::Range(spot.z - halfSide, spot.z + halfSide);
         Vec3 point;
         if (!Navigation::SamplePosition({rx, kQueryHeight, rz}, kReach, NavAreaBit(NavAreaGround), point)) continue;
         const char* name = names[Random::Range(0, count)];

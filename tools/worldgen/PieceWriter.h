@@ -1,6 +1,10 @@
 #pragma once
-// Writes one piece of the world: its scene (ground, forest, road, trunk colliders, navigation), its
-// heights, and what its navigation mesh is baked from.
+// Writes one piece of the world: its scene (the ground at full detail with its collider, trunk
+// colliders, crates, scare zones, the mushroom spot and navigation), its heights, and what its
+// navigation mesh is baked from. The forest and the roads are drawn by the world's far layer
+// (FarWriter), over any span of pieces, through Forest() and RoadSurface().
+
+#include "engine/core/Math.h"
 
 #include <string>
 #include <vector>
@@ -10,24 +14,35 @@ class WorldGenerator;
 class PieceWriter {
 public:
     static constexpr float kNavMargin = 4;  // geometry past the piece's bounds, so baked pieces join up
-    static constexpr int kSolidGroups = 4;  // trunk colliders in kSolidGroups x kSolidGroups squares of the piece
+    static constexpr int kSolidGroups = 2;
+    static constexpr int kNavTileCells = 128;  // of the baker's 0.3125 m cells: 40 m tiles, 2 x 2 to a piece
+    // The ground's colours, the same near and far.
+    static constexpr const char* kGroundLook =
+        "\"castShadows\": false, \"lowHeight\": 28, \"highHeight\": 62, \"rockSlope\": 33";  // trunk colliders in kSolidGroups x kSolidGroups squares of the piece
 
-    PieceWriter(const WorldGenerator& world, int x, int z, uint64_t seed) : world(world), px(x), pz(z), seed(seed) {}
+    // The piece at (x, z), or with span > 1 the square of span x span pieces from there.
+    PieceWriter(const WorldGenerator& world, int x, int z, uint64_t seed, int span = 1)
+        : world(world), px(x), pz(z), span(span), seed(seed)
+    {
+    }
 
     std::string Scene() const;     // the piece's scene document
     std::string NavInput() const;  // the bake description for navbake
     bool WriteTerrain(const std::string& path, std::string& error) const;
 
     static std::string Number(double v, int decimals);  // shortest fixed-point text, "-0" never
+    static std::string Vec(Vec3 v, int decimals = 2);   // "[x, y, z]" in Number's form
+
+    std::string Forest() const;       // ForestBatch kinds of the plants standing in the span
+    std::string RoadSurface() const;  // ForestBatch kinds of the road segments whose middle is in it
 
 private:
-    std::string Forest() const;
-    std::string RoadSurface() const;
     std::string ScareZones() const;           // round the save points and houses in this piece
     std::vector<std::string> Solids() const;  // colliders by group, row-major from the piece's low corner
+    std::string Crates() const;               // the world scene's crates that stand on this piece
     bool Inside(float x, float z, float margin) const;
 
     const WorldGenerator& world;
-    int px, pz;
+    int px, pz, span;
     uint64_t seed;
 };

@@ -1,6 +1,7 @@
 #include "tools/worldgen/WorldGenerator.h"
 
 #include "engine/core/FieldCodecs.h"
+#include "tools/worldgen/FarWriter.h"
 #include "tools/worldgen/MapWriter.h"
 #include "tools/worldgen/PieceWriter.h"
 #include "tools/worldgen/SeedRandom.h"
@@ -173,7 +174,51 @@ bool WorldGenerator::Generate(const WorldOptions& options, std::string& error)
     roads.Lay(Routes(quarters), seed, ground, clearings);
     ground.Carve(roads);
     vegetation.Grow(seed, ground, roads, clearings, layout);
+    std::string missing;
+    for (const std::string& p : StartPiecesNeeded())
+        if (std::find(layout.startPieces.begin(), layout.startPieces.end(), p) == layout.startPieces.end())
+            missing += (missing.empty() ? "" : ", ") + p;
+    if (!missing.empty()) {
+        error = "the world scene must place the pieces round its save points at start; add " + missing;
+        return false;
+    }
     return true;
+}
+
+Vec3 WorldGenerator::PieceMiddle(int x, int z) const
+{
+    const float cx = (float(x) + 0.5f) * kPieceSize, cz = (float(z) + 0.5f) * kPieceSize;
+    return {cx, ground.HeightAt(cx, cz), cz};
+}
+
+std::vector<std::string> WorldGenerator::PiecesNear(Vec3 point) const
+{
+    std::vector<std::string> near;
+    for (int z = 0; z < pieces; ++z)
+        for (int x = 0; x < pieces; ++x)
+            if (glm::distance(point, PieceMiddle(x, z)) < kLoadDistance) near.push_back(PieceName(x, z));
+    return near;
+}
+
+// The ground a player stands on, the crates of the clearing and the creatures coming out 25 to 36 m
+// off are all within kStartReach of the save point, so the pieces under that disc are in the world
+// from its first frame; the streamer brings the rest.
+std::vector<std::string> WorldGenerator::StartPiecesNeeded() const
+{
+    constexpr float kStartReach = 40;
+    std::vector<std::string> names;
+    for (const LayoutSpot& s : layout.savePoints)
+        for (float dz = -kStartReach; dz <= kStartReach; dz += 5)
+            for (float dx = -kStartReach; dx <= kStartReach; dx += 5) {
+                if (dx * dx + dz * dz > kStartReach * kStartReach) continue;
+                const int x = int(std::floor((s.position.x + dx) / kPieceSize));
+                const int z = int(std::floor((s.position.z + dz) / kPieceSize));
+                if (x < 0 || z < 0 || x >= pieces || z >= pieces) continue;
+                const std::string name = PieceName(x, z);
+                if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+            }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool WorldGenerator::Write(const WorldOptions& options, std::string& error) const
@@ -187,6 +232,7 @@ bool WorldGenerator::Write(const WorldOptions& options, std::string& error) cons
             return false;
         }
     }
+    const FarWriter far(*this, seed);
     for (int z = 0; z < pieces; ++z)
         for (int x = 0; x < pieces; ++x) {
             const std::string name = PieceName(x, z);
@@ -200,7 +246,10 @@ bool WorldGenerator::Write(const WorldOptions& options, std::string& error) cons
             if (std::find(layout.startPieces.begin(), layout.startPieces.end(), name) != layout.startPieces.end() &&
                 !WriteText(out / "templates" / (name + ".json"), scene, error))
                 return false;
+            if (!far.WriteGround(x, z, (out / "terrain" / (FarTerrainName(x, z) + ".terrain")).string(), error))
+                return false;
         }
+    if (!WriteText(out / "templates" / (std::string(FarWriter::kName) + ".json"), far.Template(), error)) return false;
     if (!WriteText(out / "data" / "roads.json", RoadsDocument(), error)) return false;
     const MapWriter map(*this);
     return WriteText(out / "templates" / (std::string(MapWriter::kName) + ".json"), map.Template(), error) &&

@@ -16,7 +16,7 @@ struct WorldOptions {
     std::string assets;    // the committed asset folder: scenes/WorldFull.json, templates/House.json
     std::string out;       // scenes/, templates/ and terrain/ of the pieces go here
     std::string geometry;  // each piece's navigation input (JSON, for navbake)
-    int pieces = 8;        // per side
+    int pieces = 25;       // per side
 };
 
 // A solid box of a house, in the world.
@@ -28,7 +28,11 @@ struct WorldBox {
 
 class WorldGenerator {
 public:
-    static constexpr float kPieceSize = 250;
+    static constexpr float kPieceSize = 80;
+    // A piece is loaded while the player is nearer its marker than this, and stays until farther
+    // than kUnloadDistance: the streamer's fixed thresholds, which the piece size is chosen for.
+    static constexpr float kLoadDistance = 100;
+    static constexpr float kUnloadDistance = 150;
 
     WorldLayout layout;
     WorldHeights ground;
@@ -41,10 +45,18 @@ public:
     bool Write(const WorldOptions& options, std::string& error) const;  // writes every piece's files
     std::string RoadsDocument() const;  // data/roads.json: every road's centreline, for driving along
     static std::string PieceName(int x, int z) { return "piece_" + std::to_string(x) + "_" + std::to_string(z); }
+    static std::string FarGroundName(int x, int z) { return "Far " + PieceName(x, z); }  // its coarse ground
+    static std::string FarTerrainName(int x, int z) { return "far_" + std::to_string(x) + "_" + std::to_string(z); }
+    int Pieces() const { return pieces; }  // per side
+    Vec3 PieceMiddle(int x, int z) const;   // on the ground, where its streaming marker stands
+    // The pieces whose markers are nearer than kLoadDistance to a point: those loaded round a player there.
+    std::vector<std::string> PiecesNear(Vec3 point) const;
+    // The pieces the world scene must place at start: those round every spot a player can start at.
+    std::vector<std::string> StartPiecesNeeded() const;
 
 private:
     bool ReadHouse(const std::string& path, std::string& error);
     std::vector<RoadRoute> Routes(const std::vector<Clearing>& quarterClearings) const;
     uint64_t seed = 1;
-    int pieces = 8;
+    int pieces = 25;
 };

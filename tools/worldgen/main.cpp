@@ -24,7 +24,7 @@ const char* const kUsage = "usage: worldgen --seed N --out DIR [--assets DIR] [-
                            "  --out DIR       where scenes/, templates/ and terrain/ of the pieces go\n"
                            "  --assets DIR    the committed asset folder with scenes/WorldFull.json (default: assets)\n"
                            "  --geometry DIR  where each piece's navigation input goes (default: DIR/../worldgen)\n"
-                           "  --pieces N      pieces per side, 250 m each (default 8)\n"
+                           "  --pieces N      pieces per side, 80 m each (default 25)\n"
                            "  --verbose       also lists the save points and houses against the natural ground";
 
 bool WholeNumber(const std::string& text, unsigned long long& out)

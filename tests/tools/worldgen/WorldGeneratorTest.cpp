@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <map>
+#include <set>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -39,19 +41,26 @@ struct Placed {
     std::string meshKind;
 };
 
-// Every forest instance of a built piece scene, with the kind of mesh it draws.
-std::vector<Placed> ForestOf(const std::string& piece)
+// Every forest instance of the built far layer (roads left out), with the kind of mesh it draws.
+const std::vector<Placed>& Forest()
 {
-    std::vector<Placed> out;
-    const auto doc = nlohmann::json::parse(ReadBytes(kBuiltAssets + "/scenes/" + piece + ".json"));
-    for (const auto& o : doc["objects"])
-        if (o.value("name", "") == "Forest")
-            for (const auto& kind : o["components"][0]["fields"]["kinds"])
-                for (const auto& i : kind["instances"])
-                    out.push_back({Vec3(i[0].get<float>(), i[1].get<float>(), i[2].get<float>()),
-                                   kind["mesh"]["kind"].get<std::string>()});
+    static const std::vector<Placed> out = [] {
+        std::vector<Placed> all;
+        const auto doc = nlohmann::json::parse(ReadBytes(kBuiltAssets + "/templates/WorldFar.json"));
+        for (const auto& o : doc["objects"])
+            if (o.value("name", "").rfind("Forest ", 0) == 0)
+                for (const auto& kind : o["components"][0]["fields"]["kinds"]) {
+                    const std::string mesh = kind["mesh"]["kind"].get<std::string>();
+                    if (mesh == "group") continue;  // a road
+                    for (const auto& i : kind["instances"])
+                        all.push_back({Vec3(i[0].get<float>(), i[1].get<float>(), i[2].get<float>()), mesh});
+                }
+        return all;
+    }();
     return out;
 }
+
+constexpr int kPieces = 25;
 
 bool IsTree(const Placed& p) { return p.meshKind == "conifer" || p.meshKind == "broadleaf"; }
 
@@ -78,8 +87,9 @@ TEST(WorldGenerator, TheSameSeedWritesTheSameBytesAsTheBuild)
             << rel << " differs from the build's";
         ++compared;
     }
-    EXPECT_EQ(compared, 64 * 3 + int(world.layout.startPieces.size()) + 2 + 1)
-        << "each piece's three files, the start pieces' templates, the map's two and the roads";
+    EXPECT_EQ(compared, 625 * 4 + int(world.layout.startPieces.size()) + 1 + 2 + 1)
+        << "each piece's three files and its coarse ground, the start pieces' templates, the far layer, the "
+           "map's two and the roads";
 }
 
 // The driving reads the roads from the build's data/roads.json: every centreline in full, to the
@@ -129,21 +139,30 @@ TEST(WorldGenerator, PiecesMeetWithoutSeams)
         return t;
     };
     float lowest = 1e9f, highest = -1e9f;
-    for (int z = 0; z < 8; ++z)
-        for (int x = 0; x < 8; ++x) {
+    for (int z = 0; z < kPieces; ++z)
+        for (int x = 0; x < kPieces; ++x) {
             auto t = load(x, z);
             ASSERT_TRUE(t);
-            ASSERT_EQ(t->rows, 126);
-            ASSERT_EQ(t->cols, 126);
-            EXPECT_EQ(t->origin, Vec3(250.f * float(x), 0, 250.f * float(z)));
-            EXPECT_EQ(t->Size(), Vec3(250, 0, 250));
+            ASSERT_EQ(t->rows, 41);
+            ASSERT_EQ(t->cols, 41);
+            EXPECT_EQ(t->origin, Vec3(80.f * float(x), 0, 80.f * float(z)));
+            EXPECT_EQ(t->Size(), Vec3(80, 0, 80));
             for (float h : t->heights) lowest = std::min(lowest, h), highest = std::max(highest, h);
-            if (x + 1 < 8) {
+            // The far layer's coarse ground of the same square takes every other sample of it.
+            auto far = TerrainData::Load(
+                kBuiltAssets + "/terrain/" + WorldGenerator::FarTerrainName(x, z) + ".terrain", error);
+            ASSERT_TRUE(far) << error;
+            ASSERT_EQ(far->rows, 21);
+            EXPECT_EQ(far->origin, t->origin);
+            EXPECT_EQ(far->Size(), t->Size());
+            for (int r = 0; r < far->rows; ++r)
+                for (int c = 0; c < far->cols; ++c) ASSERT_EQ(far->At(r, c), t->At(2 * r, 2 * c));
+            if (x + 1 < kPieces) {
                 auto east = load(x + 1, z);
                 for (int r = 0; r < t->rows; ++r)
                     ASSERT_EQ(t->At(r, t->cols - 1), east->At(r, 0)) << "piece " << x << " " << z << " row " << r;
             }
-            if (z + 1 < 8) {
+            if (z + 1 < kPieces) {
                 auto north = load(x, z + 1);
                 for (int c = 0; c < t->cols; ++c)
                     ASSERT_EQ(t->At(t->rows - 1, c), north->At(0, c)) << "piece " << x << " " << z << " col " << c;
@@ -177,9 +196,7 @@ TEST(WorldGenerator, NoTreeOnARoadOrASavePointOrInTheHouse)
 {
     const WorldGenerator& w = BuiltWorld();
     int trees = 0;
-    for (int z = 0; z < 8; ++z)
-        for (int x = 0; x < 8; ++x)
-            for (const Placed& p : ForestOf(WorldGenerator::PieceName(x, z))) {
+    for (const Placed& p : Forest()) {
                 if (!IsTree(p)) continue;
                 ++trees;
                 float d, surface;
@@ -193,49 +210,74 @@ TEST(WorldGenerator, NoTreeOnARoadOrASavePointOrInTheHouse)
                 for (const LayoutSpot& h : w.layout.houses)
                     EXPECT_GT(glm::distance(Vec2(p.position.x, p.position.z), Vec2(h.position.x, h.position.z)), 8)
                         << "the house";
-            }
+    }
     EXPECT_GT(trees, 64 * 300) << "a forest, not a park";
 }
 
-TEST(WorldGenerator, TreesOfTwoSpeciesAtLeastGrowInEveryInnerPiece)
+TEST(WorldGenerator, TreesOfTwoSpeciesAtLeastGrowInEveryInnerSquareOf240Metres)
 {
+    std::map<std::pair<int, int>, std::set<std::string>> kinds;
+    for (const Placed& p : Forest())
+        if (IsTree(p)) kinds[{int(p.position.x / 240), int(p.position.z / 240)}].insert(p.meshKind);
     for (int z = 1; z < 7; ++z)
-        for (int x = 1; x < 7; ++x) {
-            std::set<std::string> kinds;
-            for (const Placed& p : ForestOf(WorldGenerator::PieceName(x, z)))
-                if (IsTree(p)) kinds.insert(p.meshKind);
-            EXPECT_EQ(kinds.size(), 2u) << WorldGenerator::PieceName(x, z);
-        }
+        for (int x = 1; x < 7; ++x) EXPECT_EQ((kinds[{x, z}].size()), 2u) << x << " " << z;
 }
 
-// A spot fills when the player comes within 215 (in three dimensions): wherever a player stands on
-// the ground, some spot must be that near.
-TEST(WorldGenerator, EveryPieceHasAMushroomSpotAndNoGroundIsOutOfReachOfOne)
+// Each piece's spot fills the piece's own square, so the squares of the loaded pieces hold the
+// mushrooms round the player and none is filled twice.
+TEST(WorldGenerator, EveryPieceHasAMushroomSpotFillingItsOwnSquare)
 {
     const WorldGenerator& world = BuiltWorld();
-    std::vector<Vec3> spots;
-    for (int z = 0; z < 8; ++z)
-        for (int x = 0; x < 8; ++x) {
+    for (int z = 0; z < kPieces; ++z)
+        for (int x = 0; x < kPieces; ++x) {
             const std::string piece = WorldGenerator::PieceName(x, z);
             const auto doc = nlohmann::json::parse(ReadBytes(kBuiltAssets + "/scenes/" + piece + ".json"));
             int n = 0;
             for (const auto& o : doc["objects"])
                 if (o.value("name", "") == "MushroomSpot" && o["components"][0]["type"] == "MushroomSpawner") {
                     const auto& p = o["position"];
-                    spots.emplace_back(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
+                    EXPECT_LT(glm::distance(Vec3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>()),
+                                            world.PieceMiddle(x, z)),
+                              0.01f)
+                        << piece;
+                    EXPECT_EQ(o["components"][0]["fields"]["halfSide"].get<float>(), 40) << piece;
                     ++n;
                 }
             EXPECT_EQ(n, 1) << piece;
         }
+}
+
+// The streamer loads a piece when the player comes within 100 of its marker and checks once a
+// second. Wherever a player stands, the marker of the piece under them must be well within that,
+// with room left for a second of driving at the car's top speed (17 m) and for the load itself.
+TEST(WorldGenerator, APlayerAnywhereIsWellWithinTheLoadDistanceOfThePieceUnderThem)
+{
+    const WorldGenerator& world = BuiltWorld();
     float worst = 0;
-    for (float z = 1; z < WorldGenerator::kPieceSize * 8; z += 10)
-        for (float x = 1; x < WorldGenerator::kPieceSize * 8; x += 10) {
-            const Vec3 ground(x, world.ground.HeightAt(x, z), z);
-            float nearest = INFINITY;
-            for (const Vec3& s : spots) nearest = std::min(nearest, glm::distance(s, ground + Vec3(0, 1, 0)));
-            worst = std::max(worst, nearest);
+    for (float z = 100; z < 1900; z += 5)
+        for (float x = 100; x < 1900; x += 5) {
+            const Vec3 eye(x, world.ground.HeightAt(x, z) + 1.7f, z);
+            const Vec3 marker = world.PieceMiddle(int(x / WorldGenerator::kPieceSize), int(z / WorldGenerator::kPieceSize));
+            worst = std::max(worst, glm::distance(eye, marker));
         }
-    EXPECT_LT(worst, 215.0f);
+    std::printf("farthest from the marker of the piece underfoot: %.1f m\n", worst);
+    EXPECT_LT(worst + 17, WorldGenerator::kLoadDistance - 15);
+}
+
+// The world scene places, from its first frame, every piece under the ground round a save point.
+TEST(WorldGenerator, TheWorldScenePlacesThePiecesRoundItsSavePoints)
+{
+    const WorldGenerator& world = BuiltWorld();
+    std::set<std::string> placed(world.layout.startPieces.begin(), world.layout.startPieces.end());
+    for (const std::string& p : world.StartPiecesNeeded()) EXPECT_TRUE(placed.count(p)) << p;
+    for (const LayoutSpot& s : world.layout.savePoints) {
+        const std::string under = WorldGenerator::PieceName(int(s.position.x / 80), int(s.position.z / 80));
+        EXPECT_TRUE(placed.count(under)) << "save point " << s.id;
+    }
+    // And each start piece's template is the piece's scene.
+    for (const std::string& p : world.layout.startPieces)
+        EXPECT_EQ(ReadBytes(kBuiltAssets + "/templates/" + p + ".json"), ReadBytes(kBuiltAssets + "/scenes/" + p + ".json"))
+            << p;
 }
 
 TEST(WorldGenerator, SavePointsZeroToThreeStandOnRoadsInClearings)

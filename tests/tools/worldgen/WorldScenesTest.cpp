@@ -29,6 +29,7 @@
 #include <thread>
 
 #include "game/flow/SavePoint.h"
+#include "game/flow/SceneStreamer.h"
 
 class WorldScenes : public GameTest {
 protected:
@@ -45,7 +46,8 @@ protected:
     }
 
     // Checks one loaded piece as a player would meet it: ground under foot where its heights say,
-    // a forest whose every tree has a trunk, and a navigation mesh to go with it.
+    // a trunk for every tree of its square (the trees themselves are drawn by the far layer), and a
+    // navigation mesh to go with it.
     void ExpectPiece(const std::string& name)
     {
         GameObject* root = GameObject::Find(name);
@@ -55,21 +57,21 @@ protected:
         auto* drawn = root->GetComponentInChildren<TerrainRenderer>();
         ASSERT_TRUE(drawn && drawn->terrainData == terrain->terrainData) << name;
         ASSERT_TRUE(root->GetComponentInChildren<NavMeshData>()) << name;
-        auto* forest = root->GetComponentInChildren<ForestBatch>();
-        ASSERT_TRUE(forest) << name;
-        EXPECT_GT(forest->InstanceCount(), 100) << name;
+        EXPECT_FALSE(root->GetComponentInChildren<ForestBatch>()) << name << ": the far layer draws the forest";
+        const TerrainData& t = *terrain->terrainData;
         int trees = 0;
-        for (const ForestKind& k : forest->kinds)
-            if (k.mesh.kind == "conifer" || k.mesh.kind == "broadleaf") trees += int(k.instances.size());
+        for (const Plant& p : BuiltWorld().vegetation.plants)
+            if (Vegetation::Kinds()[size_t(p.kind)].tree && p.position.x >= t.origin.x &&
+                p.position.x < t.origin.x + 80 && p.position.z >= t.origin.z && p.position.z < t.origin.z + 80)
+                ++trees;
         GameObject* trunks =
             root->transform().Find("Trunks") ? &root->transform().Find("Trunks")->gameObject() : nullptr;
+        if (trees == 0) return;
         ASSERT_TRUE(trunks) << name;
         EXPECT_EQ(int(trunks->GetComponentsInChildren<CapsuleCollider>().size()), trees) << name;
-        EXPECT_GT(trunks->transform().ChildCount(), 1) << name << ": its colliders come in groups";
 
-        const TerrainData& t = *terrain->terrainData;
         for (Vec2 f : {Vec2(0.3f, 0.6f), Vec2(0.77f, 0.21f)}) {
-            const float x = t.origin.x + f.x * 250, z = t.origin.z + f.y * 250;
+            const float x = t.origin.x + f.x * 80, z = t.origin.z + f.y * 80;
             RaycastHit hit;
             ASSERT_TRUE(Physics::Raycast(Vec3(x, 300, z), Vec3(0, -1, 0), hit, 400, Physics::AllLayers,
                                          QueryTriggerInteraction::Ignore))
@@ -80,10 +82,10 @@ protected:
     }
 };
 
-TEST_F(WorldScenes, EveryPieceLoadsWithGroundForestTrunksAndNavigation)
+TEST_F(WorldScenes, EveryPieceLoadsWithGroundTrunksAndNavigation)
 {
-    for (int z = 0; z < 8; ++z)
-        for (int x = 0; x < 8; ++x) {
+    for (int z = 0; z < 25; ++z)
+        for (int x = 0; x < 25; ++x) {
             const std::string name = WorldGenerator::PieceName(x, z);
             ASSERT_TRUE(SceneManager::LoadScene(name, LoadSceneMode::Additive)) << name;
             ExpectPiece(name);
@@ -98,7 +100,7 @@ TEST_F(WorldScenes, EveryPieceLoadsWithGroundForestTrunksAndNavigation)
 TEST_F(WorldScenes, APieceLoadedOverFramesIsWholeWhenItsLoadIsDone)
 {
     SceneManager::waitForParse = false;
-    auto op = SceneManager::LoadSceneAsync("piece_3_4", LoadSceneMode::Additive);
+    auto op = SceneManager::LoadSceneAsync("piece_12_12", LoadSceneMode::Additive);
     int frames = 0;
     for (; frames < 10000 && !op->isDone; ++frames) {
         Engine::Frame(1.0 / 60);
@@ -107,21 +109,21 @@ TEST_F(WorldScenes, APieceLoadedOverFramesIsWholeWhenItsLoadIsDone)
     ASSERT_TRUE(op->isDone && op->error.empty()) << "after " << frames << " frames: " << op->error;
     EXPECT_GT(frames, 2) << "the load was spread over frames";
     EXPECT_TRUE(Engine::TakeIn(0)) << "nothing woken is still waiting";
-    GameObject* root = GameObject::Find("piece_3_4");
+    GameObject* root = GameObject::Find("piece_12_12");
     ASSERT_TRUE(root);
     const size_t colliders = root->GetComponentsInChildren<Collider>().size();
     EXPECT_GE(Physics::World().ColliderCount(), colliders) << "every collider is in the world before any query asks";
     EXPECT_TRUE(root->GetComponentInChildren<TerrainRenderer>()->Id())
         << "the ground is drawn from the frame the load is done";
     EXPECT_TRUE(root->GetComponentInChildren<NavMeshData>()->Loaded());
-    ExpectPiece("piece_3_4");
+    ExpectPiece("piece_12_12");
 }
 
 TEST_F(WorldScenes, TrunksAreSolidAndTheRoadIsClear)
 {
-    ASSERT_TRUE(SceneManager::LoadScene("piece_3_4", LoadSceneMode::Additive));
-    ASSERT_TRUE(SceneManager::LoadScene("piece_4_4", LoadSceneMode::Additive));
-    GameObject* trunks = &GameObject::Find("piece_3_4")->transform().Find("Trunks")->gameObject();
+    ASSERT_TRUE(SceneManager::LoadScene("piece_12_12", LoadSceneMode::Additive));
+    ASSERT_TRUE(SceneManager::LoadScene("piece_12_13", LoadSceneMode::Additive));
+    GameObject* trunks = &GameObject::Find("piece_12_12")->transform().Find("Trunks")->gameObject();
     int checked = 0;
     for (CapsuleCollider* c : trunks->GetComponentsInChildren<CapsuleCollider>()) {
         if (checked++ >= 20) break;
@@ -143,7 +145,7 @@ TEST_F(WorldScenes, TrunksAreSolidAndTheRoadIsClear)
 // Timid creatures bolt where people come: every save point and house stands in a scare zone.
 TEST_F(WorldScenes, SavePointsAndHousesStandInScareZones)
 {
-    for (const char* piece : {"piece_3_3", "piece_3_4", "piece_4_3", "piece_4_4"})
+    for (const std::string& piece : BuiltWorld().layout.startPieces)
         ASSERT_TRUE(SceneManager::LoadScene(piece, LoadSceneMode::Additive)) << piece;
     const WorldGenerator& w = BuiltWorld();
     std::vector<Vec3> people;
@@ -165,7 +167,7 @@ TEST_F(WorldScenes, SavePointsAndHousesStandInScareZones)
 
 TEST_F(WorldScenes, NavigationCoversRoadsAndForest)
 {
-    for (const char* p : {"piece_3_3", "piece_4_3", "piece_3_4", "piece_4_4"})
+    for (const std::string& p : BuiltWorld().layout.startPieces)
         ASSERT_TRUE(SceneManager::LoadScene(p, LoadSceneMode::Additive)) << p;
     Frames(1);
     const WorldGenerator& w = BuiltWorld();
@@ -177,7 +179,7 @@ TEST_F(WorldScenes, NavigationCoversRoadsAndForest)
     }
     // How the mushroom spots ask: high above, far reach, forest ground only.
     Vec3 ground;
-    ASSERT_TRUE(Navigation::SamplePosition(Vec3(900, 125, 900), 100, NavAreaBit(NavAreaGround), ground));
+    ASSERT_TRUE(Navigation::SamplePosition(Vec3(1020, 125, 1030), 100, NavAreaBit(NavAreaGround), ground));
     EXPECT_NEAR(ground.y, w.ground.HeightAt(ground.x, ground.z), 0.4f);
 }
 
@@ -232,4 +234,46 @@ TEST_F(WorldScenes, TheWorldSceneHasSavePointsHouseCratesSunAndStartPieces)
         EXPECT_GT(above, 0.4f) << "crate at " << p.x << ", " << p.z;
         EXPECT_LT(above, 1.6f) << "crate at " << p.x << ", " << p.z;
     }
+}
+
+// The pieces stream round the player: carried at the car's top speed from save point 0 across the
+// world and back, the piece underfoot is in on every frame, pieces left behind go, and after
+// leaving the world for another scene and coming back they stream again.
+TEST_F(WorldScenes, AtTheCarsTopSpeedThePieceUnderfootIsAlwaysInAndLeavingTheWorldForgetsNothing)
+{
+    ASSERT_TRUE(SceneManager::LoadScene("WorldFull"));
+    GameObject* player = GameObject::FindWithTag("Player");
+    ASSERT_TRUE(player);
+    player->SetActive(false);  // riding: the streamer follows it all the same
+    auto pieceIn = [](Vec3 p) {
+        const std::string name = WorldGenerator::PieceName(int(p.x / 80), int(p.z / 80));
+        return SceneStreamer::instance()->IsLoaded(name) || GameObject::Find(name);
+    };
+    auto carry = [&](Vec2 from, Vec2 to, float speed) {
+        const float length = glm::distance(from, to);
+        int holes = 0;
+        for (float t = 0; t < length; t += speed / 60) {
+            const Vec2 at = from + (to - from) * (t / length);
+            const Vec3 p(at.x, BuiltWorld().ground.HeightAt(at.x, at.y) + 1, at.y);
+            player->transform().SetPosition(p);
+            Engine::Frame(1.0 / 60);
+            if (!pieceIn(p)) ++holes;
+        }
+        return holes;
+    };
+    const float top = 60 / 3.6f;
+    EXPECT_EQ(carry({954, 1000}, {1800, 1700}, top), 0);
+    EXPECT_FALSE(GameObject::Find("piece_10_13")) << "the start pieces round save point 3 went when left behind";
+    const size_t loaded = SceneStreamer::instance()->Loaded().size();
+    EXPECT_GT(loaded, 4u);
+    EXPECT_LT(loaded, 20u) << "only the pieces round the player are in";
+    EXPECT_EQ(carry({1800, 1700}, {954, 1000}, top), 0);
+
+    ASSERT_TRUE(SceneManager::LoadScene("Empty"));
+    EXPECT_TRUE(SceneStreamer::instance()->Loaded().empty()) << "leaving the world leaves nothing listed";
+    ASSERT_TRUE(SceneManager::LoadScene("WorldFull"));
+    player = GameObject::FindWithTag("Player");
+    ASSERT_TRUE(player);
+    player->SetActive(false);
+    EXPECT_EQ(carry({954, 1000}, {1500, 1000}, top), 0) << "the pieces stream again on the second visit";
 }

@@ -1,0 +1,34 @@
+#include "game/flow/GroundCover.h"
+
+#include "engine/core/FieldCodecs.h"
+#include "engine/core/Scene.h"
+
+void GroundCover::Describe(TypeInfo<GroundCover>& t) { t.Field("covers", &GroundCover::covers); }
+
+void GroundCover::Start()
+{
+    const Scene* scene = gameObject().GetScene();
+    if (scene && scene->takingIn) StartRoutine(CoverWhenIn());
+    else Cover();
+}
+
+Routine GroundCover::CoverWhenIn()
+{
+    Ref<Scene> scene(gameObject().GetScene());
+    co_await WaitUntil([scene] { return !scene || !scene->takingIn; });
+    Cover();
+}
+
+void GroundCover::Cover()
+{
+    if (GameObject* stand = GameObject::Find(covers)) {
+        stand->SetActive(false);
+        covered = stand;
+    }
+}
+
+void GroundCover::OnDestroy()
+{
+    if (GameObject* stand = covered.Get()) stand->SetActive(true);
+    covered = nullptr;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Stands in front of a stand-in: once this object's scene is all in (its ground mesh handed to the
+// renderer), the named object is switched off; when this object goes, it is switched on again. A
+// piece's full-detail ground covers the far layer's coarse ground of the same square this way, so
+// neither a hole nor two grounds fighting for the same pixels is ever seen.
+
+#include "engine/core/Behaviour.h"
+
+#include <string>
+
+class GroundCover : public Behaviour {
+public:
+    std::string covers;  // the stand-in's name, found among the active objects
+
+    static void Describe(TypeInfo<GroundCover>& t);
+
+    bool Covering() const { return bool(covered); }
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    Routine CoverWhenIn();
+    void Cover();
+
+    Ref<GameObject> covered;
+};

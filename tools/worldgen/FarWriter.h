@@ -1,0 +1,26 @@
+#pragma once
+// Writes the world's far layer, which stays in the world scene while the pieces come and go round the
+// player: the whole world's ground at a coarse grid (one square per piece, hidden while the piece's
+// own ground is drawn), the whole forest and every road drawn in blocks of pieces, and one streaming
+// marker per piece.
+
+#include <cstdint>
+#include <string>
+
+class WorldGenerator;
+
+class FarWriter {
+public:
+    static constexpr const char* kName = "WorldFar";  // the template
+    static constexpr int kGroundStride = 2;           // fine samples per coarse sample: 4 m apart
+    static constexpr int kBlock = 5;                  // pieces per side of a block of the drawn forest
+
+    FarWriter(const WorldGenerator& world, uint64_t seed) : world(world), seed(seed) {}
+
+    std::string Template() const;  // templates/WorldFar.json
+    bool WriteGround(int x, int z, const std::string& path, std::string& error) const;  // terrain/far_X_Z.terrain
+
+private:
+    const WorldGenerator& world;
+    uint64_t seed;
+};
