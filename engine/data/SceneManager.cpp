@@ -2,6 +2,7 @@
 
 #include "engine/core/Background.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Listeners.h"
 #include "engine/core/Log.h"
 #include "engine/data/Document.h"
 #include "engine/data/Resources.h"
@@ -54,6 +55,7 @@ std::vector<std::unique_ptr<Pending>> pending;
 int systemId = 0;
 std::set<std::string> templatesBeingBuilt;   // by some load, so that no other load builds them twice
 std::vector<std::future<Parsed>> abandoned;  // parses of cancelled loads, dropped once finished
+Listeners sceneChange;
 
 void ParseTemplates(const std::vector<std::string>& names, std::set<std::string>& seen, std::vector<std::string>& chain,
                     Parsed& p)
@@ -218,7 +220,11 @@ void Advance(Pending& p, Budget& budget)
         return;  // waking starts in the next frame
     }
     if (p.stage == Stage::Built) {
-        if (p.mode == LoadSceneMode::Single) UnloadOthers(p);
+        if (p.mode == LoadSceneMode::Single) {
+            sceneChange.Run();
+            if (p.op->isDone || !p.scene) return;
+            UnloadOthers(p);
+        }
         if (p.op->isDone) return;
         if (p.mode == LoadSceneMode::Single || !Engine::ActiveScene()) Engine::SetActiveScene(p.scene.Get());
         Engine::BeginActivation(p.scene.Get());
@@ -280,6 +286,7 @@ void SceneManager::Install()
         pending.clear();
         templatesBeingBuilt.clear();
         abandoned.clear();  // waits for parses still running
+        sceneChange.Clear();
         Resources::UnloadAll();
         systemId = 0;
     });
@@ -341,6 +348,10 @@ void SceneManager::Step()
         std::remove_if(pending.begin(), pending.end(), [](const std::unique_ptr<Pending>& p) { return p->op->isDone; }),
         pending.end());
 }
+
+int SceneManager::AddSceneChangeListener(std::function<void()> fn) { return sceneChange.Add(std::move(fn)); }
+
+void SceneManager::RemoveSceneChangeListener(int id) { sceneChange.Remove(id); }
 
 bool SceneManager::UnloadScene(Ref<Scene> scene)
 {

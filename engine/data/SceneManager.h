@@ -8,6 +8,7 @@
 
 #include "engine/core/Scene.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ public:
     static std::vector<std::string> LoadedSceneNames();  // persistent scene excluded
     static bool IsLoaded(const std::string& name);
     static void Step();  // one frame of loading work
+
+    // Run when a single load is about to replace the loaded scenes, before any of them goes; a
+    // listener may unload scenes or start loads. Cleared when the engine shuts down.
+    static int AddSceneChangeListener(std::function<void()> fn);  // an id for RemoveSceneChangeListener
+    static void RemoveSceneChangeListener(int id);
 
     static inline int objectsPerSlice = 4000;  // object steps (build or wake) per frame at most
     static inline double sliceBudgetMs = 2.5;  // and at most this much main-thread time

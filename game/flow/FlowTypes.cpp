@@ -6,6 +6,8 @@
 #include "game/flow/MainMenu.h"
 #include "game/flow/PlayerLoader.h"
 #include "game/flow/SavePoint.h"
+#include "game/flow/SceneStreamer.h"
+#include "game/flow/SceneStreamerObject.h"
 
 void RegisterFlowTypes()
 {
@@ -15,10 +17,13 @@ void RegisterFlowTypes()
     MF_REGISTER(MainMenu);
     MF_REGISTER(SavePoint);
     MF_REGISTER(PlayerLoader);
+    MF_REGISTER(SceneStreamer);
+    MF_REGISTER(SceneStreamerObject);
 }
 
 void ResetFlowStatics()
 {
     PlayerLoader::instance = nullptr;
     SavePoint::currentSavePoint = nullptr;
+    SceneStreamer::SetInstance(nullptr);
 }

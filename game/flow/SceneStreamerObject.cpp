@@ -1,0 +1,48 @@
+#include "game/flow/SceneStreamerObject.h"
+
+#include "engine/core/FieldCodecs.h"
+#include "game/flow/SceneStreamer.h"
+#include "game/player/FpsController.h"
+
+void SceneStreamerObject::Describe(TypeInfo<SceneStreamerObject>& t)
+{
+    t.Field("cScene", &SceneStreamerObject::cScene).Op("CheckS", &SceneStreamerObject::CheckS);
+}
+
+void SceneStreamerObject::Start()
+{
+    cSceneName = cScene;
+    if (FpsController* c = FpsController::fpsController()) playerTransforn = &c->gameObject();
+    goTransforn = &transform();
+    InvokeRepeating("CheckS", 1, 1);
+}
+
+void SceneStreamerObject::CheckS()
+{
+    if (!checked) {
+        checked = true;
+        CountPlacedPiece();
+    }
+    if (!playerTransforn)
+        if (FpsController* c = FpsController::fpsController()) playerTransforn = &c->gameObject();
+    if (!playerTransforn) return;
+    distance = glm::distance(playerTransforn->transform().Position(), goTransforn->Position());
+    if (distance < kLoadDistance && !sceneLoaded) {
+        SceneStreamer::LoadScene(cSceneName);
+        sceneLoaded = true;
+    }
+    if (distance > kUnloadDistance && sceneLoaded) {
+        SceneStreamer::UnloadScene(cSceneName);
+        sceneLoaded = false;
+    }
+}
+
+// A piece placed with the world scene (an object of the piece's name) is in already: it counts as
+// loaded, so that it is unloaded when the player goes far and never loaded a second time.
+void SceneStreamerObject::CountPlacedPiece()
+{
+    if (cSceneName.empty() || !GameObject::Find(cSceneName)) return;
+    SceneStreamer* streamer = SceneStreamer::instance();
+    if (!streamer->IsLoaded(cSceneName)) streamer->FinishLoad(cSceneName, nullptr, 0);
+    sceneLoaded = true;
+}
