@@ -29,12 +29,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
-#include <unistd.h>
-#include <cmath>
 #include <random>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -189,6 +189,8 @@ void BM_FrameWhileDriving(benchmark::State& state)
         return;
     }
     player->SetActive(false);
+    player->transform().SetParent(&car->transform(), false);
+    player->transform().SetLocalPosition(Vec3(0));
     car->controllerType = CarController::ControllerType::Script;
     car->canControl = true;
     car->StartEngine();
@@ -471,7 +473,7 @@ bool PieceIn(SceneStreamer& streamer, int x, int z)
     return streamer.IsLoaded(name) || GameObject::Find(name);
 }
 
-bool Cross(benchmark::State& state, World& w, float speed, bool inCar, double seconds, Crossing& out)
+bool Cross(benchmark::State& state, float speed, bool inCar, double seconds, Crossing& out)
 {
     GameObject* player = GameObject::FindWithTag("Player");
     CarController* car = CarController::Current();
@@ -482,9 +484,8 @@ bool Cross(benchmark::State& state, World& w, float speed, bool inCar, double se
     for (int i = 0; i < 90; ++i) Engine::Frame(1.0 / 60);  // the start pieces in
     SceneStreamer& streamer = *SceneStreamer::instance();
     std::map<std::string, Clock::time_point> asked;
-    streamer.onLoading.AddListener([&](const std::string& name, std::shared_ptr<AsyncOperation>) {
-        asked[name] = Clock::now();
-    });
+    streamer.onLoading.AddListener(
+        [&](const std::string& name, std::shared_ptr<AsyncOperation>) { asked[name] = Clock::now(); });
     streamer.onLoaded.AddListener([&](const std::string& name) {
         auto it = asked.find(name);
         if (it == asked.end()) return;
@@ -567,7 +568,7 @@ void BM_StreamCornerToCorner(benchmark::State& state)
         World w;
         if (!Loaded(state, w)) return;
         Crossing c;
-        if (!Cross(state, w, car ? 60 / 3.6f : 5, car, car ? 150 : 500, c)) return;
+        if (!Cross(state, car ? 60 / 3.6f : 5, car, car ? 150 : 500, c)) return;
         Report(state, c);
     }
 }
@@ -580,7 +581,7 @@ void BM_StreamTwentyMinutesDriving(benchmark::State& state)
         World w;
         if (!Loaded(state, w)) return;
         Crossing c;
-        if (!Cross(state, w, 60 / 3.6f, true, 20 * 60, c)) return;
+        if (!Cross(state, 60 / 3.6f, true, 20 * 60, c)) return;
         Report(state, c);
     }
 }

@@ -57,7 +57,8 @@ public:
     static constexpr float kPathSnapUp = 4.0f;
 
     bool Valid() const { return mesh != nullptr; }
-    // The tile grid is the settings' until the first tiles come; an empty mesh then takes theirs.  // false when the settings were refused
+    // The tile grid is the settings' until the first tiles come; an empty mesh then takes theirs.  // false when the
+    // settings were refused
     const NavMeshSettings& Settings() const { return settings; }
     dtNavMesh* DetourMesh() const { return mesh; }  // for NavCrowd
 

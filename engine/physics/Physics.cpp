@@ -269,7 +269,8 @@ void Physics::BindChanged()
         const BodyDesc want = rb->Desc();
         if (SameBody(want, rb->applied)) continue;
         rb->refused = false;
-        const ColliderId id = rb->Body();
+        // Not Body(), which flushes: this is the flush, and the change is not applied yet.
+        const ColliderId id = rb->BoundBody();
         if (!id) {
             Bind(rb->gameObject());
             continue;
@@ -283,9 +284,9 @@ void Physics::BindChanged()
             rb->bodyCollider->binding = Collider::Binding::None;
             rb->bodyCollider->boundBody = nullptr;
             Bind(rb->gameObject());
-            if (rb->Body()) {
-                s.world->SetVelocity(id, v);
-                s.world->SetAngularVelocity(id, w);
+            if (const ColliderId made = rb->BoundBody()) {
+                s.world->SetVelocity(made, v);
+                s.world->SetAngularVelocity(made, w);
             }
             continue;
         }

@@ -37,6 +37,11 @@ Collider* Rigidbody::BodyCollider() const { return Body() ? bodyCollider.Get() :
 ColliderId Rigidbody::Body() const
 {
     Physics::Flush();
+    return BoundBody();
+}
+
+ColliderId Rigidbody::BoundBody() const
+{
     Collider* c = bodyCollider.Get();
     if (!c || !c->id || c->binding != Collider::Binding::Body || c->boundBody.Get() != this) return {};
     return c->id;

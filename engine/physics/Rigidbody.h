@@ -47,7 +47,8 @@ private:
     friend class Physics;
     friend class Collider;
     BodyDesc Desc() const;
-    ColliderId Body() const;  // flushes pending changes first
+    ColliderId Body() const;       // flushes pending changes first
+    ColliderId BoundBody() const;  // as it stands, for the flush itself
 
     Ref<Collider> bodyCollider;  // set when the object's colliders are bound
     BodyDesc applied;

@@ -101,8 +101,7 @@ void SceneStreamer::Unload(const std::string& sceneName)
         Scene* scene = root->GetScene();
         if (scene && scene->name == sceneName && !root->transform().Parent() && scene->RootCount() == 1)
             SceneManager::UnloadScene(Ref<Scene>(scene));
-        else
-            Destroy(root);
+        else Destroy(root);
     }
     m_loaded.erase(sceneName);
 }

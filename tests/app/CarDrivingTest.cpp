@@ -222,10 +222,13 @@ TEST_F(WorldDrive, FromSavePointZeroToOneAndOnToTwo)
     CarController* car = CarController::Current();
     ASSERT_TRUE(car);
     EXPECT_LT(glm::length(Vec2(car->transform().Position().x - 946, car->transform().Position().z - 1000)), 1);
-    // The player gets in: out of the way, the driving controls shown, the creatures gone.
+    // The player gets in: carried in the car out of sight, the driving controls shown, the creatures
+    // gone. The pieces of the world stream round where the player is.
     GameObject* player = GameObject::FindWithTag("Player");
     ASSERT_TRUE(player);
     player->SetActive(false);
+    player->transform().SetParent(&car->transform(), false);
+    player->transform().SetLocalPosition(Vec3(0));
     if (CreatureSpawns* spawner = CreatureSpawns::current.Get()) spawner->StopSpawn();
     car->canControl = true;
     car->StartEngine();

@@ -17,7 +17,7 @@ public:
 
     FarWriter(const WorldGenerator& world, uint64_t seed) : world(world), seed(seed) {}
 
-    std::string Template() const;  // templates/WorldFar.json
+    std::string Template() const;                                                       // templates/WorldFar.json
     bool WriteGround(int x, int z, const std::string& path, std::string& error) const;  // terrain/far_X_Z.terrain
 
 private:

@@ -173,8 +173,8 @@ std::string PieceWriter::Crates() const
     std::string out;
     for (const LayoutSpot& c : world.layout.crates) {
         if (!Inside(c.position.x, c.position.z, 0)) continue;
-        out += "{\"template\": \"Crate\", \"parent\": \"@piece\", \"position\": " + Vec(c.position) +
-               ", \"rotation\": [0, " + Number(c.yaw, 1) + ", 0]},\n";
+        out += "{\"name\": \"Crate\", \"parent\": \"@piece\", \"position\": " + Vec(c.position) +
+               ", \"rotation\": [0, " + Number(c.yaw, 1) + ", 0], \"components\": " + world.crateComponents + "},\n";
     }
     return out;
 }
@@ -230,9 +230,9 @@ std::string PieceWriter::NavInput() const
     const int n = int(std::lround(WorldGenerator::kPieceSize / WorldHeights::kCell)) + 1 + 2 * margin;
     const int i0 = g.Index(x0) - margin, k0 = g.Index(z0) - margin;
     // Four tiles of 40 m to a piece: the world's navigation grid, which every piece shares.
-    std::string s = "{\"settings\": {\"tileCells\": " + std::to_string(kNavTileCells) + "},\n\"bounds\": [" + Number(x0, 2) + ", " + Number(z0, 2) + ", " +
-                    Number(x0 + WorldGenerator::kPieceSize, 2) + ", " + Number(z0 + WorldGenerator::kPieceSize, 2) +
-                    "],\n";
+    std::string s = "{\"settings\": {\"tileCells\": " + std::to_string(kNavTileCells) + "},\n\"bounds\": [" +
+                    Number(x0, 2) + ", " + Number(z0, 2) + ", " + Number(x0 + WorldGenerator::kPieceSize, 2) + ", " +
+                    Number(z0 + WorldGenerator::kPieceSize, 2) + "],\n";
     s += "\"heightfield\": {\"origin\": " + Vec(Vec3(g.Coord(i0), 0, g.Coord(k0))) +
          ", \"cellSize\": " + Number(WorldHeights::kCell, 2) + ", \"rows\": " + std::to_string(n) +
          ", \"cols\": " + std::to_string(n) + ", \"area\": 0,\n \"heights\": [";

@@ -18,7 +18,10 @@ public:
     static constexpr int kNavTileCells = 128;  // of the baker's 0.3125 m cells: 40 m tiles, 2 x 2 to a piece
     // The ground's colours, the same near and far.
     static constexpr const char* kGroundLook =
-        "\"castShadows\": false, \"lowHeight\": 28, \"highHeight\": 62, \"rockSlope\": 33";  // trunk colliders in kSolidGroups x kSolidGroups squares of the piece
+        "\"castShadows\": false, \"lowHeight\": 28, \"highHeight\": 62, \"rockSlope\": 33";  // trunk colliders in
+                                                                                             // kSolidGroups x
+                                                                                             // kSolidGroups squares of
+                                                                                             // the piece
 
     // The piece at (x, z), or with span > 1 the square of span x span pieces from there.
     PieceWriter(const WorldGenerator& world, int x, int z, uint64_t seed, int span = 1)

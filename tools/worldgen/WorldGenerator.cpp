@@ -36,6 +36,35 @@ bool WriteText(const std::filesystem::path& path, const std::string& text, std::
 
 }  // namespace
 
+// A piece holds its crates as objects of its own (a template cannot hold template instances), so the
+// crate template must be one object; its components are copied into each.
+bool WorldGenerator::ReadCrate(const std::string& path, std::string& error)
+{
+    crateComponents.clear();
+    if (layout.crates.empty()) return true;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open '" + path + "' (the pieces hold the world scene's crates)";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    Json doc;
+    std::string why;
+    if (!ParseData(text.str(), doc, why)) {
+        error = DataError(path, "", why);
+        return false;
+    }
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array() || doc["objects"].size() != 1 ||
+        !doc["objects"][0].is_object() || !doc["objects"][0].contains("components") ||
+        !doc["objects"][0]["components"].is_array()) {
+        error = path + ": a crate must be one object with components";
+        return false;
+    }
+    crateComponents = doc["objects"][0]["components"].dump();
+    return true;
+}
+
 bool WorldGenerator::ReadHouse(const std::string& path, std::string& error)
 {
     houseWalls.clear();
@@ -132,7 +161,9 @@ bool WorldGenerator::Generate(const WorldOptions& options, std::string& error)
     }
     const std::filesystem::path assets(options.assets);
     if (!layout.Load((assets / "scenes" / "WorldFull.json").string(), error)) return false;
-    if (!ReadHouse((assets / "templates" / "House.json").string(), error)) return false;
+    if (!ReadHouse((assets / "templates" / "House.json").string(), error) ||
+        !ReadCrate((assets / "templates" / "Crate.json").string(), error))
+        return false;
     const float size = kPieceSize * float(pieces);
     for (const LayoutSpot& s : layout.savePoints)
         if (s.position.x < 100 || s.position.z < 100 || s.position.x > size - 100 || s.position.z > size - 100) {

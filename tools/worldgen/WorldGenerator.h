@@ -40,6 +40,7 @@ public:
     RoadNetwork roads;
     Vegetation vegetation;
     std::vector<WorldBox> houseWalls;
+    std::string crateComponents;  // the crate template's components, as JSON
 
     bool Generate(const WorldOptions& options, std::string& error);     // builds the world in memory
     bool Write(const WorldOptions& options, std::string& error) const;  // writes every piece's files
@@ -48,7 +49,7 @@ public:
     static std::string FarGroundName(int x, int z) { return "Far " + PieceName(x, z); }  // its coarse ground
     static std::string FarTerrainName(int x, int z) { return "far_" + std::to_string(x) + "_" + std::to_string(z); }
     int Pieces() const { return pieces; }  // per side
-    Vec3 PieceMiddle(int x, int z) const;   // on the ground, where its streaming marker stands
+    Vec3 PieceMiddle(int x, int z) const;  // on the ground, where its streaming marker stands
     // The pieces whose markers are nearer than kLoadDistance to a point: those loaded round a player there.
     std::vector<std::string> PiecesNear(Vec3 point) const;
     // The pieces the world scene must place at start: those round every spot a player can start at.
@@ -56,6 +57,7 @@ public:
 
 private:
     bool ReadHouse(const std::string& path, std::string& error);
+    bool ReadCrate(const std::string& path, std::string& error);
     std::vector<RoadRoute> Routes(const std::vector<Clearing>& quarterClearings) const;
     uint64_t seed = 1;
     int pieces = 25;

@@ -110,3 +110,25 @@ TEST_F(PhysicsTest, AKinematicBodyMovesOnlyWhenMovedAndCarriesItsTransform)
     Run(0.5);
     EXPECT_NEAR(lift->transform().Position().y, 1.5f, 1e-4f) << "forces never move it";
 }
+
+// Switching a falling body to kinematic and back while it runs holds it still, then lets it fall on.
+TEST_F(PhysicsTest, ABodyMadeKinematicAtRunTimeHoldsAndFallsAgainWhenLetGo)
+{
+    BoxCollider* crate = AddBoxObject("Crate", Vec3(0, 20, 0), Vec3(1));
+    auto* rb = crate->gameObject().AddComponent<Rigidbody>();
+    rb->mass = 20;
+    Run(0.5);
+    rb->isKinematic = true;
+    rb->SetVelocity(Vec3(0));
+    Frames(1);
+    const float held = crate->transform().Position().y;
+    Run(1);
+    EXPECT_NEAR(crate->transform().Position().y, held, 1e-4f);
+    rb->isKinematic = false;
+    Run(0.5);
+    EXPECT_LT(crate->transform().Position().y, held - 0.5f);
+    rb->drag = 0.5f;  // made again: keeps falling at the speed it had
+    const float speed = rb->velocity().y;
+    Frames(1);
+    EXPECT_LT(rb->velocity().y, speed * 0.5f);
+}

@@ -50,7 +50,8 @@ protected:
     {
         GameTest::SetUp();
         MF_REGISTER(NameSink);
-        for (const char* name : {"piece_a", "piece_b"}) assets.Write(std::string("scenes/") + name + ".json", Piece(name));
+        for (const char* name : {"piece_a", "piece_b"})
+            assets.Write(std::string("scenes/") + name + ".json", Piece(name));
         assets.Write("scenes/World.json", World(false));
         assets.Write("scenes/PlacedWorld.json", World(true));
         assets.Write("scenes/Menu.json", R"({"objects": [{"name": "Menu"}]})");
@@ -87,9 +88,9 @@ TEST_F(SceneStreamerTest, AMarkerLoadsNearerThan100AndUnloadsFartherThan150WithT
         bool driving;  // the player's object inactive, riding in the car
         bool in;
     };
-    const Step steps[] = {{100, false, false}, {99, false, true},  {120, false, true}, {150, false, true},
-                          {151, false, false}, {120, false, false}, {99, false, true}, {151, true, false},
-                          {99, true, true}};
+    const Step steps[] = {{100, false, false}, {99, false, true},   {120, false, true},
+                          {150, false, true},  {151, false, false}, {120, false, false},
+                          {99, false, true},   {151, true, false},  {99, true, true}};
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << "player at " << s.at << (s.driving ? " driving" : ""));
         player->SetActive(!s.driving);
@@ -128,7 +129,8 @@ TEST_F(SceneStreamerTest, LoadingALoadedPieceOnlyCallsTheHandlerAndLoadingOneUnd
     EXPECT_TRUE(Streamer().Loading().empty());
 
     std::vector<std::pair<std::string, int>> handled;
-    Streamer().Load("piece_a", [&](const std::string& name, int distance) { handled.emplace_back(name, distance); }, 7);
+    Streamer().Load(
+        "piece_a", [&](const std::string& name, int distance) { handled.emplace_back(name, distance); }, 7);
     EXPECT_EQ(handled, (std::vector<std::pair<std::string, int>>{{"piece_a", 7}})) << "at once";
     Seconds(0.2);
     EXPECT_EQ(raised, 2);
@@ -151,7 +153,8 @@ TEST_F(SceneStreamerTest, TheEventsTellListenersAndDataCallsThePiecesName)
     SceneStreamer::LoadScene("piece_b");
     Seconds(0.2);
     EXPECT_EQ(heard, std::vector<std::string>{"piece_b"});
-    EXPECT_EQ(GameObject::Find("Sink")->GetComponent<NameSink>()->got, (std::vector<std::string>{"loading", "piece_b"}));
+    EXPECT_EQ(GameObject::Find("Sink")->GetComponent<NameSink>()->got,
+              (std::vector<std::string>{"loading", "piece_b"}));
 }
 
 TEST_F(SceneStreamerTest, SettingTheCurrentSceneLoadsItThenUnloadsEveryLoadedPieceAndOnlyOncePerName)

@@ -10,10 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
-#include <map>
-#include <set>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -149,8 +149,8 @@ TEST(WorldGenerator, PiecesMeetWithoutSeams)
             EXPECT_EQ(t->Size(), Vec3(80, 0, 80));
             for (float h : t->heights) lowest = std::min(lowest, h), highest = std::max(highest, h);
             // The far layer's coarse ground of the same square takes every other sample of it.
-            auto far = TerrainData::Load(
-                kBuiltAssets + "/terrain/" + WorldGenerator::FarTerrainName(x, z) + ".terrain", error);
+            auto far = TerrainData::Load(kBuiltAssets + "/terrain/" + WorldGenerator::FarTerrainName(x, z) + ".terrain",
+                                         error);
             ASSERT_TRUE(far) << error;
             ASSERT_EQ(far->rows, 21);
             EXPECT_EQ(far->origin, t->origin);
@@ -197,19 +197,18 @@ TEST(WorldGenerator, NoTreeOnARoadOrASavePointOrInTheHouse)
     const WorldGenerator& w = BuiltWorld();
     int trees = 0;
     for (const Placed& p : Forest()) {
-                if (!IsTree(p)) continue;
-                ++trees;
-                float d, surface;
-                const float corridor = RoadNetwork::kHalfWidth + 3;
-                EXPECT_FALSE(w.roads.Nearest(Vec2(p.position.x, p.position.z), corridor, d, surface))
-                    << "a tree at " << p.position.x << ", " << p.position.z << " stands " << d
-                    << " m from a road's centre";
-                for (const LayoutSpot& s : w.layout.savePoints)
-                    EXPECT_GT(glm::distance(Vec2(p.position.x, p.position.z), Vec2(s.position.x, s.position.z)), 20)
-                        << "save point " << s.id;
-                for (const LayoutSpot& h : w.layout.houses)
-                    EXPECT_GT(glm::distance(Vec2(p.position.x, p.position.z), Vec2(h.position.x, h.position.z)), 8)
-                        << "the house";
+        if (!IsTree(p)) continue;
+        ++trees;
+        float d, surface;
+        const float corridor = RoadNetwork::kHalfWidth + 3;
+        EXPECT_FALSE(w.roads.Nearest(Vec2(p.position.x, p.position.z), corridor, d, surface))
+            << "a tree at " << p.position.x << ", " << p.position.z << " stands " << d << " m from a road's centre";
+        for (const LayoutSpot& s : w.layout.savePoints)
+            EXPECT_GT(glm::distance(Vec2(p.position.x, p.position.z), Vec2(s.position.x, s.position.z)), 20)
+                << "save point " << s.id;
+        for (const LayoutSpot& h : w.layout.houses)
+            EXPECT_GT(glm::distance(Vec2(p.position.x, p.position.z), Vec2(h.position.x, h.position.z)), 8)
+                << "the house";
     }
     EXPECT_GT(trees, 64 * 300) << "a forest, not a park";
 }
@@ -257,7 +256,8 @@ TEST(WorldGenerator, APlayerAnywhereIsWellWithinTheLoadDistanceOfThePieceUnderTh
     for (float z = 100; z < 1900; z += 5)
         for (float x = 100; x < 1900; x += 5) {
             const Vec3 eye(x, world.ground.HeightAt(x, z) + 1.7f, z);
-            const Vec3 marker = world.PieceMiddle(int(x / WorldGenerator::kPieceSize), int(z / WorldGenerator::kPieceSize));
+            const Vec3 marker =
+                world.PieceMiddle(int(x / WorldGenerator::kPieceSize), int(z / WorldGenerator::kPieceSize));
             worst = std::max(worst, glm::distance(eye, marker));
         }
     std::printf("farthest from the marker of the piece underfoot: %.1f m\n", worst);
@@ -276,7 +276,8 @@ TEST(WorldGenerator, TheWorldScenePlacesThePiecesRoundItsSavePoints)
     }
     // And each start piece's template is the piece's scene.
     for (const std::string& p : world.layout.startPieces)
-        EXPECT_EQ(ReadBytes(kBuiltAssets + "/templates/" + p + ".json"), ReadBytes(kBuiltAssets + "/scenes/" + p + ".json"))
+        EXPECT_EQ(ReadBytes(kBuiltAssets + "/templates/" + p + ".json"),
+                  ReadBytes(kBuiltAssets + "/scenes/" + p + ".json"))
             << p;
 }
 
