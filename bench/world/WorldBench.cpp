@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneManager.h"
+#include "engine/data/TerrainData.h"
 #include "engine/nav/Navigation.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -467,6 +468,23 @@ long ResidentKb()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// The ground's height from the far layer's coarse squares, which are always there: the player is
+// carried over the ground whether or not its piece is in.
+float GroundHeight(float x, float z)
+{
+    static std::map<int, std::shared_ptr<TerrainData>> squares;
+    const int px = std::clamp(int(x / 80), 0, 24), pz = std::clamp(int(z / 80), 0, 24);
+    auto& t = squares[pz * 25 + px];
+    if (!t) {
+        std::string error;
+        t = TerrainData::Load(std::string(MF_GENERATED_ASSETS) + "/terrain/far_" + std::to_string(px) + "_" +
+                                  std::to_string(pz) + ".terrain",
+                              error);
+        if (!t) return 50;
+    }
+    return t->HeightAt(x, z);
+}
+
 bool PieceIn(SceneStreamer& streamer, int x, int z)
 {
     const std::string name = "piece_" + std::to_string(x) + "_" + std::to_string(z);
@@ -500,25 +518,26 @@ bool Cross(benchmark::State& state, float speed, bool inCar, double seconds, Cro
         player->SetActive(false);
         body->isKinematic = true;
     }
-    const Vec2 from(120, 120), to(1880, 1880);
-    const float length = glm::distance(from, to);
-    const Vec2 along = (to - from) / length;
+    // Out from the first save point to the south-west corner, then corner to corner and back.
+    const Vec2 start(954, 1000), from(120, 120), to(1880, 1880);
+    const float lead = glm::distance(start, from), length = glm::distance(from, to);
     const double dt = 1.0 / 60;
     const long frames = long(seconds / dt);
     float travelled = 0;
     for (long i = 0; i < frames; ++i) {
         travelled += speed * float(dt);
-        float t = std::fmod(travelled, 2 * length);
-        if (t > length) t = 2 * length - t;  // and back
-        const Vec2 at = from + along * t;
-        const float ahead = (std::fmod(travelled, 2 * length) > length) ? -1.f : 1.f;
-        float y = 200;
-        RaycastHit hit;
-        if (Physics::Raycast(Vec3(at.x, 300, at.y), Vec3(0, -1, 0), hit, 400, Physics::AllLayers,
-                             QueryTriggerInteraction::Ignore))
-            y = hit.point.y;
+        Vec2 at, heading;
+        if (travelled < lead) {
+            heading = (from - start) / lead;
+            at = start + heading * travelled;
+        } else {
+            const float u = std::fmod(travelled - lead, 2 * length);
+            heading = (to - from) / length * (u > length ? -1.f : 1.f);
+            at = from + (to - from) * ((u > length ? 2 * length - u : u) / length);
+        }
+        const float y = GroundHeight(at.x, at.y);
         const Vec3 p(at.x, y + (inCar ? 0.5f : 1.0f), at.y);
-        const Quat facing = QuatEuler(0, ahead > 0 ? 45.f : 225.f, 0);
+        const Quat facing = QuatEuler(0, glm::degrees(std::atan2(heading.x, heading.y)), 0);
         if (inCar) car->transform().SetPositionAndRotation(p, facing);
         player->transform().SetPositionAndRotation(p + Vec3(0, 0.5f, 0), facing);
 
@@ -530,6 +549,7 @@ bool Cross(benchmark::State& state, float speed, bool inCar, double seconds, Cro
 
         const int px = int(at.x / 80), pz = int(at.y / 80);
         if (!PieceIn(streamer, px, pz)) ++out.holes;
+
         for (int z = pz - 2; z <= pz + 2; ++z)
             for (int x = px - 2; x <= px + 2; ++x) {
                 if (x < 0 || z < 0 || x >= 25 || z >= 25 || PieceIn(streamer, x, z)) continue;

@@ -264,3 +264,31 @@ TEST(NavMesh, RefusesOverlappingOrMismatchedTilesWithOneError)
         EXPECT_TRUE(mesh.SamplePosition({20, 0.5f, 20}, 2, NavAllAreas, nullptr)) << c.name;
     }
 }
+
+// An empty mesh takes the grid of the first tiles it is given, and keeps to it from then on; emptied
+// again it takes the next set's.
+TEST(NavMesh, AnEmptyMeshTakesTheGridOfItsFirstTiles)
+{
+    NavBakeSettings forty;
+    forty.tileCells = 128;  // 40 m tiles
+    NavGeometry g;
+    navtest::AddFlatGround(g, {0, 0, 80, 40});
+    const NavTileSet small = navtest::Bake(g, {0, 0, 80, 40}, forty);
+    ASSERT_EQ(small.tileSize, 40);
+
+    NavMesh mesh;  // 62.5 m by default
+    const int handle = mesh.AddTiles(small);
+    ASSERT_NE(handle, 0);
+    EXPECT_EQ(mesh.Settings().tileSize, 40);
+    EXPECT_EQ(mesh.TileCount(), 2);
+    EXPECT_TRUE(mesh.SamplePosition({60, 0.5f, 20}, 2, NavAllAreas, nullptr));
+    {
+        LogCapture log;
+        EXPECT_EQ(mesh.AddTiles(SharedWorld().b), 0) << "62.5 m tiles on a 40 m mesh";
+        EXPECT_TRUE(log.Contains("tiles"));
+    }
+    mesh.RemoveTiles(handle);
+    EXPECT_NE(mesh.AddTiles(SharedWorld().a), 0);
+    EXPECT_EQ(mesh.Settings().tileSize, 62.5f);
+    EXPECT_TRUE(mesh.SamplePosition({20, 0.5f, 20}, 2, NavAllAreas, nullptr));
+}
