@@ -17,6 +17,7 @@
 #include <vector>
 
 class CameraComponent;
+class DrawnEntry;
 class ForestBatch;
 class Light;
 class MeshRenderer;
@@ -41,6 +42,7 @@ public:
 
 private:
     friend class CameraComponent;
+    friend class DrawnEntry;
     friend class ForestBatch;
     friend class Light;
     friend class MeshRenderer;

@@ -5,7 +5,6 @@
 #include "engine/core/Time.h"
 #include "engine/render/CameraComponent.h"
 #include "engine/render/Graphics.h"
-#include "engine/render/MeshAsset.h"
 #include "engine/render/RenderSpace.h"
 
 #include <algorithm>
@@ -143,41 +142,15 @@ void ParticleSystem::Sync()
     m.alphaBlend = true;
     m.doubleSided = true;
     m.receiveShadows = false;
-    if (!materialId || !SameMaterial(m, appliedMaterial)) {
-        const MaterialId old = materialId;
-        materialId = Graphics::AcquireMaterial(m);
-        appliedMaterial = m;
-        if (id) r.SetMeshRendererMaterial(id, materialId);
-        if (old) Graphics::ReleaseMaterial(old);
-    }
-    const Mat4 world = RenderSpace::Matrix(glm::translate(Mat4(1), BoxCentre()));
-    const bool visible = IsActiveAndEnabled();
-    const int layer = gameObject().layer;
-    if (!id) {
-        id = r.CreateMeshRenderer(meshId, materialId, world);
-        if (!id) return;
-        r.SetCastShadows(id, false);
-        r.SetVisible(id, visible);
-        r.SetLayer(id, layer);
-    } else {
-        r.SetWorldMatrix(id, world);
-        if (visible != appliedVisible) r.SetVisible(id, visible);
-        if (layer != appliedLayer) r.SetLayer(id, layer);
-    }
-    appliedVisible = visible;
-    appliedLayer = layer;
+    entry.Push(meshId, m, RenderSpace::Matrix(glm::translate(Mat4(1), BoxCentre())), false, IsActiveAndEnabled(),
+               gameObject().layer);
 }
 
 void ParticleSystem::Release()
 {
-    if (Graphics::Installed()) {
-        if (id) Graphics::renderer().DestroyMeshRenderer(id);
-        if (meshId) Graphics::renderer().DestroyMesh(meshId);
-        if (materialId) Graphics::ReleaseMaterial(materialId);
-    }
-    id = {};
+    entry.Release();
+    if (meshId && Graphics::Installed()) Graphics::renderer().DestroyMesh(meshId);
     meshId = {};
-    materialId = {};
 }
 
 void ParticleSystem::OnEnable() { Graphics::Add(this); }
@@ -185,10 +158,7 @@ void ParticleSystem::OnEnable() { Graphics::Add(this); }
 void ParticleSystem::OnDisable()
 {
     Graphics::Remove(this);
-    if (id && Graphics::Installed()) {
-        Graphics::renderer().SetVisible(id, false);
-        appliedVisible = false;
-    }
+    entry.Hide();
 }
 
 void ParticleSystem::OnDestroy() { Release(); }

@@ -8,6 +8,7 @@
 //   {"type": "ParticleSystem", "fields": {"maxParticles": 3000, "boxSize": [30, 16, 30], "boxOffset": [0, 5, 0]}}
 
 #include "engine/core/Behaviour.h"
+#include "engine/render/DrawnEntry.h"
 #include "engine/render/MeshData.h"
 #include "engine/render/RenderTypes.h"
 
@@ -35,7 +36,7 @@ public:
     Vec3 Drop(int i) const;               // the lower end of drop i, in the world
     Vec3 BoxCentre() const;               // in the world, where the object is now
     const MeshData& Mesh() const { return mesh; }
-    MeshRendererId Id() const { return id; }  // in Graphics::renderer(); none before the first push
+    MeshRendererId Id() const { return entry.Id(); }  // in Graphics::renderer(); none before the first push
 
 protected:
     void OnEnable() override;
@@ -56,9 +57,5 @@ private:
     bool filled = false;
     MeshData mesh;  // in renderer space, relative to the box's centre
     MeshId meshId;
-    MaterialId materialId;
-    MeshRendererId id;
-    Material appliedMaterial;
-    bool appliedVisible = true;
-    int appliedLayer = 0;
+    DrawnEntry entry;
 };
