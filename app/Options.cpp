@@ -49,6 +49,12 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error)
             if (!value(v)) return false;
             if (!ToNumber(v, s)) return error = "--seed takes a whole number, not \"" + v + "\"", false;
             o.seed = s;
+        } else if (a == "--weather") {
+            int w = 0;
+            if (!value(v)) return false;
+            if (!ToNumber(v, w) || w < 0)
+                return error = "--weather takes the number of a weather, 0 or more, not \"" + v + "\"", false;
+            o.weather = w;
         } else if (a == "--prefs") {
             if (!value(o.prefsPath)) return false;
         } else if (a == "--log") {
@@ -80,6 +86,8 @@ std::string HelpText()
   --frames N          quit after N frames
   --dt SECONDS        fixed frame time; real time advances by exactly this per frame
   --seed N            seed of the shared random generator
+  --weather N         every world visit starts with weather N of the world's list (0 clear,
+                      1 cloudy, 2 overcast, 3 rain) instead of a random one
   --prefs PATH        preference store file (default: the user's data folder)
   --log PATH          also write the log to this file
   --lang CODE         stand-in system language (en, ru, uk, zh; a first start picks ru or zh, else en)

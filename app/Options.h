@@ -11,6 +11,7 @@ struct Options {
     long frames = -1;          // -1: until quit
     std::optional<double> dt;  // fixed frame time
     std::optional<uint64_t> seed;
+    std::optional<int> weather;  // the world's weather entry instead of a draw
     std::string prefsPath, logPath, lang, scene, screenshotPath, scriptPath;
     std::vector<std::string> assetDirs;
 };

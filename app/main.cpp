@@ -16,6 +16,7 @@
 #include "engine/data/SceneManager.h"
 #include "engine/device/Device.h"
 #include "engine/prefs/Prefs.h"
+#include "game/environment/WeatherManager.h"
 #include "game/menus/GameLocalization.h"
 #include "game/mushrooms/Mushroom.h"
 #include "game/vehicle/input/InputManager.h"
@@ -109,6 +110,7 @@ int main(int argc, char** argv)
 
     Prefs::Open(opt.prefsPath.empty() ? Prefs::DefaultPath() : opt.prefsPath);
     Random::InitState(opt.seed ? *opt.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    if (opt.weather) WeatherManager::forcedWeather = *opt.weather;
     Engine::Init();
     SceneManager::waitForParse = opt.dt.has_value();
     platform.InstallServices();

@@ -141,7 +141,27 @@ uniform vec3 uGround;
 uniform vec3 uSunColour;
 uniform vec3 uSunDirection;
 uniform vec2 uSun;
+uniform vec3 uCloudColour;
+uniform float uCloudCover;
 out vec4 fragColour;
+float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float Noise(vec2 p)
+{
+    vec2 i = floor(p), f = fract(p);
+    vec2 u = f * f * (3.0 - 2.0 * f);
+    return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), u.x), mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0, 1.0)), u.x), u.y);
+}
+// Four octaves of value noise, 0..1 around a mean of one half.
+float Billows(vec2 p)
+{
+    float v = 0.0, w = 0.5;
+    for (int k = 0; k < 4; ++k) {
+        v += w * Noise(p);
+        p = p * 2.03 + vec2(17.0, 9.0);
+        w *= 0.5;
+    }
+    return v / 0.9375;
+}
 void main()
 {
     vec4 a = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
@@ -149,8 +169,18 @@ void main()
     vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
     vec3 c = dir.y >= 0.0 ? mix(uHorizon, uZenith, pow(dir.y, 0.55)) : mix(uHorizon, uGround, pow(min(-dir.y * 5.0, 1.0), 0.7));
     float d = max(dot(dir, uSunDirection), 0.0);
-    c += uSunColour * uSun.y * (0.25 * pow(d, 6.0) + 0.5 * pow(d, 60.0));
-    if (uSun.x < 1.0) c = mix(c, uSunColour * 1.15, smoothstep(uSun.x - 0.00015, uSun.x + 0.00015, d));
+    float cloud = 0.0;
+    if (uCloudCover > 0.0 && dir.y > 0.0) {
+        // A flat deck overhead: its texture stretches towards the horizon, where it fades into the haze.
+        float n = Billows(dir.xz / (dir.y + 0.12) * 1.6);
+        float edge = 1.0 - clamp(uCloudCover, 0.0, 1.0);
+        cloud = smoothstep(edge - 0.08, edge + 0.18, n) * smoothstep(0.0, 0.15, dir.y);
+        cloud = uCloudCover >= 1.0 ? max(cloud, 0.85 * smoothstep(0.0, 0.15, dir.y)) : cloud;
+        vec3 shade = uCloudColour * (0.82 + 0.3 * n);
+        c = mix(c, mix(shade, uHorizon, 1.0 - smoothstep(0.0, 0.3, dir.y)), cloud * 0.92);
+    }
+    c += (1.0 - cloud) * uSunColour * uSun.y * (0.25 * pow(d, 6.0) + 0.5 * pow(d, 60.0));
+    if (uSun.x < 1.0) c = mix(c, uSunColour * 1.15, (1.0 - cloud) * smoothstep(uSun.x - 0.00015, uSun.x + 0.00015, d));
     fragColour = vec4(c, 1.0);
 }
 )";
@@ -748,6 +778,8 @@ void GlRenderer::DrawCamera(const FramePlan& plan, const CameraPass& pass)
         glUniform3f(skyProgram.U("uSunDirection"), towardsSun.x, towardsSun.y, towardsSun.z);
         const float cosSize = plan.sun && plan.sky.sunSize > 0 ? std::cos(glm::radians(plan.sky.sunSize)) : 2.0f;
         glUniform2f(skyProgram.U("uSun"), cosSize, plan.sky.sunGlow);
+        SetColour3(skyProgram.U("uCloudColour"), plan.sky.cloudColour);
+        glUniform1f(skyProgram.U("uCloudCover"), plan.sky.cloudCover);
         glBindVertexArray(emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++issuedDraws;

@@ -8,6 +8,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/NullRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/PostProcessVolume.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSpace.h"
@@ -44,6 +45,7 @@ struct State {
     std::vector<Ref<Light>> lights;
     std::vector<Ref<MeshRenderer>> meshRenderers;
     std::vector<Ref<ForestBatch>> forests;
+    std::vector<Ref<ParticleSystem>> particles;
     std::vector<Ref<PostProcessVolume>> volumes;
     std::vector<Ref<RenderSettings>> settings;  // the last one rules
     std::map<const MeshData*, SharedMesh> meshes;
@@ -140,11 +142,7 @@ void Graphics::Sync()
         s.quality = q;
         s.qualityPushed = true;
     }
-    for (auto it = s.settings.rbegin(); it != s.settings.rend(); ++it)
-        if (RenderSettings* rs = it->Get()) {
-            rs->Sync();
-            break;
-        }
+    if (RenderSettings* rs = RenderSettings::current()) rs->Sync();
     PostProcess post;  // disabled unless a volume is live
     for (const Ref<PostProcessVolume>& v : s.volumes)
         if (PostProcessVolume* p = v.Get()) {
@@ -164,6 +162,7 @@ void Graphics::Sync()
     syncAll(s.lights);
     syncAll(s.meshRenderers);
     syncAll(s.forests);
+    syncAll(s.particles);
 }
 
 void Graphics::Render()
@@ -240,8 +239,18 @@ void Graphics::Add(MeshRenderer* r) { S().meshRenderers.push_back(r); }
 void Graphics::Remove(MeshRenderer* r) { Forget(S().meshRenderers, r); }
 void Graphics::Add(ForestBatch* b) { S().forests.push_back(b); }
 void Graphics::Remove(ForestBatch* b) { Forget(S().forests, b); }
+void Graphics::Add(ParticleSystem* p) { S().particles.push_back(p); }
+void Graphics::Remove(ParticleSystem* p) { Forget(S().particles, p); }
 void Graphics::Add(PostProcessVolume* v) { S().volumes.push_back(v); }
 void Graphics::Remove(PostProcessVolume* v) { Forget(S().volumes, v); }
+RenderSettings* RenderSettings::current()
+{
+    const auto& list = S().settings;
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (RenderSettings* rs = it->Get()) return rs;
+    return nullptr;
+}
+
 void Graphics::Add(RenderSettings* rs) { S().settings.push_back(rs); }
 void Graphics::Remove(RenderSettings* rs) { Forget(S().settings, rs); }
 
@@ -252,6 +261,7 @@ void RegisterRenderComponents()
     MF_REGISTER(MeshRenderer);
     MF_REGISTER(TerrainRenderer);
     MF_REGISTER(ForestBatch);
+    MF_REGISTER(ParticleSystem);
     MF_REGISTER(RenderSettings);
     MF_REGISTER(PostProcessVolume);
     SkyMaterial::RegisterAssetLoader();

@@ -1,6 +1,6 @@
 #pragma once
 // The drawing service of the world: owns the renderer, and once a frame, after every update, hands it
-// the state of every camera, light, mesh renderer, terrain, forest batch, the scene's render settings
+// the state of every camera, light, mesh renderer, terrain, forest batch, particle system, the scene's render settings
 // and the quality settings, then renders the frame. Install() after Engine::Init(): the app passes a
 // GlRenderer for its window, tests and headless runs a NullRenderer.
 //
@@ -17,9 +17,11 @@
 #include <vector>
 
 class CameraComponent;
+class DrawnEntry;
 class ForestBatch;
 class Light;
 class MeshRenderer;
+class ParticleSystem;
 class PostProcessVolume;
 class RenderSettings;
 
@@ -40,9 +42,11 @@ public:
 
 private:
     friend class CameraComponent;
+    friend class DrawnEntry;
     friend class ForestBatch;
     friend class Light;
     friend class MeshRenderer;
+    friend class ParticleSystem;
     friend class PostProcessVolume;
     friend class RenderSettings;
 
@@ -63,6 +67,8 @@ private:
     static void Remove(MeshRenderer* r);
     static void Add(ForestBatch* b);
     static void Remove(ForestBatch* b);
+    static void Add(ParticleSystem* p);
+    static void Remove(ParticleSystem* p);
     static void Add(PostProcessVolume* v);
     static void Remove(PostProcessVolume* v);
     static void Add(RenderSettings* s);

@@ -3,6 +3,7 @@
 // while disabled or inactive and goes with its object.
 
 #include "engine/core/Behaviour.h"
+#include "engine/render/DrawnEntry.h"
 #include "engine/render/MeshAsset.h"
 
 class MeshRenderer : public Behaviour {
@@ -13,7 +14,7 @@ public:
 
     static void Describe(TypeInfo<MeshRenderer>& t);
     bool isVisible();                         // shown, and inside the view of some enabled camera now
-    MeshRendererId Id() const { return id; }  // in Graphics::renderer(); none before the first push
+    MeshRendererId Id() const { return entry.Id(); }  // in Graphics::renderer(); none before the first push
 
 protected:
     void OnEnable() override;
@@ -34,13 +35,7 @@ private:
     void Sync();
     void Release();
 
-    MeshRendererId id;
+    DrawnEntry entry;
     MeshId meshId;
-    MaterialId materialId;
     std::shared_ptr<const MeshData> drawn;
-    Material appliedMaterial;
-    Mat4 appliedWorld{1};
-    bool appliedShadows = true;
-    bool appliedVisible = true;
-    int appliedLayer = 0;
 };

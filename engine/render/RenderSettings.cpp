@@ -24,8 +24,9 @@ void RenderSettings::Sync()
     Fog f;
     f.enabled = fog;
     f.colour = fogMatchesSky ? r.GetSky().horizon : fogColour;
-    f.start = fogStart;
-    f.end = fogEnd;
+    const bool skyFog = skybox && skybox->HasFog();
+    f.start = skyFog ? skybox->fogStart : fogStart;
+    f.end = skyFog ? skybox->fogEnd : fogEnd;
     const auto same = [](const Fog& a, const Fog& b) {
         return a.enabled == b.enabled && a.colour.r == b.colour.r && a.colour.g == b.colour.g &&
                a.colour.b == b.colour.b && a.colour.a == b.colour.a && a.start == b.start && a.end == b.end;

@@ -77,8 +77,11 @@ struct Sky {
     Color sunColour{1.0f, 0.95f, 0.80f, 1};
     float sunSize = 2.5f;   // angular radius of the disc, degrees; 0 hides it
     float sunGlow = 0.35f;  // strength of the halo around the disc
+    Color cloudColour{0.97f, 0.97f, 0.98f, 1};
+    float cloudCover = 0;  // share of the sky under cloud: 0 clear, 1 a closed deck
 
     static Sky ClearDay();
+    static Sky Cloudy();
     static Sky Overcast();
     static Sky Rain();
     static Sky Evening();

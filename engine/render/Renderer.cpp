@@ -22,6 +22,16 @@ Color Mix(Color a, Color b, float t)
 
 Sky Sky::ClearDay() { return {}; }
 
+Sky Sky::Cloudy()
+{
+    Sky s;
+    s.zenith = {0.30f, 0.50f, 0.78f, 1};
+    s.horizon = {0.72f, 0.80f, 0.87f, 1};
+    s.cloudColour = {0.95f, 0.95f, 0.96f, 1};
+    s.cloudCover = 0.45f;
+    return s;
+}
+
 Sky Sky::Overcast()
 {
     Sky s;
@@ -31,6 +41,8 @@ Sky Sky::Overcast()
     s.sunColour = {0.95f, 0.95f, 0.92f, 1};
     s.sunSize = 0;
     s.sunGlow = 0.15f;
+    s.cloudColour = {0.78f, 0.79f, 0.81f, 1};
+    s.cloudCover = 0.85f;
     return s;
 }
 
@@ -43,6 +55,8 @@ Sky Sky::Rain()
     s.sunColour = {0.8f, 0.82f, 0.85f, 1};
     s.sunSize = 0;
     s.sunGlow = 0;
+    s.cloudColour = {0.40f, 0.42f, 0.45f, 1};
+    s.cloudCover = 1;
     return s;
 }
 

@@ -4,10 +4,18 @@
 
 std::shared_ptr<SkyMaterial> SkyMaterial::Preset(const std::string& name)
 {
-    static const std::pair<const char*, Sky (*)()> presets[] = {
-        {"ClearDay", Sky::ClearDay}, {"Overcast", Sky::Overcast}, {"Rain", Sky::Rain}, {"Evening", Sky::Evening}};
-    for (auto& [n, make] : presets)
-        if (name == n) return std::make_shared<SkyMaterial>(SkyMaterial{name, make()});
+    struct Entry {
+        const char* name;
+        Sky (*make)();
+        float fogStart, fogEnd;
+    };
+    static const Entry presets[] = {{"ClearDay", Sky::ClearDay, 0, 0},
+                                    {"Cloudy", Sky::Cloudy, 0, 0},
+                                    {"Overcast", Sky::Overcast, 25, 170},
+                                    {"Rain", Sky::Rain, 10, 110},
+                                    {"Evening", Sky::Evening, 0, 0}};
+    for (const Entry& e : presets)
+        if (name == e.name) return std::make_shared<SkyMaterial>(SkyMaterial{name, e.make(), e.fogStart, e.fogEnd});
     return nullptr;
 }
 

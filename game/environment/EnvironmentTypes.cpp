@@ -6,18 +6,23 @@
 #include "game/environment/AutoGraphics.h"
 #include "game/environment/AxisRotator.h"
 #include "game/environment/FloatingSpinner.h"
+#include "game/environment/MusicManager.h"
 #include "game/environment/SpinObject.h"
+#include "game/environment/WeatherManager.h"
 
 void RegisterEnvironmentTypes()
 {
     MF_REGISTER(AutoGraphics);
     MF_REGISTER(AxisRotator);
     MF_REGISTER(FloatingSpinner);
+    MF_REGISTER(MusicManager);
     MF_REGISTER(SpinObject);
+    MF_REGISTER(WeatherManager);
 }
 
 void ResetEnvironmentStatics()
 {
     GraphicsQuality::Reset();
     Application::targetFrameRate = -1;
+    MusicManager::instance = {};
 }

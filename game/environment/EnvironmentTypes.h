@@ -1,7 +1,7 @@
 #pragma once
 // Environment:
-// registering its behaviours (the automatic graphics preset, the decorative motion), and putting its
-// statics back when the world ends.
+// registering its behaviours (the weather and its music, the automatic graphics preset, the
+// decorative motion), and putting its statics back when the world ends.
 
 void RegisterEnvironmentTypes();  // for scenes and templates
-void ResetEnvironmentStatics();   // quality settings and the frame-rate cap back to their start-up values
+void ResetEnvironmentStatics();   // quality settings, the frame-rate cap and the music manager back to their start-up values

@@ -64,6 +64,8 @@ TEST(Options, BadOptionsAreRefusedWithAMessage)
         {{"x", "--dt", "0"}, "above 0"},
         {{"x", "--dt", "nan"}, "above 0"},
         {{"x", "--seed", "-1"}, "whole number"},
+        {{"x", "--weather", "-1"}, "0 or more"},
+        {{"x", "--weather", "rain"}, "0 or more"},
         {{"x", "--fly"}, "unknown option \"--fly\""},
     };
     for (auto& c : cases) {
@@ -74,8 +76,10 @@ TEST(Options, BadOptionsAreRefusedWithAMessage)
     }
     Options o;
     std::string err;
-    const char* good[] = {"x", "--headless", "--frames", "5", "--dt", "0.02", "--lang", "ru", "--scene", "Empty"};
-    ASSERT_TRUE(ParseOptions(10, const_cast<char**>(good), o, err)) << err;
+    const char* good[] = {"x", "--headless", "--frames", "5", "--dt", "0.02", "--lang", "ru", "--scene", "Empty",
+                          "--weather", "3"};
+    ASSERT_TRUE(ParseOptions(12, const_cast<char**>(good), o, err)) << err;
+    EXPECT_EQ(*o.weather, 3);
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 5);
     EXPECT_EQ(*o.dt, 0.02);

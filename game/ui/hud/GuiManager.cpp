@@ -1,5 +1,6 @@
 #include "game/ui/hud/GuiManager.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
 #include "engine/tween/Tweens.h"
@@ -8,6 +9,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/UiImage.h"
 #include "game/environment/AutoGraphics.h"
+#include "game/environment/MusicManager.h"
 #include "game/flow/loading/LevelLoader.h"
 #include "game/flow/saved/GameSaver.h"
 #include "game/menus/WorldMap.h"
@@ -178,6 +180,9 @@ void GuiManager::ShowGO(bool a)
         Hide(panelBG);
         Hide(panelGO);
     }
+    // Muted, the track plays on silently, so the playlist does not move on behind the panel.
+    if (MusicManager* music = MusicManager::instance.Get())
+        if (AudioSource* source = music->a.Get()) source->mute = a;
 }
 
 void GuiManager::SetDamage(float a)

@@ -19,7 +19,7 @@ Range ExpectedLength(const std::string& name)
 {
     auto is = [&](const char* prefix) { return name.rfind(prefix, 0) == 0; };
     if (is("footstep_")) return {0.2f, 0.5f};
-    if (is("music_")) return {20, 40};
+    if (is("music_")) return {60, 120};
     if (name == "rain_loop") return {8, 8};
     if (name == "car_engine") return {1, 2};
     if (name == "ui_click") return {0.02f, 0.1f};

@@ -62,9 +62,19 @@ TEST_F(RenderSceneTest, WeatherAndPresetsReachTheRenderer)
     EXPECT_FLOAT_EQ(R().GetLight(sun->Id())->intensity, 0.35f);
     EXPECT_TRUE(SameColour(R().GetSky().zenith, Sky::Rain().zenith));
     EXPECT_TRUE(SameColour(R().GetFog().colour, Sky::Rain().horizon));
+    EXPECT_EQ(R().GetSky().cloudCover, 1);
+    // The rain's sky brings its thick air; a sky without distances of its own leaves the scene's.
+    EXPECT_EQ(R().GetFog().start, settings->skybox->fogStart);
+    EXPECT_EQ(R().GetFog().end, settings->skybox->fogEnd);
+    EXPECT_LT(R().GetFog().end, settings->fogEnd);
     EXPECT_TRUE(SameColour(R().GetAmbient().sky, before.sky)) << "the ambient waits for RefreshAmbient";
     ASSERT_TRUE(settings->CallOp("RefreshAmbient"));
     EXPECT_FALSE(SameColour(R().GetAmbient().sky, before.sky));
+    settings->skybox = Assets::Load<SkyMaterial>("Cloudy");
+    Frames(1);
+    EXPECT_GT(R().GetSky().cloudCover, 0);
+    EXPECT_EQ(R().GetFog().start, settings->fogStart);
+    EXPECT_EQ(R().GetFog().end, settings->fogEnd);
 
     GraphicsQuality::antiAliasing = 2;
     GraphicsQuality::shadowResolution = 2048;

@@ -2,7 +2,9 @@
 // panels show), the count's pulse, the timed notices and their guards.
 #include "HudFixture.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
+#include "game/environment/MusicManager.h"
 #include "game/flow/loading/LevelLoader.h"
 #include "game/flow/saved/GameSaver.h"
 
@@ -97,16 +99,25 @@ TEST_F(HudTest, SavingPausesBehindItsPanelForOneAndAHalfRealSecondsOnce)
     EXPECT_TRUE(Shown("panelMain"));
 }
 
-TEST_F(HudTest, GameOverPausesBehindItsPanelAndTheContinueButtonPlaysOn)
+TEST_F(HudTest, GameOverPausesBehindItsPanelWithTheMusicMutedAndTheContinueButtonPlaysOn)
 {
+    GameObject* musicObject = GameObject::Create("MusicManager");
+    auto* source = musicObject->AddComponent<AudioSource>();
+    source->clip = std::make_shared<AudioClip>("track", std::vector<float>(60000, 0.1f), 1000);
+    musicObject->AddComponent<MusicManager>();
+    source->Play();
+
     gui->ShowGO(true);
     Run(0.5);
     EXPECT_FLOAT_EQ(Time::timeScale, GuiManager::kPausedTimeScale);
     EXPECT_TRUE(Shown("panelGO"));
     EXPECT_TRUE(Shown("panelBG"));
+    EXPECT_TRUE(source->mute);
+    EXPECT_TRUE(source->isPlaying()) << "muted, not stopped";
     gui->ShowGO(false);
     Run(0.5);
     EXPECT_FALSE(Shown("panelGO"));
+    EXPECT_FALSE(source->mute);
     EXPECT_FLOAT_EQ(Time::timeScale, 1);
     EXPECT_FLOAT_EQ(ControlsAlpha(), 1);
 }
