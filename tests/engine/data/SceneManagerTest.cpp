@@ -149,6 +149,36 @@ TEST_F(Scenes, SingleReplacesAndAdditiveJoinsButThePersistentSceneStays)
     EXPECT_FALSE(SceneManager::UnloadScene("World"));
 }
 
+TEST_F(Scenes, SceneChangeListenersHearEachSingleLoadBeforeTheOthersGo)
+{
+    ASSERT_TRUE(SceneManager::LoadScene("Menu"));
+    std::vector<std::vector<std::string>> heard;  // the loaded scenes at each call
+    const int id = SceneManager::AddSceneChangeListener([&] { heard.push_back(SceneManager::LoadedSceneNames()); });
+    RunUntilDone(SceneManager::LoadSceneAsync("Piece", LoadSceneMode::Additive));
+    EXPECT_TRUE(heard.empty()) << "an additive load changes no scene";
+    RunUntilDone(SceneManager::LoadSceneAsync("World"));
+    ASSERT_TRUE(SceneManager::LoadScene("Menu"));
+    EXPECT_EQ(heard, (std::vector<std::vector<std::string>>{{"Menu", "Piece"}, {"World"}}));
+    SceneManager::RemoveSceneChangeListener(id);
+    RunUntilDone(SceneManager::LoadSceneAsync("World"));
+    EXPECT_EQ(heard.size(), 2u);
+}
+
+TEST_F(Scenes, ASceneChangeListenerMayCancelALoadUnderWay)
+{
+    ASSERT_TRUE(SceneManager::LoadScene("Menu"));
+    std::shared_ptr<AsyncOperation> piece;
+    SceneManager::AddSceneChangeListener([&] {
+        if (piece && piece->scene) SceneManager::UnloadScene(piece->scene);
+    });
+    auto world = SceneManager::LoadSceneAsync("World");
+    piece = SceneManager::LoadSceneAsync("Piece", LoadSceneMode::Additive);
+    RunUntilDone(world);
+    RunUntilDone(piece);
+    EXPECT_FALSE(piece->error.empty());
+    EXPECT_EQ(SceneManager::LoadedSceneNames(), std::vector<std::string>{"World"});
+}
+
 TEST_F(Scenes, TwoQuickSingleLoadsLeaveOneCopy)
 {
     ASSERT_TRUE(SceneManager::LoadScene("Menu"));

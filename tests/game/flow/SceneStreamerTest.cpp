@@ -284,6 +284,24 @@ TEST_F(SceneStreamerTest, AFailedLoadLeavesTheSetsEmptyWithOneErrorAndRaisesNoth
     }
 }
 
+TEST_F(SceneStreamerTest, OneOfTwoLoadsOfAPieceFailingLeavesItLoadingUntilTheOtherIsIn)
+{
+    std::vector<std::shared_ptr<AsyncOperation>> ops;
+    Streamer().onLoading.AddListener([&](const std::string&, const std::shared_ptr<AsyncOperation>& op) { ops.push_back(op); });
+    Streamer().Load("piece_a");
+    Streamer().Load("piece_a");
+    ASSERT_EQ(ops.size(), 2u);
+    SceneManager::UnloadScene(ops[0]->scene);
+    Frames(1);
+    EXPECT_TRUE(ops[0]->isDone);
+    EXPECT_FALSE(ops[1]->isDone);
+    EXPECT_EQ(Streamer().Loading(), std::set<std::string>{"piece_a"});
+    Seconds(0.2);
+    EXPECT_TRUE(Streamer().Loading().empty());
+    EXPECT_EQ(Streamer().Loaded(), std::set<std::string>{"piece_a"});
+    EXPECT_EQ(Roots("piece_a"), 1u);
+}
+
 TEST_F(SceneStreamerTest, APiecePlacedWithTheWorldCountsAsLoadedAndUnloadsPast150)
 {
     AddPlayer();
