@@ -287,7 +287,8 @@ TEST_F(SceneStreamerTest, AFailedLoadLeavesTheSetsEmptyWithOneErrorAndRaisesNoth
 TEST_F(SceneStreamerTest, OneOfTwoLoadsOfAPieceFailingLeavesItLoadingUntilTheOtherIsIn)
 {
     std::vector<std::shared_ptr<AsyncOperation>> ops;
-    Streamer().onLoading.AddListener([&](const std::string&, const std::shared_ptr<AsyncOperation>& op) { ops.push_back(op); });
+    Streamer().onLoading.AddListener(
+        [&](const std::string&, const std::shared_ptr<AsyncOperation>& op) { ops.push_back(op); });
     Streamer().Load("piece_a");
     Streamer().Load("piece_a");
     ASSERT_EQ(ops.size(), 2u);
