@@ -64,7 +64,9 @@ struct World {
         auto op = SceneManager::LoadSceneAsync("WorldFull");
         worstFrame = worstSlice = worstSliceCpu = 0;
         auto next = Clock::now();
-        for (int i = 0; i < 100000 && !op->isDone; ++i) {
+        // Frames back to back take microseconds while the workers parse and make the sounds, so the
+        // wait is bounded in time, not in frames.
+        for (; !op->isDone && Clock::now() - start < std::chrono::seconds(60);) {
             auto f = Clock::now();
             Engine::Frame(1.0 / 60);
             worstFrame = std::max(worstFrame, Ms(Clock::now() - f));
@@ -74,7 +76,7 @@ struct World {
             next += std::chrono::microseconds(16667);
             std::this_thread::sleep_until(next);
         }
-        if (!op->error.empty()) return false;
+        if (!op->isDone || !op->error.empty()) return false;
         auto f = Clock::now();
         Engine::Frame(1.0 / 60);
         worstFrame = std::max(worstFrame, Ms(Clock::now() - f));
@@ -584,9 +586,9 @@ void Report(benchmark::State& state, const Crossing& c)
 void BM_StreamCornerToCorner(benchmark::State& state)
 {
     const bool car = state.range(0) == 1;
+    World w;
+    if (!Loaded(state, w)) return;
     for (auto _ : state) {
-        World w;
-        if (!Loaded(state, w)) return;
         Crossing c;
         if (!Cross(state, car ? 60 / 3.6f : 5, car, car ? 150 : 500, c)) return;
         Report(state, c);
@@ -597,9 +599,9 @@ BENCHMARK(BM_StreamCornerToCorner)->Arg(0)->Arg(1)->ArgName("car")->Unit(benchma
 // Twenty minutes of driving to and fro across the world: resident memory after 2 minutes and at the end.
 void BM_StreamTwentyMinutesDriving(benchmark::State& state)
 {
+    World w;
+    if (!Loaded(state, w)) return;
     for (auto _ : state) {
-        World w;
-        if (!Loaded(state, w)) return;
         Crossing c;
         if (!Cross(state, 60 / 3.6f, true, 20 * 60, c)) return;
         Report(state, c);

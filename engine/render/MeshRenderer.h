@@ -13,7 +13,7 @@ public:
     bool castShadows = true;
 
     static void Describe(TypeInfo<MeshRenderer>& t);
-    bool isVisible();                         // shown, and inside the view of some enabled camera now
+    bool isVisible();                                 // shown, and inside the view of some enabled camera now
     MeshRendererId Id() const { return entry.Id(); }  // in Graphics::renderer(); none before the first push
 
 protected:

@@ -58,8 +58,7 @@ void ParticleSystem::Fill()
     drops.resize(std::size_t(n));
     speeds.resize(std::size_t(n));
     for (int i = 0; i < n; ++i) {
-        drops[std::size_t(i)] =
-            centre + Vec3(Uniform() - 0.5f, Uniform() - 0.5f, Uniform() - 0.5f) * size;
+        drops[std::size_t(i)] = centre + Vec3(Uniform() - 0.5f, Uniform() - 0.5f, Uniform() - 0.5f) * size;
         speeds[std::size_t(i)] = speed * (1 + speedSpread * (2 * Uniform() - 1));
     }
     // Colours and triangles stay; only the corners move from frame to frame.

@@ -30,11 +30,11 @@ public:
 
     static void Describe(TypeInfo<ParticleSystem>& t);
 
-    void Step(float dt);                  // moves every drop; the per-frame step runs it with the frame time
-    void BuildMesh(Vec3 eye);             // the streaks as seen from eye, in the box's space
+    void Step(float dt);       // moves every drop; the per-frame step runs it with the frame time
+    void BuildMesh(Vec3 eye);  // the streaks as seen from eye, in the box's space
     int Count() const { return int(drops.size()); }
-    Vec3 Drop(int i) const;               // the lower end of drop i, in the world
-    Vec3 BoxCentre() const;               // in the world, where the object is now
+    Vec3 Drop(int i) const;  // the lower end of drop i, in the world
+    Vec3 BoxCentre() const;  // in the world, where the object is now
     const MeshData& Mesh() const { return mesh; }
     MeshRendererId Id() const { return entry.Id(); }  // in Graphics::renderer(); none before the first push
 

@@ -4,4 +4,5 @@
 // decorative motion), and putting its statics back when the world ends.
 
 void RegisterEnvironmentTypes();  // for scenes and templates
-void ResetEnvironmentStatics();   // quality settings, the frame-rate cap and the music manager back to their start-up values
+void ResetEnvironmentStatics();   // quality settings, the frame-rate cap and the music manager back to their start-up
+                                  // values

@@ -36,8 +36,7 @@ void WeatherManager::Start()
     if (forcedWeather >= int(weatherList.size()))
         Log::Warning("WeatherManager: no weather " + std::to_string(forcedWeather) + " (there are " +
                      std::to_string(weatherList.size()) + "); drawing one");
-    else if (forcedWeather >= 0)
-        index = forcedWeather;
+    else if (forcedWeather >= 0) index = forcedWeather;
     SetSkybox(weatherList[std::size_t(index)]);
 }
 

@@ -11,8 +11,8 @@ class Light;
 
 class WeatherManager : public Behaviour {
 public:
-    Ref<Light> worldLight;                  // the scene's sun
-    Ref<GameObject> rainGo;                 // the rain effect, inactive until rainy weather
+    Ref<Light> worldLight;                   // the scene's sun
+    Ref<GameObject> rainGo;                  // the rain effect, inactive until rainy weather
     std::vector<WeatherStruct> weatherList;  // at least one entry
 
     // The entry every visit applies instead of a draw (the app's --weather); -1 draws.

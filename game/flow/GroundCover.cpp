@@ -15,7 +15,7 @@ void GroundCover::Start()
 Routine GroundCover::CoverWhenIn()
 {
     Ref<Scene> scene(gameObject().GetScene());
-    co_await WaitUntil([scene] { return !scene || !scene->takingIn; });
+    while (scene && scene->takingIn) co_await NextFrame();
     Cover();
 }
 

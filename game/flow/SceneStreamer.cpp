@@ -118,7 +118,9 @@ Routine SceneStreamer::LoadAdditive(std::string sceneName, InternalLoadedHandler
     auto op = SceneManager::LoadSceneAsync(sceneName, LoadSceneMode::Additive);
     underWay.push_back(op);
     onLoading.Invoke(sceneName, op);
-    co_await WaitUntil([op] { return op->isDone; });
+    // A frame at a time rather than WaitUntil with the operation captured: GCC 12 drops a reference
+    // of a shared_ptr captured in a lambda made inside a co_await expression.
+    while (!op->isDone) co_await NextFrame();
     std::erase(underWay, op);
     if (!op->error.empty()) {
         const bool another = std::ranges::any_of(underWay, [&](const auto& o) { return o->sceneName == sceneName; });

@@ -76,8 +76,8 @@ TEST(Options, BadOptionsAreRefusedWithAMessage)
     }
     Options o;
     std::string err;
-    const char* good[] = {"x", "--headless", "--frames", "5", "--dt", "0.02", "--lang", "ru", "--scene", "Empty",
-                          "--weather", "3"};
+    const char* good[] = {"x",      "--headless", "--frames", "5",     "--dt",      "0.02",
+                          "--lang", "ru",         "--scene",  "Empty", "--weather", "3"};
     ASSERT_TRUE(ParseOptions(12, const_cast<char**>(good), o, err)) << err;
     EXPECT_EQ(*o.weather, 3);
     EXPECT_TRUE(o.headless);

@@ -1,7 +1,7 @@
 // Falling streaks round a moving object: inside its box whatever the object does, the same for the
 // same seed, and one alpha-blended, shadowless draw.
-#include "GraphicsFixture.h"
 #include "engine/render/ParticleSystem.h"
+#include "GraphicsFixture.h"
 
 namespace {
 
