@@ -139,7 +139,11 @@ void Engine::Shutdown()
 {
     Impl& im = impl();
     if (!im.running) return;
-    for (Scene* s : Scenes()) UnloadScene(s);
+    // By handle: a destroy hook may unload another scene of the list first.
+    std::vector<Ref<Scene>> scenes;
+    for (Scene* s : Scenes()) scenes.emplace_back(s);
+    for (auto& s : scenes)
+        if (Scene* live = s.Get()) UnloadScene(live);
     // Destroying a root takes its children with it and clears their entries, so walk by index.
     for (size_t i = 0; i < im.objects.size(); ++i)
         if (GameObject* go = im.objects[i]; go && !go->transform().Parent()) DestroyNow(go);

@@ -2,6 +2,7 @@
 #include "EngineFixture.h"
 #include "engine/core/FieldCodecs.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ std::string nextId = "?";  // hooks run inside AddComponent, so the name is hand
 class Recorder : public Behaviour {
 public:
     std::string id = nextId;
-    std::function<void(Recorder&)> onCreate, onStart, onUpdate;
+    std::function<void(Recorder&)> onCreate, onStart, onUpdate, onDestroy;
     bool traceSteps = true;
     static void Describe(TypeInfo<Recorder>& t) { t.Field("id", &Recorder::id); }
 
@@ -42,7 +43,11 @@ protected:
         if (traceSteps) trace.push_back(id + ":late");
     }
     void OnDisable() override { trace.push_back(id + ":disable"); }
-    void OnDestroy() override { trace.push_back(id + ":destroy"); }
+    void OnDestroy() override
+    {
+        trace.push_back(id + ":destroy");
+        if (onDestroy) onDestroy(*this);
+    }
 };
 
 // Overrides nothing per frame: must never be dispatched.
@@ -225,4 +230,26 @@ TEST_F(Lifecycle, UnloadingAWakingSceneDestroysWhatWokeAndDropsItsHeldStarts)
     Make("later")->traceSteps = false;
     Engine::Frame(0.02);
     EXPECT_EQ(trace.back(), "later:start") << "other Starts are not held back";
+}
+
+// A menu whose destroy hook unloads the backdrop it loaded beside itself: shutting down takes each
+// scene once, the one already gone included.
+TEST_F(Lifecycle, ShutdownCopesWithADestroyHookUnloadingAnotherScene)
+{
+    Scene* menu = Engine::CreateScene("Menu");
+    Scene* backdrop = Engine::CreateScene("Backdrop");
+    Ref<Scene> backdropRef(backdrop);
+    Make("menu", GameObject::Create("menu", menu))->onDestroy = [backdropRef](Recorder&) {
+        if (Scene* s = backdropRef.Get()) Engine::UnloadScene(s);
+    };
+    Make("forest", GameObject::Create("forest", backdrop));
+    for (Scene* s : {menu, backdrop}) {
+        Engine::BeginActivation(s);
+        while (!Engine::ActivateSlice(s, 100, 1e9)) {
+        }
+    }
+    trace.clear();
+    Engine::Shutdown();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "menu:destroy"), 1);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "forest:destroy"), 1);
 }
