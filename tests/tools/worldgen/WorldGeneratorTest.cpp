@@ -78,8 +78,9 @@ TEST(WorldGenerator, TheSameSeedWritesTheSameBytesAsTheBuild)
             << rel << " differs from the build's";
         ++compared;
     }
-    EXPECT_EQ(compared, 64 * 3 + int(world.layout.startPieces.size()) + 2 + 1)
-        << "each piece's three files, the start pieces' templates, the map's two and the roads";
+    EXPECT_EQ(compared, 64 * 3 + int(world.layout.startPieces.size()) + 2 + 2 + 1)
+        << "each piece's three files, the start pieces' templates, the map's two, the menu backdrop's two and the "
+           "roads";
 }
 
 // The driving reads the roads from the build's data/roads.json: every centreline in full, to the
