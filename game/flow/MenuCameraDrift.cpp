@@ -78,7 +78,8 @@ void MenuCameraDrift::Trace()
         while (i + 2 < dense.size() && passed + glm::length(dense[i + 1] - dense[i]) < want)
             passed += glm::length(dense[i + 1] - dense[i]), ++i;
         const float piece = glm::length(dense[i + 1] - dense[i]);
-        traced.push_back(glm::mix(dense[i], dense[i + 1], piece > 0 ? std::clamp((want - passed) / piece, 0.f, 1.f) : 0.f));
+        traced.push_back(
+            glm::mix(dense[i], dense[i + 1], piece > 0 ? std::clamp((want - passed) / piece, 0.f, 1.f) : 0.f));
     }
 }
 

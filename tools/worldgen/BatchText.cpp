@@ -38,8 +38,8 @@ std::string BatchText::Forest(const Vegetation& vegetation, const WorldSquare& s
     for (std::size_t k = 0; k < kinds.size(); ++k) {
         if (lists[k].empty()) continue;
         out += (out.empty() ? "  {\"mesh\": " : ",\n  {\"mesh\": ") + kinds[k].mesh +
-               ", \"castShadows\": " + (kinds[k].castShadows ? "true" : "false") + ",\n   \"instances\": [" +
-               lists[k] + "]}";
+               ", \"castShadows\": " + (kinds[k].castShadows ? "true" : "false") + ",\n   \"instances\": [" + lists[k] +
+               "]}";
     }
     return out;
 }
@@ -69,8 +69,8 @@ std::string BatchText::Road(const RoadNetwork& roads, const WorldSquare& square)
         for (std::size_t i = 0; i < stretches.size(); ++i) {
             const Stretch& s = stretches[i];
             out += std::string(i ? ", [" : "[") + N(s.middle.x, 2) + ", " +
-                   N(s.middle.y + kRoadLift - kRoadThickness * 0.5f, 2) + ", " + N(s.middle.z, 2) + ", " +
-                   N(s.yaw, 1) + "]";
+                   N(s.middle.y + kRoadLift - kRoadThickness * 0.5f, 2) + ", " + N(s.middle.z, 2) + ", " + N(s.yaw, 1) +
+                   "]";
         }
         out += "]}";
     }

@@ -17,5 +17,5 @@ struct WorldSquare {
 class BatchText {
 public:
     static std::string Forest(const Vegetation& vegetation, const WorldSquare& square);  // one kind per plant kind
-    static std::string Road(const RoadNetwork& roads, const WorldSquare& square);  // one kind per degree of tilt
+    static std::string Road(const RoadNetwork& roads, const WorldSquare& square);        // one kind per degree of tilt
 };

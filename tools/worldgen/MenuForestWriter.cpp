@@ -14,7 +14,8 @@ MenuForestWriter::MenuForestWriter(const WorldGenerator& world, uint64_t seed) :
     const float worldSize = world.ground.WorldSize();
     Vec2 centre(worldSize * 0.5f);
     const LayoutSpot *first = world.layout.SavePoint(0), *second = world.layout.SavePoint(1);
-    if (first && second) centre = (Vec2(first->position.x, first->position.z) + Vec2(second->position.x, second->position.z)) * 0.5f;
+    if (first && second)
+        centre = (Vec2(first->position.x, first->position.z) + Vec2(second->position.x, second->position.z)) * 0.5f;
     const float most = std::max(0.f, worldSize - kSize);
     auto corner = [&](float c) {
         return std::clamp(std::round((c - kSize * 0.5f) / WorldHeights::kCell) * WorldHeights::kCell, 0.f, most);
@@ -46,8 +47,9 @@ std::string MenuForestWriter::Scene() const
     s += "{\"name\": \"Terrain\", \"parent\": \"@backdrop\", \"components\": [{\"type\": \"TerrainRenderer\", "
          "\"fields\": {\"terrainData\": \"" +
          name + "\", \"castShadows\": false, \"lowHeight\": 28, \"highHeight\": 62, \"rockSlope\": 33}}]}";
-    for (const auto& [part, kinds] : {std::pair<const char*, std::string>{"Forest", BatchText::Forest(world.vegetation, square)},
-                                      {"Road", BatchText::Road(world.roads, square)}}) {
+    for (const auto& [part, kinds] :
+         {std::pair<const char*, std::string>{"Forest", BatchText::Forest(world.vegetation, square)},
+          {"Road", BatchText::Road(world.roads, square)}}) {
         if (kinds.empty()) continue;
         s += std::string(",\n{\"name\": \"") + part +
              "\", \"parent\": \"@backdrop\", \"components\": [{\"type\": \"ForestBatch\", \"fields\": {\"kinds\": [\n" +

@@ -245,8 +245,7 @@ TEST_F(Lifecycle, ShutdownCopesWithADestroyHookUnloadingAnotherScene)
     Make("forest", GameObject::Create("forest", backdrop));
     for (Scene* s : {menu, backdrop}) {
         Engine::BeginActivation(s);
-        while (!Engine::ActivateSlice(s, 100, 1e9)) {
-        }
+        while (!Engine::ActivateSlice(s, 100, 1e9)) {}
     }
     trace.clear();
     Engine::Shutdown();
