@@ -34,6 +34,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error)
         std::string v;
         if (a == "--headless") o.headless = true;
         else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--scene-times") o.sceneTimes = true;
         else if (a == "--frames") {
             if (!value(v)) return false;
             if (!ToNumber(v, o.frames) || o.frames < 0)
@@ -95,6 +96,7 @@ std::string HelpText()
   --screenshot PATH   write the last frame as PNG when the game quits
   --script PATH       run a play script (see below)
   --assets DIR        an extra asset folder, searched first
+  --scene-times       log when each scene is first drawn, in wall-clock ms since start
   --help              this text
 
 Play script lines (time passes only in wait, seek and goto):

@@ -8,6 +8,7 @@
 struct Options {
     bool headless = false;
     bool help = false;
+    bool sceneTimes = false;   // log the wall time from start to each scene's first drawn frame
     long frames = -1;          // -1: until quit
     std::optional<double> dt;  // fixed frame time
     std::optional<uint64_t> seed;

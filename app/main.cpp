@@ -27,6 +27,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <thread>
 
 namespace {
@@ -66,6 +67,7 @@ bool StartScene(std::string& name, std::string& error)
 
 int main(int argc, char** argv)
 {
+    const auto started = std::chrono::steady_clock::now();
     Options opt;
     std::string error;
     if (!ParseOptions(argc, argv, opt, error)) return Fail(error);
@@ -158,6 +160,7 @@ int main(int argc, char** argv)
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     int exitCode = kExitClean;
+    std::set<std::string> drawnScenes;  // for --scene-times
     for (long frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
         double dt;
         if (opt.dt) {
@@ -186,6 +189,15 @@ int main(int argc, char** argv)
         if (!platform.PumpEvents()) break;
         Engine::Frame(dt);
         platform.Present();
+        if (opt.sceneTimes)
+            for (const std::string& name : SceneManager::LoadedSceneNames())
+                if (drawnScenes.insert(name).second) {
+                    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+                    char line[160];
+                    std::snprintf(line, sizeof line, "Scene \"%s\" first drawn %.0f ms after start (frame %ld)",
+                                  name.c_str(), ms, frame);
+                    Log::Info(line);
+                }
         if (Application::quitRequested || Device::QuitRequested()) break;
     }
     if (!opt.screenshotPath.empty() && exitCode == kExitClean && !platform.Screenshot(opt.screenshotPath, error)) {

@@ -1,5 +1,6 @@
-// The world as the game runs it, headless: loading "WorldFull" to its first playable frame, the cost
-// of a frame while the player walks or drives, and the mushrooms' own per-fill and per-frame work.
+// The world as the game runs it, headless: start-up to the main menu over its backdrop, loading
+// "WorldFull" to its first playable frame, the cost of a frame while the player walks or drives,
+// and the mushrooms' own per-fill and per-frame work.
 #include "app/Platform.h"
 #include "engine/controls/Controls.h"
 #include "engine/core/Engine.h"
@@ -608,6 +609,48 @@ void BM_StreamTwentyMinutesDriving(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StreamTwentyMinutesDriving)->Unit(benchmark::kSecond)->Iterations(1);
+// Start-up as a player meets it, at 60 frames a second: from the boot scene to the main menu's
+// first drawn frame, and on to the first frame with its forest backdrop, with the longest frame
+// on the way (the backdrop loads behind the menu, so none should stand out).
+void BM_BootToMenuAndBackdrop(benchmark::State& state)
+{
+    double toMenu = 0, toBackdrop = 0, worst = 0, worstOfAll = 0;
+    for (auto _ : state) {
+        World w;
+        state.PauseTiming();
+        if (!w.Start()) {
+            state.SkipWithError("no headless platform");
+            return;
+        }
+        Prefs::DeleteAll();
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        if (!SceneManager::LoadScene("Boot")) {
+            state.SkipWithError("Boot did not load");
+            return;
+        }
+        toMenu = toBackdrop = worst = 0;
+        auto next = Clock::now();
+        for (int i = 0; i < 600 && toBackdrop == 0; ++i) {
+            const auto f = Clock::now();
+            Engine::Frame(1.0 / 60);
+            worst = std::max(worst, Ms(Clock::now() - f));
+            if (toMenu == 0 && SceneManager::IsLoaded("MainMenuScene")) toMenu = Ms(Clock::now() - start);
+            if (SceneManager::IsLoaded("MenuForest")) toBackdrop = Ms(Clock::now() - start);
+            next += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next);
+        }
+        if (toBackdrop == 0) {
+            state.SkipWithError("the menu's backdrop did not come");
+            return;
+        }
+        worstOfAll = std::max(worstOfAll, worst);
+    }
+    state.counters["to_menu_ms"] = toMenu;
+    state.counters["to_backdrop_ms"] = toBackdrop;
+    state.counters["worst_frame_ms"] = worstOfAll;
+}
+BENCHMARK(BM_BootToMenuAndBackdrop)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "tools/worldgen/FarWriter.h"
 #include "tools/worldgen/MapWriter.h"
+#include "tools/worldgen/MenuForestWriter.h"
 #include "tools/worldgen/PieceWriter.h"
 #include "tools/worldgen/SeedRandom.h"
 
@@ -283,8 +284,11 @@ bool WorldGenerator::Write(const WorldOptions& options, std::string& error) cons
     if (!WriteText(out / "templates" / (std::string(FarWriter::kName) + ".json"), far.Template(), error)) return false;
     if (!WriteText(out / "data" / "roads.json", RoadsDocument(), error)) return false;
     const MapWriter map(*this);
+    const MenuForestWriter menu(*this, seed);
     return WriteText(out / "templates" / (std::string(MapWriter::kName) + ".json"), map.Template(), error) &&
-           map.WriteTerrain((out / "terrain" / (std::string(MapWriter::kName) + ".terrain")).string(), error);
+           map.WriteTerrain((out / "terrain" / (std::string(MapWriter::kName) + ".terrain")).string(), error) &&
+           WriteText(out / "scenes" / (std::string(MenuForestWriter::kName) + ".json"), menu.Scene(), error) &&
+           menu.WriteTerrain((out / "terrain" / (std::string(MenuForestWriter::kName) + ".terrain")).string(), error);
 }
 
 // One road a line, its points flat as x, y, z after one another, to the centimetre.

@@ -87,9 +87,9 @@ TEST(WorldGenerator, TheSameSeedWritesTheSameBytesAsTheBuild)
             << rel << " differs from the build's";
         ++compared;
     }
-    EXPECT_EQ(compared, 625 * 4 + int(world.layout.startPieces.size()) + 1 + 2 + 1)
+    EXPECT_EQ(compared, 625 * 4 + int(world.layout.startPieces.size()) + 1 + 2 + 2 + 1)
         << "each piece's three files and its coarse ground, the start pieces' templates, the far layer, the "
-           "map's two and the roads";
+           "map's two, the menu backdrop's two and the roads";
 }
 
 // The driving reads the roads from the build's data/roads.json: every centreline in full, to the

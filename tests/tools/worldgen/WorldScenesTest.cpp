@@ -23,6 +23,7 @@
 #include "game/creatures/ScareZone.h"
 #include "game/flow/loading/LevelLoader.h"
 #include "game/player/FootstepZone.h"
+#include "tools/worldgen/MenuForestWriter.h"
 
 #include <chrono>
 #include <set>
@@ -276,4 +277,40 @@ TEST_F(WorldScenes, AtTheCarsTopSpeedThePieceUnderfootIsAlwaysInAndLeavingTheWor
     ASSERT_TRUE(player);
     player->SetActive(false);
     EXPECT_EQ(carry({954, 1000}, {1500, 1000}, top), 0) << "the pieces stream again on the second visit";
+}
+
+// The main menu's backdrop: the world's own ground, forest and road round the first save points,
+// drawn only, with nothing that collides, navigates or behaves.
+TEST_F(WorldScenes, TheMenuBackdropIsTheWorldsGroundForestAndRoadDrawnOnly)
+{
+    ASSERT_TRUE(SceneManager::LoadScene(MenuForestWriter::kName, LoadSceneMode::Additive));
+    GameObject* root = GameObject::Find(MenuForestWriter::kName);
+    ASSERT_TRUE(root);
+    auto* ground = root->GetComponentInChildren<TerrainRenderer>();
+    ASSERT_TRUE(ground && ground->terrainData);
+    const WorldGenerator& w = BuiltWorld();
+    const TerrainData& t = *ground->terrainData;
+    EXPECT_NEAR(t.Size().x, MenuForestWriter::kSize, 0.01f);
+    for (const LayoutSpot* s : {w.layout.SavePoint(0), w.layout.SavePoint(1)}) {
+        ASSERT_TRUE(s);
+        EXPECT_LT(std::abs(s->position.x - (t.origin.x + t.Size().x / 2)), 100) << "save point " << s->id;
+        EXPECT_LT(std::abs(s->position.z - (t.origin.z + t.Size().z / 2)), 100) << "save point " << s->id;
+    }
+    for (Vec2 f : {Vec2(0.1f, 0.2f), Vec2(0.5f, 0.5f), Vec2(0.93f, 0.71f)}) {
+        const float x = t.origin.x + f.x * t.Size().x, z = t.origin.z + f.y * t.Size().z;
+        EXPECT_NEAR(t.HeightAt(x, z), w.ground.HeightAt(x, z), 0.01f) << x << ", " << z;
+    }
+    int trees = 0, road = 0;
+    for (ForestBatch* b : root->GetComponentsInChildren<ForestBatch>())
+        for (const ForestKind& k : b->kinds) {
+            if (k.mesh.kind == "conifer" || k.mesh.kind == "broadleaf") trees += int(k.instances.size());
+            if (b->gameObject().name == "Road") road += int(k.instances.size());
+        }
+    EXPECT_GT(trees, 300);
+    EXPECT_GT(road, 50) << "the road runs through it";
+    EXPECT_TRUE(root->GetComponentsInChildren<Collider>().empty());
+    EXPECT_FALSE(root->GetComponentInChildren<NavMeshData>());
+    for (Behaviour* b : root->GetComponentsInChildren<Behaviour>())
+        EXPECT_TRUE(dynamic_cast<TerrainRenderer*>(b) || dynamic_cast<ForestBatch*>(b))
+            << b->gameObject().name << " holds more than a drawing";
 }
