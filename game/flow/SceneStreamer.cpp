@@ -118,8 +118,8 @@ Routine SceneStreamer::LoadAdditive(std::string sceneName, InternalLoadedHandler
     auto op = SceneManager::LoadSceneAsync(sceneName, LoadSceneMode::Additive);
     underWay.push_back(op);
     onLoading.Invoke(sceneName, op);
-    // A frame at a time rather than WaitUntil with the operation captured: GCC 12 drops a reference
-    // of a shared_ptr captured in a lambda made inside a co_await expression.
+    // A loop rather than WaitUntil with op captured: GCC 12 destroys a lambda made inside a co_await
+    // expression twice, which releases a captured shared_ptr once too often.
     while (!op->isDone) co_await NextFrame();
     std::erase(underWay, op);
     if (!op->error.empty()) {
