@@ -31,6 +31,7 @@ enum class EnginePhase { FrameStart, FixedStep, Update, LateUpdate, Render, Fram
 // their place from here, so the order of a frame is decided in this one list.
 enum class SystemOrder {
     Unordered,     // the only system of its phase, or one whose order does not matter (Shutdown)
+    AdNetworks,    // FrameStart: the ad networks' clocks, so what they deliver runs next frame
     SceneLoading,  // FrameStart: loading slices and activation
     UiInput,       // FrameStart: pointer events to the UI, after the new scene's objects woke
     Controls,      // FrameStart: axes and kit buttons from the input the UI just delivered
