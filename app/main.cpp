@@ -18,6 +18,7 @@
 #include "engine/prefs/Prefs.h"
 #include "game/menus/GameLocalization.h"
 #include "game/mushrooms/Mushroom.h"
+#include "game/player/FpsHealth.h"
 #include "game/vehicle/input/InputManager.h"
 
 #include <chrono>
@@ -111,7 +112,7 @@ int main(int argc, char** argv)
     Random::InitState(opt.seed ? *opt.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     Engine::Init();
     SceneManager::waitForParse = opt.dt.has_value();
-    platform.InstallServices();
+    platform.InstallServices(opt.ads);
     if (!SceneManager::LoadScene(scene)) {
         Engine::Shutdown();
         platform.Close();
@@ -152,6 +153,12 @@ int main(int argc, char** argv)
         driving.Release();
     };
     actions.gameTime = [] { return Time::time; };
+    actions.health = []() -> std::optional<float> {
+        if (const FpsHealth* h = FpsHealth::fpsHealth.Get()) return h->currentHealth;
+        return std::nullopt;
+    };
+    actions.timeScale = [] { return Time::timeScale; };
+    actions.objectActive = [](const std::string& n) { return GameObject::Find(n) != nullptr; };
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
