@@ -3,7 +3,7 @@
 // deferred destruction and the engine systems (physics, audio, drawing...) that plug into a frame.
 //
 // A frame, in order:
-//   1. posted main-thread callables, then FrameStart systems (scene loading)
+//   1. posted main-thread callables, then FrameStart systems (the ad networks' clocks, scene loading)
 //   2. pending Start hooks
 //   3. zero or more fixed steps, each: FixedUpdate hooks, routines waiting for the fixed step,
 //      FixedStep systems (the physics simulation and its trigger events)
