@@ -171,10 +171,10 @@ void GuiManager::BtnInit()
     // The continue is the ad's reward. With no ad ready the panel stays, says so, and the button
     // asks again on the next press (the networks alternate, so the other one may have one by then).
     on(btnResurrect, [](GuiManager& g) {
-        bool asked = AdsManager::ShowRewardedAd([] {
+        bool ready = AdsManager::ShowRewardedAd([] {
             if (FpsHealth* health = FpsHealth::fpsHealth.Get()) health->RewContinue();
         });
-        if (!asked) g.ShowNoAdLabel();
+        if (!ready) g.ShowNoAdLabel();
     });
     // Leaving from game over: a failed ad load is not retried, so without this a run whose networks
     // both failed would have no way on.
