@@ -282,27 +282,38 @@ TEST(Executable, ExitCodes)
 }
 
 // Game over and the rewarded continue, played through: standing still until the wolves have
-// killed the player (seed 1: within 40 s), then the resurrect button.
-TEST(Executable, ARewardedAdContinuesAndWithNoAdThePlayerIsToldAndCanLeave)
+// killed the player (seed 1: within 40 s), then the resurrect button. One test per case, so that
+// the two runs go side by side.
+struct ContinueCase {
+    const char* what;
+    std::string args, script;
+};
+
+void PrintTo(const ContinueCase& c, std::ostream* os) { *os << c.what; }
+
+class RewardedContinue : public ::testing::TestWithParam<ContinueCase> {};
+
+TEST_P(RewardedContinue, PlaysThrough)
 {
-    const std::string die = "wait 1\nclick btnPlay\nwait 3\nwait 40\nexpect-log GameOver\nexpect-health 0\n";
-    struct Case {
-        const char* what;
-        std::string args, script;
-    } cases[] = {
+    GameRun r = Game(GetParam().args, GetParam().script);
+    EXPECT_EQ(r.code, 0) << GetParam().what << "\n"
+                         << r.output.substr(r.output.size() > 2000 ? r.output.size() - 2000 : 0);
+}
+
+const std::string kDie = "wait 1\nclick btnPlay\nwait 3\nwait 40\nexpect-log GameOver\nexpect-health 0\n";
+INSTANTIATE_TEST_SUITE_P(
+    Executable, RewardedContinue,
+    ::testing::Values(
         // the ad comes up, the reward waits for its countdown, closing it gives the game back
-        {"an ad watched to the end", "",
-         die + "click btnResurrect\nwait 0.5\nexpect-active btnAdClose\nexpect-health 0\nwait 3.2\n"
-               "click btnAdClose\nwait 1\nexpect-health 100\nexpect-running\nwait 2\nexpect-running\nquit\n"},
+        ContinueCase{"an ad watched to the end", "",
+                     kDie +
+                         "click btnResurrect\nwait 0.5\nexpect-active btnAdClose\nexpect-health 0\nwait 3.2\n"
+                         "click btnAdClose\nwait 1\nexpect-health 100\nexpect-running\nwait 2\nexpect-running\nquit\n"},
         // neither network has an ad: the panel says so each time, the game stays over, and the
         // panel's menu button leads out
-        {"no network has an ad", "--ads-first fail-load --ads-second fail-load",
-         die + "click btnResurrect\nwait 0.5\nexpect-active labelNoAd\nwait 3\nclick btnResurrect\nwait 0.5\n"
-               "expect-active labelNoAd\nexpect-health 0\nexpect-log the rewarded ad failed to load\n"
-               "click btnGOMenu\nwait 2\nexpect-scene MainMenuScene\nquit\n"},
-    };
-    for (const Case& c : cases) {
-        GameRun r = Game(c.args, c.script);
-        EXPECT_EQ(r.code, 0) << c.what << "\n" << r.output.substr(r.output.size() > 2000 ? r.output.size() - 2000 : 0);
-    }
-}
+        ContinueCase{
+            "no network has an ad", "--ads-first fail-load --ads-second fail-load",
+            kDie + "click btnResurrect\nwait 0.5\nexpect-active labelNoAd\nwait 3\nclick btnResurrect\n"
+                   "wait 0.5\nexpect-active labelNoAd\nexpect-health 0\nexpect-log the rewarded ad failed to load\n"
+                   "click btnGOMenu\nwait 2\nexpect-scene MainMenuScene\nquit\n"}),
+    [](const ::testing::TestParamInfo<ContinueCase>& info) { return info.index == 0 ? "Watched" : "NoAd"; });
