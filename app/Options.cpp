@@ -68,6 +68,14 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error)
             if (!value(o.screenshotPath)) return false;
         } else if (a == "--script") {
             if (!value(o.scriptPath)) return false;
+        } else if (a == "--ads-first" || a == "--ads-second") {
+            if (!value(v)) return false;
+            if (!ParseAdFill(v, a == "--ads-first" ? o.ads.first : o.ads.second))
+                return error = a + " takes fill, fail-load, fail-show or skip, not \"" + v + "\"", false;
+        } else if (a == "--ads-delay") {
+            if (!value(v)) return false;
+            if (!ToNumber(v, o.ads.delayScale) || o.ads.delayScale < 0 || o.ads.delayScale > 10)
+                return error = "--ads-delay takes a scale from 0 to 10, not \"" + v + "\"", false;
         } else if (a == "--assets") {
             if (!value(v)) return false;
             o.assetDirs.push_back(v);
@@ -97,11 +105,17 @@ std::string HelpText()
   --script PATH       run a play script (see below)
   --assets DIR        an extra asset folder, searched first
   --scene-times       log when each scene is first drawn, in wall-clock ms since start
+  --ads-first MODE    the first ad network: fill (default), fail-load, fail-show or skip
+  --ads-second MODE   the second ad network, the same
+  --ads-delay SCALE   multiplies the ad networks' delays (default 1; 0.1 for quick tests)
   --help              this text
 
 Play script lines (time passes only in wait, seek and goto):
   wait SECONDS | click NAME | down NAME | up NAME | axis NAME VALUE | accel X Y Z
   screenshot PATH | expect-scene NAME | expect-log TEXT | expect-pref KEY VALUE | quit
+  expect-active NAME   an active object of that name (a panel, a note, a button)
+  expect-health VALUE  the player's health, within 0.5
+  expect-running       the game plays: no panel or ad holds its time
   seek NAME SECONDS   walk the player to the nearest object whose name begins with NAME;
                       seek Car walks to the car's door
   goto X Z SECONDS    walk the player to the world point X, Z along the navigation mesh;

@@ -1,6 +1,8 @@
 #pragma once
 // Command-line options of the game.
 
+#include "engine/ads/AdSettings.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@ struct Options {
     std::optional<int> weather;  // the world's weather entry instead of a draw
     std::string prefsPath, logPath, lang, scene, screenshotPath, scriptPath;
     std::vector<std::string> assetDirs;
+    AdSettings ads;  // how the two ad-network stand-ins behave
 };
 
 // The executable's exit status.

@@ -41,7 +41,7 @@ bool Platform::Open(bool headless, std::string& error)
     return true;
 }
 
-void Platform::InstallServices()
+void Platform::InstallServices(const AdSettings& ads)
 {
     // The drawing service owns the renderer from here on, and lets it go when the world is torn down.
     ServiceOptions options;
@@ -53,6 +53,7 @@ void Platform::InstallServices()
     options.device = std::move(device);
     options.audio = AudioBackend::Open(window != nullptr);
     options.text = text.get();
+    options.ads = ads;
     static const ServiceRow demo{"Demo", RegisterDemoTypes, nullptr, {}};
     Services::Install(options, {GameServices(), demo});
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+struct AdSettings;
 class DeviceBackend;
 class Renderer;
 class Window;
@@ -16,9 +17,10 @@ public:
     ~Platform();
     // Opens the window (unless headless) and makes the renderer; false with the reason.
     bool Open(bool headless, std::string& error);
-    void InstallServices();  // after Engine::Init: the start-up table's rows, the game's and the demo's
-    bool PumpEvents();       // false when the player closed the window
-    void Present();          // draws the frame the engine just ran, shows it
+    // After Engine::Init: the start-up table's rows, the game's and the demo's.
+    void InstallServices(const AdSettings& ads);
+    bool PumpEvents();  // false when the player closed the window
+    void Present();     // draws the frame the engine just ran, shows it
     void Close();
 
     bool Screenshot(const std::string& path, std::string& error);

@@ -3,6 +3,7 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <sstream>
@@ -135,6 +136,36 @@ Outcome RunExpectPref(Step& s)
     return Fail(s, kExitExpectation, "expected the preference \"" + s.line.args[0] + "\" to hold " + s.line.args[1]);
 }
 
+Outcome RunExpectActive(Step& s)
+{
+    if (!s.act.objectActive) return Unsupported(s, "it needs the scene objects");
+    if (s.act.objectActive(s.line.args[0])) return Outcome::Next;
+    return Fail(s, kExitExpectation, "expected an active object called \"" + s.line.args[0] + "\"");
+}
+
+Outcome RunExpectHealth(Step& s)
+{
+    if (!s.act.health) return Unsupported(s, "it needs the player");
+    std::optional<float> h = s.act.health();
+    if (!h)
+        return Fail(s, kExitExpectation,
+                    "expected the player's health to be " + s.line.args[0] + ", but there is no player");
+    if (std::abs(double(*h) - s.line.values[0]) < 0.5) return Outcome::Next;
+    char now[32];
+    std::snprintf(now, sizeof now, "%.1f", double(*h));
+    return Fail(s, kExitExpectation, "expected the player's health to be " + s.line.args[0] + ", not " + now);
+}
+
+Outcome RunExpectRunning(Step& s)
+{
+    if (!s.act.timeScale) return Unsupported(s, "it needs the engine's time");
+    float scale = s.act.timeScale();
+    if (scale == 1) return Outcome::Next;
+    char now[32];
+    std::snprintf(now, sizeof now, "%g", double(scale));
+    return Fail(s, kExitExpectation, std::string("expected the game to be running, but its time scale is ") + now);
+}
+
 // A steering line runs again every frame until its goal is reached, the goal is lost or its
 // seconds of game time (the line's last number) have run out; then the controls are let go.
 Outcome Steered(Step& s, const SteerStep& r, const std::string& goal, double seconds)
@@ -204,6 +235,12 @@ bool ParseAccel(ScriptLine& l, std::string& takes)
     return true;
 }
 
+bool ParseExpectHealth(ScriptLine& l, std::string& takes)
+{
+    takes = "a number such as 100";
+    return Decimal(l.args[0], true, l.values[0]);
+}
+
 bool ParseExpectPref(ScriptLine& l, std::string& takes)
 {
     takes = "a key and a whole number";
@@ -220,6 +257,9 @@ const ScriptVerb kVerbs[] = {
     {"expect-scene", 1, NoNumbers, RunExpectScene},
     {"expect-log", 1, NoNumbers, RunExpectLog},  // the rest of the line is its one argument
     {"expect-pref", 2, ParseExpectPref, RunExpectPref},
+    {"expect-active", 1, NoNumbers, RunExpectActive},
+    {"expect-health", 1, ParseExpectHealth, RunExpectHealth},
+    {"expect-running", 0, NoNumbers, RunExpectRunning},
     {"seek", 2, ParseSeek, RunSeek},
     {"goto", 3, ParseGoTo, RunGoTo},
     {"quit", 0, NoNumbers, RunQuit},

@@ -30,13 +30,15 @@ struct ScriptActions {
     std::function<void(const std::string&, float)> axis;
     std::function<void(float, float, float)> accel;
     std::function<bool(const std::string&, std::string&)> screenshot;  // path, error
-    std::function<bool(const std::string&)> sceneLoaded, logContains;
+    std::function<bool(const std::string&)> sceneLoaded, logContains, objectActive;
     std::function<bool(const std::string&, int)> prefHolds;
     // Steering: each call sets the controls for the coming frame; stopSteering lets them go.
     std::function<SteerStep(const std::string&)> seek;  // the nearest object whose name begins so
     std::function<SteerStep(float, float)> goTo;        // a world point x, z
     std::function<void()> stopSteering;
-    std::function<double()> gameTime;  // seconds of game time; without it, the frames' time
+    std::function<double()> gameTime;              // seconds of game time; without it, the frames' time
+    std::function<std::optional<float>()> health;  // the player's; none without a player
+    std::function<float()> timeScale;              // the game's; 1 while it plays
 };
 
 class PlayScript {

@@ -19,6 +19,7 @@
 #include "game/environment/WeatherManager.h"
 #include "game/menus/GameLocalization.h"
 #include "game/mushrooms/Mushroom.h"
+#include "game/player/FpsHealth.h"
 #include "game/vehicle/input/InputManager.h"
 
 #include <chrono>
@@ -115,7 +116,7 @@ int main(int argc, char** argv)
     if (opt.weather) WeatherManager::forcedWeather = *opt.weather;
     Engine::Init();
     SceneManager::waitForParse = opt.dt.has_value();
-    platform.InstallServices();
+    platform.InstallServices(opt.ads);
     if (!SceneManager::LoadScene(scene)) {
         Engine::Shutdown();
         platform.Close();
@@ -156,6 +157,12 @@ int main(int argc, char** argv)
         driving.Release();
     };
     actions.gameTime = [] { return Time::time; };
+    actions.health = []() -> std::optional<float> {
+        if (const FpsHealth* h = FpsHealth::fpsHealth.Get()) return h->currentHealth;
+        return std::nullopt;
+    };
+    actions.timeScale = [] { return Time::timeScale; };
+    actions.objectActive = [](const std::string& n) { return GameObject::Find(n) != nullptr; };
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();

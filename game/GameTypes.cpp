@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "engine/core/Engine.h"
+#include "game/ads/AdsTypes.h"
 #include "game/creatures/CreaturesTypes.h"
 #include "game/environment/EnvironmentTypes.h"
 #include "game/flow/FlowTypes.h"
@@ -16,6 +17,7 @@
 
 void RegisterGameTypes()
 {
+    RegisterAdsTypes();
     RegisterEnvironmentTypes();
     RegisterLoadingTypes();
     RegisterGameUiTypes();
@@ -31,9 +33,10 @@ void RegisterGameTypes()
 
 void InstallGame(ServiceOptions&)
 {
-    for (void (*reset)() : {ResetSavedStatics, ResetEnvironmentStatics, ResetLoadingStatics, ResetGameUiStatics,
-                            ResetMenusStatics, ResetPlayerStatics, ResetFlowStatics, ResetVehicleInputStatics,
-                            ResetHudStatics, ResetMushroomsStatics, ResetVehicleStatics, ResetCreaturesStatics})
+    for (void (*reset)() :
+         {ResetSavedStatics, ResetAdsStatics, ResetEnvironmentStatics, ResetLoadingStatics, ResetGameUiStatics,
+          ResetMenusStatics, ResetPlayerStatics, ResetFlowStatics, ResetVehicleInputStatics, ResetHudStatics,
+          ResetMushroomsStatics, ResetVehicleStatics, ResetCreaturesStatics})
         Engine::OnWorldEnd(reset);
 }
 

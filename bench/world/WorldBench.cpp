@@ -2,6 +2,7 @@
 // "WorldFull" to its first playable frame, the cost of a frame while the player walks or drives,
 // and the mushrooms' own per-fill and per-frame work.
 #include "app/Platform.h"
+#include "engine/ads/AdSettings.h"
 #include "engine/controls/Controls.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -53,7 +54,7 @@ struct World {
         if (!platform.Open(true, error)) return false;
         Engine::Init();
         SceneManager::Install();
-        platform.InstallServices();
+        platform.InstallServices(AdSettings{});
         return true;
     }
     // Loads the world as Play does; returns the wall time to the first frame after activation, the

@@ -3,7 +3,7 @@
 // deferred destruction and the engine systems (physics, audio, drawing...) that plug into a frame.
 //
 // A frame, in order:
-//   1. posted main-thread callables, then FrameStart systems (scene loading)
+//   1. posted main-thread callables, then FrameStart systems (the ad networks' clocks, scene loading)
 //   2. pending Start hooks
 //   3. zero or more fixed steps, each: FixedUpdate hooks, routines waiting for the fixed step,
 //      FixedStep systems (the physics simulation and its trigger events)
@@ -31,6 +31,7 @@ enum class EnginePhase { FrameStart, FixedStep, Update, LateUpdate, Render, Fram
 // their place from here, so the order of a frame is decided in this one list.
 enum class SystemOrder {
     Unordered,     // the only system of its phase, or one whose order does not matter (Shutdown)
+    AdNetworks,    // FrameStart: the ad networks' clocks, so what they deliver runs next frame
     SceneLoading,  // FrameStart: loading slices and activation
     UiInput,       // FrameStart: pointer events to the UI, after the new scene's objects woke
     Controls,      // FrameStart: axes and kit buttons from the input the UI just delivered

@@ -1,5 +1,7 @@
 #include "engine/services/Services.h"
 
+#include "engine/ads/AdNetworks.h"
+#include "engine/ads/AdOverlay.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioBackend.h"
@@ -70,6 +72,7 @@ void InstallAudio(ServiceOptions& o) { Audio::Install(std::move(o.audio)); }
 void InstallAnimation(ServiceOptions&) { Animator::Install(); }
 void InstallNavigation(ServiceOptions&) { Navigation::Install(); }
 void InstallPhysics(ServiceOptions&) { Physics::Install(); }
+void InstallAds(ServiceOptions& o) { AdNetworks::Install(o.ads, std::make_unique<AdOverlay>()); }
 }  // namespace
 
 const std::vector<ServiceRow>& Services::EngineRows()
@@ -91,6 +94,7 @@ const std::vector<ServiceRow>& Services::EngineRows()
         {"Navigation", RegisterNavComponents, InstallNavigation, {{P::Update, O::Navigation}}},
         {"Physics", RegisterPhysicsComponents, InstallPhysics, {{P::FixedStep, O::Physics}}},
         {"Vehicle", RegisterVehicleComponents, InstallVehicle, {}},
+        {"Ads", nullptr, InstallAds, {{P::FrameStart, O::AdNetworks}}},
     };
     return rows;
 }

@@ -8,6 +8,7 @@
 // own Install does nothing the second time (the first backend stays). Using a service before its
 // Install is a logged error naming the service, never a silent install.
 
+#include "engine/ads/AdSettings.h"
 #include "engine/core/Engine.h"
 
 #include <memory>
@@ -33,6 +34,7 @@ struct ServiceOptions {
     std::unique_ptr<AudioBackend> audio;    // null: the null sound device
     TextRasterizer* text = nullptr;         // not owned, outlives the world; null: the UI's null twin
     int screenWidth = 0, screenHeight = 0;  // pixels for drawing and the UI; 0: the renderer's output size
+    AdSettings ads;                         // how the ad-network stand-ins behave
 };
 
 // Where one per-frame step of a service runs.

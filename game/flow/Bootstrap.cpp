@@ -1,5 +1,10 @@
 #include "game/flow/Bootstrap.h"
 
+#include "game/ads/AdsManager.h"
 #include "game/flow/loading/LevelLoader.h"
 
-void Bootstrap::Start() { LevelLoader::LoadLevel("MainMenuScene"); }
+void Bootstrap::Start()
+{
+    AdsManager::Init();
+    LevelLoader::LoadLevel("MainMenuScene");
+}

@@ -1,5 +1,5 @@
 #pragma once
-// The boot scene's one step: on to the main menu.
+// The boot scene's one step: both ad networks initialised, once per run, then on to the main menu.
 
 #include "engine/core/Behaviour.h"
 

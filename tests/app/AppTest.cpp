@@ -67,6 +67,9 @@ TEST(Options, BadOptionsAreRefusedWithAMessage)
         {{"x", "--weather", "-1"}, "0 or more"},
         {{"x", "--weather", "rain"}, "0 or more"},
         {{"x", "--fly"}, "unknown option \"--fly\""},
+        {{"x", "--ads-first", "empty"}, "--ads-first takes fill, fail-load, fail-show or skip, not \"empty\""},
+        {{"x", "--ads-second"}, "--ads-second needs a value"},
+        {{"x", "--ads-delay", "-1"}, "--ads-delay takes a scale from 0 to 10"},
     };
     for (auto& c : cases) {
         Options o;
@@ -76,14 +79,17 @@ TEST(Options, BadOptionsAreRefusedWithAMessage)
     }
     Options o;
     std::string err;
-    const char* good[] = {"x",      "--headless", "--frames", "5",     "--dt",      "0.02",
-                          "--lang", "ru",         "--scene",  "Empty", "--weather", "3"};
-    ASSERT_TRUE(ParseOptions(12, const_cast<char**>(good), o, err)) << err;
+    const char* good[] = {"x",       "--headless", "--frames",  "5", "--dt",        "0.02", "--lang",      "ru",
+                          "--scene", "Empty",      "--weather", "3", "--ads-first", "skip", "--ads-delay", "0.5"};
+    ASSERT_TRUE(ParseOptions(16, const_cast<char**>(good), o, err)) << err;
     EXPECT_EQ(*o.weather, 3);
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 5);
     EXPECT_EQ(*o.dt, 0.02);
     EXPECT_EQ(o.lang, "ru");
+    EXPECT_EQ(o.ads.first, AdFill::Skip);
+    EXPECT_EQ(o.ads.second, AdFill::Fill) << "a network not named fills";
+    EXPECT_EQ(o.ads.delayScale, 0.5);
 }
 
 TEST(PlayScriptParse, FaultsNameTheLine)
@@ -228,6 +234,10 @@ TEST(Executable, ExitCodes)
         {"click a missing button", "", "wait 1.5\nclick btnNowhere\n", 3, "no button called"},
         {"expectation fails", "", "wait 0.1\nexpect-scene WorldFull\n", 3,
          "play.txt:2: expected the scene \"WorldFull\""},
+        {"health with no player", "", "wait 0.1\nexpect-health 100\n", 3,
+         "play.txt:2: expected the player's health to be 100, but there is no player"},
+        {"no such active object", "", "wait 0.1\nexpect-active labelNoAd\n", 3,
+         "play.txt:2: expected an active object called \"labelNoAd\""},
         {"pref missing", "", "expect-pref CMusic 5\n", 3, "expected the preference \"CMusic\" to hold 5"},
         {"seek with no player", "", "wait 0.1\nseek Mushroom 5\n", 3,
          "play.txt:2: seek Mushroom: no player to steer (no first-person controller in the loaded scenes)"},
@@ -273,3 +283,40 @@ TEST(Executable, ExitCodes)
     }
     std::filesystem::remove_all(DamagedRoot());
 }
+
+// Game over and the rewarded continue, played through: standing still until the wolves have
+// killed the player (seed 1: within 70 s), then the resurrect button. One test per case, so that
+// the two runs go side by side.
+struct ContinueCase {
+    const char* what;
+    std::string args, script;
+};
+
+void PrintTo(const ContinueCase& c, std::ostream* os) { *os << c.what; }
+
+class RewardedContinue : public ::testing::TestWithParam<ContinueCase> {};
+
+TEST_P(RewardedContinue, PlaysThrough)
+{
+    GameRun r = Game(GetParam().args, GetParam().script);
+    EXPECT_EQ(r.code, 0) << GetParam().what << "\n"
+                         << r.output.substr(r.output.size() > 2000 ? r.output.size() - 2000 : 0);
+}
+
+const std::string kDie = "wait 1\nclick btnPlay\nwait 3\nwait 70\nexpect-log GameOver\nexpect-health 0\n";
+INSTANTIATE_TEST_SUITE_P(
+    Executable, RewardedContinue,
+    ::testing::Values(
+        // the ad comes up, the reward waits for its countdown, closing it gives the game back
+        ContinueCase{"an ad watched to the end", "",
+                     kDie +
+                         "click btnResurrect\nwait 0.5\nexpect-active btnAdClose\nexpect-health 0\nwait 3.2\n"
+                         "click btnAdClose\nwait 1\nexpect-health 100\nexpect-running\nwait 2\nexpect-running\nquit\n"},
+        // neither network has an ad: the panel says so each time, the game stays over, and the
+        // panel's menu button leads out
+        ContinueCase{
+            "no network has an ad", "--ads-first fail-load --ads-second fail-load",
+            kDie + "click btnResurrect\nwait 0.5\nexpect-active labelNoAd\nwait 3\nclick btnResurrect\n"
+                   "wait 0.5\nexpect-active labelNoAd\nexpect-health 0\nexpect-log the rewarded ad failed to load\n"
+                   "click btnGOMenu\nwait 2\nexpect-scene MainMenuScene\nquit\n"}),
+    [](const ::testing::TestParamInfo<ContinueCase>& info) { return info.index == 0 ? "Watched" : "NoAd"; });

@@ -8,6 +8,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiImage.h"
+#include "game/ads/AdsManager.h"
 #include "game/environment/AutoGraphics.h"
 #include "game/environment/MusicManager.h"
 #include "game/flow/loading/LevelLoader.h"
@@ -47,6 +48,8 @@ void GuiManager::Describe(TypeInfo<GuiManager>& t)
         .Field("spriteMushrooms", &GuiManager::spriteMushrooms)
         .Field("addLabel", &GuiManager::addLabel)
         .Field("carLabel", &GuiManager::carLabel)
+        .Field("noAdLabel", &GuiManager::noAdLabel)
+        .Field("btnGOMenu", &GuiManager::btnGOMenu)
         .Field("damageUiTexture", &GuiManager::damageUiTexture)
         .Op("PauseGame", &GuiManager::PauseGame)
         .Op("ShowGO", &GuiManager::ShowGO)
@@ -56,6 +59,7 @@ void GuiManager::Describe(TypeInfo<GuiManager>& t)
         .Op("SetAddMushrooms", &GuiManager::SetAddMushrooms)
         .Op("ShowAddLabel", &GuiManager::ShowAddLabel)
         .Op("ShowCarLabel", &GuiManager::ShowCarLabel)
+        .Op("ShowNoAdLabel", &GuiManager::ShowNoAdLabel)
         .Op("ShowCarIn", &GuiManager::ShowCarIn)
         .Op("ShowCarOut", &GuiManager::ShowCarOut)
         .Op("MushroomAdd", &GuiManager::MushroomAdd)
@@ -77,7 +81,10 @@ void GuiManager::Start()
 
 // Deactivating the HUD ends its routines; without this their flags would stay set and the count
 // would never pulse, nor a notice show, again.
-void GuiManager::OnDisable() { startMushroomAdd = startShowSaving = showAddLabel = showCarLabel = false; }
+void GuiManager::OnDisable()
+{
+    startMushroomAdd = startShowSaving = showAddLabel = showCarLabel = showNoAdLabel = false;
+}
 
 void GuiManager::Show(const Ref<GameObject>& panel)
 {
@@ -87,6 +94,13 @@ void GuiManager::Show(const Ref<GameObject>& panel)
 void GuiManager::Hide(const Ref<GameObject>& panel)
 {
     if (GameObject* p = panel.Get()) PanelTransitions::HidePanel(*p);
+}
+
+GameObject* GuiManager::OnGameOverPanel(const char* name) const
+{
+    GameObject* panel = panelGO.Get();
+    Transform* child = panel ? panel->transform().Find(name) : nullptr;
+    return child ? &child->gameObject() : nullptr;
 }
 
 void GuiManager::Controls(float alpha)
@@ -156,10 +170,20 @@ void GuiManager::BtnInit()
         Hide(g.panelBG);
         Show(g.panelGallery);
     });
-    // A build without rewarded ads continues at once: a dead end with no way on would be worse.
-    on(btnResurrect, [](GuiManager&) {
-        if (FpsHealth* health = FpsHealth::fpsHealth.Get()) health->RewContinue();
+    // The continue is the ad's reward. With no ad ready the panel stays, says so, and the button
+    // asks again on the next press (the networks alternate, so the other one may have one by then).
+    on(btnResurrect, [](GuiManager& g) {
+        bool ready = AdsManager::ShowRewardedAd([] {
+            if (FpsHealth* health = FpsHealth::fpsHealth.Get()) health->RewContinue();
+        });
+        if (!ready) g.ShowNoAdLabel();
     });
+    // Leaving from game over: a failed ad load is not retried, so without this a run whose networks
+    // both failed would have no way on.
+    if (!btnGOMenu)
+        if (GameObject* b = OnGameOverPanel(kGOMenuButton)) btnGOMenu = b->GetComponent<Button>();
+    on(btnGOMenu, [](GuiManager& g) { g.Leave(); });
+    if (!noAdLabel) noAdLabel = OnGameOverPanel(kNoAdLabel);
     if (Button* b = btnLB.Get()) b->gameObject().SetActive(false);
 }
 
@@ -251,6 +275,11 @@ Routine GuiManager::MushroomAdd()
 void GuiManager::ShowAddLabel()
 {
     if (!showAddLabel) StartRoutine(Notice(addLabel, &GuiManager::showAddLabel));
+}
+
+void GuiManager::ShowNoAdLabel()
+{
+    if (!showNoAdLabel) StartRoutine(Notice(noAdLabel, &GuiManager::showNoAdLabel));
 }
 
 void GuiManager::ShowCarLabel()

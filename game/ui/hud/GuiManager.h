@@ -27,6 +27,8 @@ public:
     Ref<GameObject> spriteMushrooms;   // the icon beside it, with an image
     Ref<GameObject> addLabel;          // "New kind!"
     Ref<GameObject> carLabel;          // the hint near the car
+    Ref<GameObject> noAdLabel;         // "No ad is available right now"; unset: panelGO's child kNoAdLabel
+    Ref<Button> btnGOMenu;             // game over to the main menu; unset: panelGO's child kGOMenuButton
     Ref<CanvasGroup> damageUiTexture;  // the full-screen damage overlay; alpha 0 when no damage shows
 
     static inline Ref<GuiManager> myGuiManager;
@@ -36,7 +38,9 @@ public:
     static constexpr float kLabelScale = 1.05f;  // the count at the top of its pulse
     static constexpr float kIconScale = 1.1f;    // and the icon
     static constexpr float kSavingTime = 1.5f;   // real seconds the saving panel shows
-    static constexpr float kNoticeTime = 2.5f;   // real seconds the new-kind and car labels show
+    static constexpr float kNoticeTime = 2.5f;   // real seconds the new-kind, car and no-ad labels show
+    static constexpr const char* kNoAdLabel = "labelNoAd";
+    static constexpr const char* kGOMenuButton = "btnGOMenu";
 
     static void Describe(TypeInfo<GuiManager>& t);
 
@@ -49,6 +53,7 @@ public:
     void SetAddMushrooms(int a);  // animates to a new total; one arriving meanwhile shows at once
     void ShowAddLabel();          // the new-kind label for a moment, unless it shows already
     void ShowCarLabel();          // the car hint for a moment, unless it shows already
+    void ShowNoAdLabel();         // on the game-over panel for a moment: no ad could be shown
     void ShowCarIn(bool a);
     void ShowCarOut(bool a);
 
@@ -65,8 +70,9 @@ protected:
 private:
     void Tint(Color c);
     Routine Notice(Ref<GameObject> label, bool GuiManager::*showing);
-    void Controls(float alpha);  // the on-screen controls' opacity
-    void Leave();                // to the main menu, the controls hidden first
+    void Controls(float alpha);                           // the on-screen controls' opacity
+    void Leave();                                         // to the main menu, the controls hidden first
+    GameObject* OnGameOverPanel(const char* name) const;  // a direct child of panelGO, or nullptr
     static void Show(const Ref<GameObject>& panel);
     static void Hide(const Ref<GameObject>& panel);
 
@@ -75,4 +81,5 @@ private:
     bool startShowSaving = false;   // the saving display is running
     bool showAddLabel = false;      // the new-kind label is showing
     bool showCarLabel = false;      // the car hint is showing
+    bool showNoAdLabel = false;     // the no-ad note is showing
 };

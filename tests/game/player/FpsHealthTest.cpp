@@ -1,6 +1,7 @@
 // Health: hits, the damage overlay, regeneration after five seconds, game over once, the continue.
 #include "../ui/hud/HudFixture.h"
 
+#include "engine/ads/AdOverlay.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "game/player/FpsHealth.h"
@@ -55,7 +56,20 @@ TEST_F(HealthTest, TheFatalHitEndsTheGameOnceAndTheContinueGivesFullHealth)
     EXPECT_FLOAT_EQ(health->currentHealth, 0) << "no regeneration while over";
     EXPECT_FLOAT_EQ(Overlay(), 1);
 
-    buttons["btnResurrect"]->Click();  // no rewarded ads in this build: the continue is granted at once
+    // The continue is a rewarded ad's reward. The first press starts the networks: no ad is ready yet.
+    buttons["btnResurrect"]->Click();
+    Run(0.5);
+    EXPECT_TRUE(Shown("panelGO"));
+    EXPECT_TRUE(Shown("labelNoAd"));
+    Run(2.5);  // both networks have an ad by now, and the note is gone
+    EXPECT_FALSE(Shown("labelNoAd"));
+    EXPECT_FLOAT_EQ(health->currentHealth, 0);
+    buttons["btnResurrect"]->Click();
+    Run(0.5);
+    EXPECT_FLOAT_EQ(Time::timeScale, GuiManager::kPausedTimeScale) << "paused under the ad";
+    Run(AdScreen::kCountdown);
+    EXPECT_FLOAT_EQ(health->currentHealth, 0) << "nothing until the ad is closed";
+    ASSERT_TRUE(Click(AdOverlay::kCloseButton));
     Run(0.5);
     EXPECT_FLOAT_EQ(health->currentHealth, 100);
     EXPECT_FLOAT_EQ(Overlay(), 0);

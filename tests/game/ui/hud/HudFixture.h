@@ -53,6 +53,7 @@ protected:
         panel(gui->panelGallery, "panelGallery");
         panel(gui->addLabel, "addLabel");
         panel(gui->carLabel, "carLabel");
+        panel(gui->noAdLabel, "labelNoAd");
         for (auto [field, name] :
              std::initializer_list<std::pair<Ref<Button>*, const char*>>{{&gui->btnPause, "btnPause"},
                                                                          {&gui->btnLB, "btnLB"},

@@ -1,0 +1,58 @@
+#include "game/ads/AdsManager.h"
+
+#include "engine/core/DataReader.h"
+#include "engine/core/FieldCodecs.h"
+#include "engine/core/Log.h"
+#include "engine/data/Resources.h"
+#include "game/ads/PrimaryAdsManager.h"
+#include "game/ads/SecondaryAdsManager.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+// The networks' identifiers from data/Ads.json; a file that is missing or bad leaves the defaults,
+// with one line saying why.
+void ReadAdIds()
+{
+    const std::string file = "data/Ads.json";
+    std::string text, error, why;
+    if (!Resources::ReadText(file, text, error)) {
+        Log::Warning("Ads: " + error + "; using the default ad ids");
+        return;
+    }
+    Json doc;
+    std::string rewId = PrimaryAdsManager::REW_ID, gameId = SecondaryAdsManager::GAME_ID;
+    if (ParseData(text, doc, why)) {
+        DataReader r(doc, why);
+        if (r.IsObject("an object") && r.Only({"comment", "rewardedAdUnit", "gameId"}))
+            r.Read("rewardedAdUnit", rewId) && r.Read("gameId", gameId);
+    }
+    if (!why.empty()) {
+        Log::Error(DataError(Resources::Find(file), "", why) + "; using the default ad ids");
+        return;
+    }
+    PrimaryAdsManager::REW_ID = rewId;
+    SecondaryAdsManager::GAME_ID = gameId;
+}
+}  // namespace
+
+void AdsManager::Init()
+{
+    if (init) return;
+    ReadAdIds();
+    SecondaryAdsManager::Init();
+    PrimaryAdsManager::Init();
+    init = true;
+}
+
+bool AdsManager::ShowRewardedAd(std::function<void()> action)
+{
+    Init();
+    bool p = PrimaryAdsManager::RewIsLoaded();
+    bool s = SecondaryAdsManager::RewIsLoaded();
+    bool primary = adsType ? p : !s;
+    if (primary) PrimaryAdsManager::ShowRewarded(std::move(action));
+    else SecondaryAdsManager::ShowRew(std::move(action));
+    adsType = !adsType;
+    return primary ? p : s;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The game's one way to rewarded ads. It initialises both networks once, and shows each request
+// on the network preferred this time when that one has an ad ready, else on the other; the
+// preference flips after every request, shown or not. The alternation starts with the secondary.
+
+#include <functional>
+
+class AdsManager {
+public:
+    static inline bool init = false;     // both networks initialised
+    static inline bool adsType = false;  // preferred next: false the secondary network, true the primary
+
+    static void Init();  // once per run; again: nothing
+    // action runs once, on the main thread, if and when the viewer earns the reward. True when the
+    // network asked to show had an ad ready; false means nothing was shown and action never runs.
+    static bool ShowRewardedAd(std::function<void()> action);
+};

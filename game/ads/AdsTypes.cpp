@@ -1,0 +1,19 @@
+#include "game/ads/AdsTypes.h"
+
+#include "engine/ads/UnitAdNetwork.h"
+#include "engine/core/Registry.h"
+#include "game/ads/AdsManager.h"
+#include "game/ads/PrimaryAdsManager.h"
+#include "game/ads/SecondaryAdsManager.h"
+
+void RegisterAdsTypes() { MF_REGISTER(SecondaryAdsManager); }
+
+void ResetAdsStatics()
+{
+    AdsManager::init = false;
+    AdsManager::adsType = false;
+    PrimaryAdsManager::isInit = false;
+    PrimaryAdsManager::rewardedAd = nullptr;
+    PrimaryAdsManager::REW_ID = PrimaryAdsManager::kDefaultRewId;
+    SecondaryAdsManager::ResetStatics();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The second ad network, and the one object that listens to it for the whole run: Init makes an
+// object named after the class that survives scene loads, initialises the network with GAME_ID and
+// loads the placement REW_ID; every show, completed or not, loads it again. The network calls a
+// listener of its own on its thread, which hands each call to the main thread, where the instance's
+// callbacks below run.
+
+#include "engine/core/Behaviour.h"
+
+#include <functional>
+#include <string>
+
+enum class PlacementInitError;
+enum class PlacementLoadError;
+enum class PlacementShowError;
+enum class PlacementShowState;
+
+class SecondaryAdsManager : public Behaviour {
+public:
+    static constexpr const char* kDefaultGameId = "5123400";
+
+    static inline Ref<SecondaryAdsManager> instance;     // the listener object's behaviour
+    static inline bool init = false;                     // initialising was asked for
+    static inline std::function<void()> rewAction;       // what the current show's reward runs
+    static inline std::string GAME_ID = kDefaultGameId;  // the network's game id, from data/Ads.json
+    static constexpr const char* REW_ID = "Android_Rewarded";
+
+    static bool RewIsLoaded() { return rewIsLoaded; }  // loaded and not yet showing
+    static void Init();
+    static void ShowRew(std::function<void()> action);  // no readiness test: the network says
+    static void SetGDPR(bool a);                        // consent metadata; nothing in the game calls it
+    static void ResetStatics();
+
+    // the network's calls, on the main thread
+    void OnInitComplete();
+    void OnInitFailed(PlacementInitError error, const std::string& message);
+    void OnLoaded(const std::string& placementId);
+    void OnLoadFailed(const std::string& placementId, PlacementLoadError error, const std::string& message);
+    void OnShowFailed(const std::string& placementId, PlacementShowError error, const std::string& message);
+    void OnShowStarted(const std::string& placementId);
+    void OnShowClicked(const std::string& placementId);
+    void OnShowCompleted(const std::string& placementId, PlacementShowState state);
+
+private:
+    static inline bool rewIsLoaded = false;
+};

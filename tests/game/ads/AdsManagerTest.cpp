@@ -1,0 +1,193 @@
+// Rewarded ads over the two networks: which network each request goes to, what a skipped or failed
+// show leaves, initialising once, and every network call acting on the main thread only.
+#include "EngineFixture.h"
+
+#include "engine/ads/AdNetworks.h"
+#include "engine/ads/PlacementAdNetwork.h"
+#include "engine/ads/UnitAdNetwork.h"
+#include "engine/core/MainThread.h"
+#include "engine/data/Resources.h"
+#include "game/ads/AdsManager.h"
+#include "game/ads/AdsTypes.h"
+#include "game/ads/PrimaryAdsManager.h"
+#include "game/ads/SecondaryAdsManager.h"
+
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+// The networks at a tenth of their delays (initialise within 0.05 s, load 0.15 s, a show 0.32 s),
+// with no screen: each viewer watches to the end unless the network is told to skip.
+class AdsTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        Resources::SetRoots({MF_SOURCE_DIR "/assets"});
+        Engine::OnWorldEnd(ResetAdsStatics);
+    }
+    void Install(AdFill first = AdFill::Fill, AdFill second = AdFill::Fill)
+    {
+        AdNetworks::Install({first, second, 0.1});
+        AdsManager::Init();
+        Run(0.3);  // both initialised and loaded (or failed to)
+    }
+    // One request, run until it has ended: which network was asked, 'P' or 'S', in lower case when it
+    // had no ad ready.
+    char Request()
+    {
+        SecondaryAdsManager::rewAction = nullptr;
+        bool ready = AdsManager::ShowRewardedAd([this] {
+            ++rewards;
+            rewardThreads.push_back(std::this_thread::get_id());
+        });
+        char asked = SecondaryAdsManager::rewAction ? 'S' : 'P';
+        Run(0.6);  // shown, closed and loaded again
+        return ready ? asked : char(std::tolower(asked));
+    }
+    int rewards = 0;
+    std::vector<std::thread::id> rewardThreads;
+};
+}  // namespace
+
+TEST_F(AdsTest, RequestsAlternateAndFallBackToTheNetworkThatIsReady)
+{
+    struct Case {
+        const char* what;
+        AdFill first, second;
+        bool adsType;
+        const char* asked;  // by request
+        int rewards;
+    } cases[] = {
+        {"both ready", AdFill::Fill, AdFill::Fill, false, "SPS", 3},
+        {"primary preferred, only the secondary ready", AdFill::FailLoad, AdFill::Fill, true, "S", 1},
+        {"secondary preferred, only the primary ready", AdFill::Fill, AdFill::FailLoad, false, "P", 1},
+        {"neither ready", AdFill::FailLoad, AdFill::FailLoad, false, "ps", 0},
+    };
+    for (const Case& c : cases) {
+        Install(c.first, c.second);
+        AdsManager::adsType = c.adsType;
+        std::string asked;
+        for (size_t i = 0; i < std::strlen(c.asked); ++i) {
+            bool before = AdsManager::adsType;
+            asked += Request();
+            EXPECT_NE(AdsManager::adsType, before) << c.what << ": the preference flips every time";
+        }
+        EXPECT_EQ(asked, c.asked) << c.what;
+        EXPECT_EQ(rewards, c.rewards) << c.what;
+        rewards = 0;
+        Engine::Shutdown();
+        Engine::Init();
+        Engine::OnWorldEnd(ResetAdsStatics);
+    }
+}
+
+TEST_F(AdsTest, SkippedOrFailedShowsEarnNothingAndTheNetworkIsReadyAgain)
+{
+    struct Case {
+        const char* what;
+        AdFill first, second;
+        bool adsType;
+        bool readyAfter;  // the network asked has an ad again
+    } cases[] = {
+        {"secondary skipped", AdFill::FailLoad, AdFill::Skip, false, true},
+        {"primary skipped", AdFill::Skip, AdFill::FailLoad, true, true},
+        {"primary show failed", AdFill::FailShow, AdFill::FailLoad, true, true},
+        // a failed show leaves the placement as it was: loaded, since only a start clears it
+        {"secondary show failed", AdFill::FailLoad, AdFill::FailShow, false, true},
+    };
+    for (const Case& c : cases) {
+        Install(c.first, c.second);
+        AdsManager::adsType = c.adsType;
+        EXPECT_EQ(Request(), c.adsType ? 'P' : 'S') << c.what;
+        EXPECT_EQ(rewards, 0) << c.what;
+        bool ready = c.adsType ? PrimaryAdsManager::RewIsLoaded() : SecondaryAdsManager::RewIsLoaded();
+        EXPECT_EQ(ready, c.readyAfter) << c.what;
+        Engine::Shutdown();
+        Engine::Init();
+        Engine::OnWorldEnd(ResetAdsStatics);
+    }
+}
+
+TEST_F(AdsTest, InitTwiceMakesOneListenerObjectAndInitialisesEachNetworkOnce)
+{
+    AdNetworks::Install({AdFill::Fill, AdFill::Fill, 0.1});
+    AdsManager::Init();
+    AdsManager::Init();
+    AdsManager::ShowRewardedAd(nullptr);  // runs Init too
+    Run(0.3);
+    EXPECT_EQ(Engine::FindObjectsOfType<SecondaryAdsManager>().size(), 1u);
+    GameObject* holder = GameObject::Find("SecondaryAdsManager");
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->GetScene(), Engine::PersistentScene()) << "it survives scene loads";
+    EXPECT_EQ(UnitAdNetwork::InitialiseCalls(), 1);
+    EXPECT_EQ(PlacementAdNetwork::InitialiseCalls(), 1);
+    EXPECT_EQ(PlacementAdNetwork::GameId(), SecondaryAdsManager::GAME_ID);
+    EXPECT_TRUE(AdsManager::init && PrimaryAdsManager::isInit && SecondaryAdsManager::init);
+}
+
+TEST_F(AdsTest, NetworkCallsChangeStateOnlyOnceTheMainThreadRunsThem)
+{
+    AdNetworks::Install({AdFill::Fill, AdFill::Fill, 0.1});
+    AdsManager::Init();
+    // The networks' clocks moved on by hand: each delivers what fell due on its own thread, and the
+    // wrappers' state waits for the main thread's queue.
+    for (double t = 0; t < 0.3; t += 0.01) AdNetworks::Tick(t);
+    EXPECT_FALSE(SecondaryAdsManager::RewIsLoaded());
+    EXPECT_FALSE(PrimaryAdsManager::RewIsLoaded());
+    while (MainThread::RunPending() > 0) AdNetworks::Tick(0.3);  // the primary loads after its init handler ran
+    for (double t = 0.3; t < 0.6; t += 0.01) AdNetworks::Tick(t);
+    MainThread::RunPending();
+    EXPECT_TRUE(SecondaryAdsManager::RewIsLoaded());
+    EXPECT_TRUE(PrimaryAdsManager::RewIsLoaded());
+    EXPECT_NE(UnitAdNetwork::CallbackThread(), std::this_thread::get_id());
+    EXPECT_NE(PlacementAdNetwork::CallbackThread(), std::this_thread::get_id());
+
+    Time::realtimeSinceStartup = 0.6;
+    Request();  // the secondary
+    Request();  // the primary
+    EXPECT_EQ(rewards, 2);
+    EXPECT_EQ(rewardThreads, std::vector<std::thread::id>(2, std::this_thread::get_id()));
+}
+
+TEST_F(AdsTest, TheIdsComeFromTheDataFileAndABadOneKeepsTheDefaults)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("mf-ads-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "data");
+    struct Case {
+        const char* text;
+        const char *rewId, *gameId, *error;
+    } cases[] = {
+        {R"({"rewardedAdUnit": "unit-7", "gameId": "42"})", "unit-7", "42", ""},
+        {R"({"gameId": "42"})", PrimaryAdsManager::kDefaultRewId, "42", ""},
+        {R"({"gameId": 42})", PrimaryAdsManager::kDefaultRewId, SecondaryAdsManager::kDefaultGameId, "gameId"},
+        {R"({"gameid": "42"})", PrimaryAdsManager::kDefaultRewId, SecondaryAdsManager::kDefaultGameId, "gameid"},
+        {"{", PrimaryAdsManager::kDefaultRewId, SecondaryAdsManager::kDefaultGameId, "Ads.json"},
+    };
+    Resources::SetRoots({dir.string()});
+    for (const Case& c : cases) {
+        std::ofstream(dir / "data" / "Ads.json") << c.text;
+        LogCapture log;
+        AdNetworks::Install({AdFill::Fill, AdFill::Fill, 0.1});
+        AdsManager::Init();
+        EXPECT_EQ(PrimaryAdsManager::REW_ID, c.rewId) << c.text;
+        EXPECT_EQ(SecondaryAdsManager::GAME_ID, c.gameId) << c.text;
+        if (*c.error) EXPECT_EQ(log.Count(c.error), 1) << c.text;
+        else EXPECT_EQ(log.Count("Ads"), 0) << c.text;
+        Engine::Shutdown();
+        Engine::Init();
+        Engine::OnWorldEnd(ResetAdsStatics);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(AdsTest, ConsentGoesToTheSecondNetworkAsMetaData)
+{
+    AdNetworks::Install({AdFill::Fill, AdFill::Fill, 0.1});
+    for (bool a : {true, false}) {
+        SecondaryAdsManager::SetGDPR(a);
+        EXPECT_EQ(PlacementAdNetwork::MetaData("gdpr").at("consent"), a ? "true" : "false");
+    }
+}
