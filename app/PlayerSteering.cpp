@@ -8,6 +8,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/render/CameraComponent.h"
 #include "game/player/FpsController.h"
+#include "game/player/FpsHealth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,11 @@ bool PlayerSteering::FindPlayer(Player& out, std::string& why)
     FpsController* fc = FpsController::fpsController();
     if (!fc || !fc->gameObject().ActiveInHierarchy()) {
         why = "no player to steer (no first-person controller in the loaded scenes)";
+        return false;
+    }
+    // Game over pauses the game, and with it the clock a walk's limit is counted in.
+    if (const FpsHealth* health = FpsHealth::fpsHealth.Get(); health && health->currentHealth <= 0) {
+        why = "the player is dead (the game is over)";
         return false;
     }
     if (!(fc->m_MouseLook.touchSensitivity > 0)) {

@@ -242,13 +242,15 @@ TEST(Executable, ExitCodes)
         {"seek with no player", "", "wait 0.1\nseek Mushroom 5\n", 3,
          "play.txt:2: seek Mushroom: no player to steer (no first-person controller in the loaded scenes)"},
         {"a walk in the world", "", "wait 1\nclick btnPlay\nwait 3\ngoto 1000 1030 60\nquit\n", 0, ""},
-        // The game's loop end to end: walk up to a porcini, take it with the button, walk into the
-        // next save point; the kind is recorded at the take, the count at the save.
+        // The game's loop end to end: walk up to a porcini, take it with the button, walk back into
+        // the first save point; the kind is recorded at the take, the count at the save.
         {"pick a mushroom and save it", "",
          "wait 1\nclick btnPlay\nwait 3\nseek Bilyak 120\ndown btnTake\nwait 0.1\nup btnTake\n"
-         "wait 1\nexpect-pref m0 1\ngoto 1000 1000 120\nwait 0.5\n"
-         "expect-pref playerMushrooms 1\nexpect-pref playerSPoint 1\nquit\n",
+         "wait 1\nexpect-pref m0 1\ngoto 960 1000 120\nwait 0.5\n"
+         "expect-pref playerMushrooms 1\nexpect-pref playerSPoint 0\nquit\n",
          0, ""},
+        {"a walk ends when the player dies", "", "wait 1\nclick btnPlay\nwait 3\nwait 70\ngoto 1000 1030 60\n", 3,
+         "play.txt:5: goto 1000 1030: the player is dead (the game is over)"},
         {"a walk that runs out of time", "", "wait 1\nclick btnPlay\nwait 3\ngoto 1000 1030 1\n", 3,
          "play.txt:4: goto 1000 1030: not reached in 1 s of game time, "},
         {"unreadable script", "--script /nonexistent/play.txt", "", 2, "cannot read the play script"},
