@@ -11,13 +11,17 @@ class WorldGenerator;
 
 class FarWriter {
 public:
-    static constexpr const char* kName = "WorldFar";  // the template
+    static constexpr const char* kName = "WorldFar";  // the templates: WorldFar_0 and on, a row of blocks each
     static constexpr int kGroundStride = 2;           // fine samples per coarse sample: 4 m apart
     static constexpr int kBlock = 5;                  // pieces per side of a block of the drawn forest
 
     FarWriter(const WorldGenerator& world, uint64_t seed) : world(world), seed(seed) {}
 
-    std::string Template() const;                                                       // templates/WorldFar.json
+    // templates/WorldFar_R.json: the blocks of row R (z from R * kBlock pieces); each is a template of
+    // its own, so that the world wakes its far layer a row at a time.
+    std::string Template(int row) const;
+    int Rows() const;
+    static std::string Name(int row) { return std::string(kName) + "_" + std::to_string(row); }
     bool WriteGround(int x, int z, const std::string& path, std::string& error) const;  // terrain/far_X_Z.terrain
 
 private:

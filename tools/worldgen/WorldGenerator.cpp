@@ -281,7 +281,8 @@ bool WorldGenerator::Write(const WorldOptions& options, std::string& error) cons
             if (!far.WriteGround(x, z, (out / "terrain" / (FarTerrainName(x, z) + ".terrain")).string(), error))
                 return false;
         }
-    if (!WriteText(out / "templates" / (std::string(FarWriter::kName) + ".json"), far.Template(), error)) return false;
+    for (int row = 0; row < far.Rows(); ++row)
+        if (!WriteText(out / "templates" / (FarWriter::Name(row) + ".json"), far.Template(row), error)) return false;
     if (!WriteText(out / "data" / "roads.json", RoadsDocument(), error)) return false;
     const MapWriter map(*this);
     const MenuForestWriter menu(*this, seed);

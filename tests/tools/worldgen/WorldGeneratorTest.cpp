@@ -46,15 +46,18 @@ const std::vector<Placed>& Forest()
 {
     static const std::vector<Placed> out = [] {
         std::vector<Placed> all;
-        const auto doc = nlohmann::json::parse(ReadBytes(kBuiltAssets + "/templates/WorldFar.json"));
-        for (const auto& o : doc["objects"])
-            if (o.value("name", "").rfind("Forest ", 0) == 0)
-                for (const auto& kind : o["components"][0]["fields"]["kinds"]) {
-                    const std::string mesh = kind["mesh"]["kind"].get<std::string>();
-                    if (mesh == "group") continue;  // a road
-                    for (const auto& i : kind["instances"])
-                        all.push_back({Vec3(i[0].get<float>(), i[1].get<float>(), i[2].get<float>()), mesh});
-                }
+        for (int row = 0; row < 5; ++row) {
+            const auto doc =
+                nlohmann::json::parse(ReadBytes(kBuiltAssets + "/templates/WorldFar_" + std::to_string(row) + ".json"));
+            for (const auto& o : doc["objects"])
+                if (o.value("name", "").rfind("Forest ", 0) == 0)
+                    for (const auto& kind : o["components"][0]["fields"]["kinds"]) {
+                        const std::string mesh = kind["mesh"]["kind"].get<std::string>();
+                        if (mesh == "group") continue;  // a road
+                        for (const auto& i : kind["instances"])
+                            all.push_back({Vec3(i[0].get<float>(), i[1].get<float>(), i[2].get<float>()), mesh});
+                    }
+        }
         return all;
     }();
     return out;
@@ -87,8 +90,9 @@ TEST(WorldGenerator, TheSameSeedWritesTheSameBytesAsTheBuild)
             << rel << " differs from the build's";
         ++compared;
     }
-    EXPECT_EQ(compared, 625 * 4 + int(world.layout.startPieces.size()) + 1 + 2 + 2 + 1)
-        << "each piece's three files and its coarse ground, the start pieces' templates, the far layer, the "
+    EXPECT_EQ(compared, 625 * 4 + int(world.layout.startPieces.size()) + 5 + 2 + 2 + 1)
+        << "each piece's three files and its coarse ground, the start pieces' templates, the far layer's five rows, "
+           "the "
            "map's two, the menu backdrop's two and the roads";
 }
 
