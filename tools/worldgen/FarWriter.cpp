@@ -1,6 +1,7 @@
 #include "tools/worldgen/FarWriter.h"
 
 #include "engine/data/TerrainData.h"
+#include "tools/worldgen/BatchText.h"
 #include "tools/worldgen/PieceWriter.h"
 #include "tools/worldgen/WorldGenerator.h"
 
@@ -41,9 +42,10 @@ std::string FarWriter::Template(int row) const
     s += "{\"id\": \"forest\", \"name\": \"FarForest\", \"parent\": \"@far\"},\n";
     for (int bz = z0; bz < z1; bz += kBlock)
         for (int bx = 0; bx < pieces; bx += kBlock) {
-            const PieceWriter block(world, bx, bz, seed, kBlock);
-            std::string kinds = block.Forest();
-            const std::string road = block.RoadSurface();
+            const WorldSquare block{float(bx) * WorldGenerator::kPieceSize, float(bz) * WorldGenerator::kPieceSize,
+                                    WorldGenerator::kPieceSize * float(kBlock)};
+            std::string kinds = BatchText::Forest(world.vegetation, block);
+            const std::string road = BatchText::Road(world.roads, block);
             if (!road.empty()) kinds += (kinds.empty() ? "" : ",\n") + road;
             if (kinds.empty()) continue;
             s += "{\"name\": \"Forest " + std::to_string(bx / kBlock) + " " + std::to_string(bz / kBlock) +

@@ -10,16 +10,7 @@
 
 namespace {
 
-constexpr float kRoadThickness = 0.3f;
-constexpr float kRoadLift = 0.06f;     // the drawn road's top above the carved ground
 constexpr float kNavRoadLift = 0.05f;  // the road surface the baker sees, within a step of the ground
-const char* const kRoadColour = "[0.47, 0.38, 0.27]";
-
-// Where a drawn road segment lies: on the piece, with its yaw, and tilted by a whole number of degrees.
-struct RoadSegment {
-    Vec3 middle;
-    float yaw;
-};
 
 }  // namespace
 
@@ -44,7 +35,7 @@ std::string PieceWriter::Number(double v, int decimals)
 bool PieceWriter::Inside(float x, float z, float margin) const
 {
     const float x0 = float(px) * WorldGenerator::kPieceSize, z0 = float(pz) * WorldGenerator::kPieceSize;
-    const float size = WorldGenerator::kPieceSize * float(span);
+    const float size = WorldGenerator::kPieceSize;
     return x >= x0 - margin && x < x0 + size + margin && z >= z0 - margin && z < z0 + size + margin;
 }
 
@@ -61,63 +52,6 @@ bool PieceWriter::WriteTerrain(const std::string& path, std::string& error) cons
     for (int r = 0; r < t.rows; ++r)
         for (int c = 0; c < t.cols; ++c) t.heights.push_back(g.At(i0 + c, k0 + r));
     return t.Save(path, error);
-}
-
-std::string PieceWriter::Forest() const
-{
-    const auto& kinds = Vegetation::Kinds();
-    std::vector<std::string> lists(kinds.size());
-    for (const Plant& p : world.vegetation.plants) {
-        if (!Inside(p.position.x, p.position.z, 0)) continue;
-        std::string& l = lists[size_t(p.kind)];
-        if (!l.empty()) l += ", ";
-        l += "[" + Number(p.position.x, 2) + ", " + Number(p.position.y, 2) + ", " + Number(p.position.z, 2) + ", " +
-             Number(p.yaw, 0) + ", " + Number(p.scale, 2) + "]";
-    }
-    std::string out;
-    for (std::size_t k = 0; k < kinds.size(); ++k) {
-        if (lists[k].empty()) continue;
-        if (!out.empty()) out += ",\n";
-        out += "  {\"mesh\": " + kinds[k].mesh + ", \"castShadows\": " + (kinds[k].castShadows ? "true" : "false") +
-               ",\n   \"instances\": [" + lists[k] + "]}";
-    }
-    return out;
-}
-
-std::string PieceWriter::RoadSurface() const
-{
-    // One kind per whole degree of tilt: a box turned about its width, then placed and turned about the
-    // vertical by its instance, so the strip follows the road up and down hills.
-    std::map<int, std::vector<RoadSegment>> byTilt;
-    for (const auto& road : world.roads.roads)
-        for (std::size_t i = 0; i + 1 < road.size(); ++i) {
-            const Vec3 a = road[i], b = road[i + 1], m = (a + b) * 0.5f;
-            if (!Inside(m.x, m.z, 0)) continue;
-            const Vec3 d = b - a;
-            const float run = std::hypot(d.x, d.z);
-            if (run < 1e-3f) continue;
-            const int rise = int(std::lround(glm::degrees(std::atan2(d.y, run))));
-            byTilt[rise].push_back({m, glm::degrees(std::atan2(d.x, d.z))});
-        }
-    std::string out;
-    for (const auto& [rise, segments] : byTilt) {
-        if (!out.empty()) out += ",\n";
-        // A positive turn about +X lowers the +Z end, so a rising segment turns the other way.
-        out += "  {\"mesh\": {\"kind\": \"group\", \"parts\": [{\"kind\": \"box\", \"size\": [" +
-               Number(RoadNetwork::kHalfWidth * 2 + 0.4, 2) + ", " + Number(kRoadThickness, 2) + ", " +
-               Number(RoadNetwork::kStep + 0.5, 2) + "], \"colour\": " + kRoadColour + ", \"rotation\": [" +
-               std::to_string(-rise) + ", 0, 0]}]}, \"castShadows\": false,\n   \"instances\": [";
-        bool first = true;
-        for (const RoadSegment& s : segments) {
-            if (!first) out += ", ";
-            first = false;
-            const float y = s.middle.y + kRoadLift - kRoadThickness * 0.5f;
-            out += "[" + Number(s.middle.x, 2) + ", " + Number(y, 2) + ", " + Number(s.middle.z, 2) + ", " +
-                   Number(s.yaw, 1) + "]";
-        }
-        out += "]}";
-    }
-    return out;
 }
 
 // Where people come (the save points and the houses) the timid creatures bolt: a trigger volume

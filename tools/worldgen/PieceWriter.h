@@ -2,7 +2,7 @@
 // Writes one piece of the world: its scene (the ground at full detail with its collider, trunk
 // colliders, crates, scare zones, the mushroom spot and navigation), its heights, and what its
 // navigation mesh is baked from. The forest and the roads are drawn by the world's far layer
-// (FarWriter), over any span of pieces, through Forest() and RoadSurface().
+// (FarWriter).
 
 #include "engine/core/Math.h"
 
@@ -23,11 +23,7 @@ public:
                                                                                              // kSolidGroups squares of
                                                                                              // the piece
 
-    // The piece at (x, z), or with span > 1 the square of span x span pieces from there.
-    PieceWriter(const WorldGenerator& world, int x, int z, uint64_t seed, int span = 1)
-        : world(world), px(x), pz(z), span(span), seed(seed)
-    {
-    }
+    PieceWriter(const WorldGenerator& world, int x, int z, uint64_t seed) : world(world), px(x), pz(z), seed(seed) {}
 
     std::string Scene() const;     // the piece's scene document
     std::string NavInput() const;  // the bake description for navbake
@@ -36,9 +32,6 @@ public:
     static std::string Number(double v, int decimals);  // shortest fixed-point text, "-0" never
     static std::string Vec(Vec3 v, int decimals = 2);   // "[x, y, z]" in Number's form
 
-    std::string Forest() const;       // ForestBatch kinds of the plants standing in the span
-    std::string RoadSurface() const;  // ForestBatch kinds of the road segments whose middle is in it
-
 private:
     std::string ScareZones() const;           // round the save points and houses in this piece
     std::vector<std::string> Solids() const;  // colliders by group, row-major from the piece's low corner
@@ -46,6 +39,6 @@ private:
     bool Inside(float x, float z, float margin) const;
 
     const WorldGenerator& world;
-    int px, pz, span;
+    int px, pz;
     uint64_t seed;
 };

@@ -35,6 +35,28 @@ bool WriteText(const std::filesystem::path& path, const std::string& text, std::
     return true;
 }
 
+// A template document with at least one object; why names what the generator needs it for.
+bool ReadTemplate(const std::string& path, const std::string& why, Json& doc, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open '" + path + "' (" + why + ")";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string fault;
+    if (!ParseData(text.str(), doc, fault)) {
+        error = DataError(path, "", fault);
+        return false;
+    }
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array() || doc["objects"].empty()) {
+        error = path + ": not a template document";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // A piece holds its crates as objects of its own (a template cannot hold template instances), so the
@@ -43,21 +65,9 @@ bool WorldGenerator::ReadCrate(const std::string& path, std::string& error)
 {
     crateComponents.clear();
     if (layout.crates.empty()) return true;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open '" + path + "' (the pieces hold the world scene's crates)";
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
     Json doc;
-    std::string why;
-    if (!ParseData(text.str(), doc, why)) {
-        error = DataError(path, "", why);
-        return false;
-    }
-    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array() || doc["objects"].size() != 1 ||
-        !doc["objects"][0].is_object() || !doc["objects"][0].contains("components") ||
+    if (!ReadTemplate(path, "the pieces hold the world scene's crates", doc, error)) return false;
+    if (doc["objects"].size() != 1 || !doc["objects"][0].is_object() || !doc["objects"][0].contains("components") ||
         !doc["objects"][0]["components"].is_array()) {
         error = path + ": a crate must be one object with components";
         return false;
@@ -70,23 +80,9 @@ bool WorldGenerator::ReadHouse(const std::string& path, std::string& error)
 {
     houseWalls.clear();
     if (layout.houses.empty()) return true;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open '" + path + "' (the house's walls are cut out of the navigation mesh)";
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
     Json doc;
+    if (!ReadTemplate(path, "the house's walls are cut out of the navigation mesh", doc, error)) return false;
     std::string why;
-    if (!ParseData(text.str(), doc, why)) {
-        error = DataError(path, "", why);
-        return false;
-    }
-    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array() || doc["objects"].empty()) {
-        error = path + ": not a template document";
-        return false;
-    }
     // The solid boxes on the template's root are its walls; triggers (the footstep zone) are not.
     std::vector<WorldBox> local;
     const auto& root = doc["objects"][0];
