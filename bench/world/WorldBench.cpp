@@ -598,6 +598,27 @@ void BM_StreamCornerToCorner(benchmark::State& state)
 }
 BENCHMARK(BM_StreamCornerToCorner)->Arg(0)->Arg(1)->ArgName("car")->Unit(benchmark::kSecond)->Iterations(1);
 
+// What a loaded piece holds in memory: forty pieces of the world's south-west loaded beside the
+// world (nothing of theirs is near the player), the resident memory they add, per piece.
+void BM_ResidentMemoryPerPiece(benchmark::State& state)
+{
+    World w;
+    if (!Loaded(state, w)) return;
+    for (int i = 0; i < 120; ++i) Engine::Frame(1.0 / 60);
+    for (auto _ : state) {
+        const long before = ResidentKb();
+        int pieces = 0;
+        for (int z = 0; z < 5; ++z)
+            for (int x = 0; x < 8; ++x)
+                pieces += SceneManager::LoadScene("piece_" + std::to_string(x) + "_" + std::to_string(z),
+                                                  LoadSceneMode::Additive);
+        for (int i = 0; i < 10; ++i) Engine::Frame(1.0 / 60);
+        state.counters["pieces"] = pieces;
+        state.counters["kbPerPiece"] = pieces ? double(ResidentKb() - before) / pieces : 0;
+    }
+}
+BENCHMARK(BM_ResidentMemoryPerPiece)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // Twenty minutes of driving to and fro across the world: resident memory after 2 minutes and at the end.
 void BM_StreamTwentyMinutesDriving(benchmark::State& state)
 {

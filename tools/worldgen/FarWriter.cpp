@@ -49,7 +49,10 @@ std::string FarWriter::Template(int row) const
             if (!road.empty()) kinds += (kinds.empty() ? "" : ",\n") + road;
             if (kinds.empty()) continue;
             s += "{\"name\": \"Forest " + std::to_string(bx / kBlock) + " " + std::to_string(bz / kBlock) +
-                 "\", \"parent\": \"@forest\", \"components\": [{\"type\": \"ForestBatch\", \"fields\": {\"kinds\": "
+                 "\", \"parent\": \"@forest\", \"components\": [{\"type\": \"ForestBatch\", \"fields\": "
+                 "{\"chunkSize\": " +
+                 PieceWriter::Number(kCullCell, 0) +
+                 ", \"kinds\": "
                  "[\n" +
                  kinds + "]}}]},\n";
         }

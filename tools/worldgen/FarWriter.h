@@ -14,6 +14,9 @@ public:
     static constexpr const char* kName = "WorldFar";  // the templates: WorldFar_0 and on, a row of blocks each
     static constexpr int kGroundStride = 2;           // fine samples per coarse sample: 4 m apart
     static constexpr int kBlock = 5;                  // pieces per side of a block of the drawn forest
+    // The forest is culled in squares this wide: far fewer tests a frame than the default 32 m, for
+    // a little more drawn beside the view.
+    static constexpr float kCullCell = 80;
 
     FarWriter(const WorldGenerator& world, uint64_t seed) : world(world), seed(seed) {}
 
