@@ -1,23 +1,30 @@
 #pragma once
 // Loading work done off the main thread: reading and parsing scenes, navigation tiles, building
-// terrain meshes. Those threads run below the frame loop's priority, so that the scheduler never
-// gives the main thread's core to one of them for a time slice in the middle of a frame.
+// terrain meshes. One worker does it all, in the order asked (a loading world asks for hundreds of
+// small jobs at once, and a thread each would take longer to start than the jobs take to do). It
+// runs below the frame loop's priority, so that the scheduler never gives the main thread's core
+// to it for a time slice in the middle of a frame. A job whose future is dropped still runs, on its
+// own copies, and its result is thrown away; a future's owner that must outlive its job waits for it.
 
+#include <functional>
 #include <future>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
 namespace Background {
 
-void LowerThisThread();  // as a phone's background work: polite, never starved
+void LowerThisThread();                // as a phone's background work: polite, never starved
+void Post(std::function<void()> job);  // on the worker, after the jobs posted before it
 
 template <class F>
 auto Run(F&& fn) -> std::future<std::invoke_result_t<std::decay_t<F>>>
 {
-    return std::async(std::launch::async, [fn = std::forward<F>(fn)]() mutable {
-        LowerThisThread();
-        return fn();
-    });
+    using Result = std::invoke_result_t<std::decay_t<F>>;
+    auto task = std::make_shared<std::packaged_task<Result()>>(std::forward<F>(fn));
+    auto result = task->get_future();
+    Post([task] { (*task)(); });
+    return result;
 }
 
 }  // namespace Background

@@ -285,7 +285,8 @@ void SceneManager::Install()
             if (p->parsing.valid()) p->parsing.wait();
         pending.clear();
         templatesBeingBuilt.clear();
-        abandoned.clear();  // waits for parses still running
+        for (auto& f : abandoned) f.wait();  // a parse reads the registry, which goes with the world
+        abandoned.clear();
         sceneChange.Clear();
         Resources::UnloadAll();
         systemId = 0;

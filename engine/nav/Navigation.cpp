@@ -53,7 +53,10 @@ void Navigation::Install(const NavMeshSettings& settings)
     Engine::AddIntake([](double ms) { return TakeInTiles(ms, std::isinf(ms)); });
     Engine::AddSystem(EnginePhase::Shutdown, [] {
         State& st = S();
-        st.tiles.clear();  // waits for reads still running
+        for (auto& t : st.tiles)  // reads still running finish first
+            if (t.reading.valid()) t.reading.wait();
+        for (auto& f : st.abandoned) f.wait();
+        st.tiles.clear();
         st.abandoned.clear();
         st.agents.clear();
         st.crowd.reset();

@@ -9,75 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <functional>
-#include <mutex>
-#include <thread>
-
-namespace {
-
-// One worker makes every ground mesh of a loading scene, in the order asked: a far layer wakes
-// hundreds of small squares at once, and a thread each would take longer to start than the meshes
-// take to make. A build dropped before it ran still runs, on its own copies, and is thrown away.
-class MeshQueue {
-public:
-    static MeshQueue& Get()
-    {
-        static MeshQueue queue;
-        return queue;
-    }
-
-    template <class F>
-    auto Run(F fn) -> std::future<decltype(fn())>
-    {
-        auto task = std::make_shared<std::packaged_task<decltype(fn())()>>(std::move(fn));
-        auto result = task->get_future();
-        {
-            std::lock_guard lock(mutex);
-            jobs.push_back([task] { (*task)(); });
-        }
-        wake.notify_one();
-        return result;
-    }
-
-    ~MeshQueue()
-    {
-        {
-            std::lock_guard lock(mutex);
-            stop = true;
-        }
-        wake.notify_all();
-        worker.join();
-    }
-
-private:
-    MeshQueue() : worker([this] { Loop(); }) {}
-
-    void Loop()
-    {
-        Background::LowerThisThread();
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(mutex);
-                wake.wait(lock, [this] { return stop || !jobs.empty(); });
-                if (jobs.empty()) return;
-                job = std::move(jobs.front());
-                jobs.pop_front();
-            }
-            job();
-        }
-    }
-
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<std::function<void()>> jobs;
-    bool stop = false;
-    std::thread worker;  // last: it starts once the rest is made
-};
-
-}  // namespace
 
 void TerrainRenderer::Describe(TypeInfo<TerrainRenderer>& t)
 {
@@ -130,7 +61,7 @@ void TerrainRenderer::Prepare(bool finish)
             if (loading) b.inRendererSpace = std::make_shared<MeshData>(RenderSpace::Mesh(*b.local));
             return b;
         };
-        building = loading ? MeshQueue::Get().Run(std::move(work)) : std::async(std::launch::deferred, std::move(work));
+        building = loading ? Background::Run(std::move(work)) : std::async(std::launch::deferred, std::move(work));
         if (!loading) finish = true;
     }
     if (!building.valid()) return;
