@@ -10,17 +10,10 @@
 
 bool FarWriter::WriteGround(int x, int z, const std::string& path, std::string& error) const
 {
-    const WorldHeights& g = world.ground;
-    const int fine = int(std::lround(WorldGenerator::kPieceSize / WorldHeights::kCell));
-    TerrainData t;
-    t.rows = t.cols = fine / kGroundStride + 1;
-    t.cellSize = WorldHeights::kCell * float(kGroundStride);
-    t.origin = Vec3(float(x) * WorldGenerator::kPieceSize, 0, float(z) * WorldGenerator::kPieceSize);
-    const int i0 = g.Index(t.origin.x), k0 = g.Index(t.origin.z);
-    t.heights.reserve(size_t(t.rows) * size_t(t.cols));
-    for (int r = 0; r < t.rows; ++r)
-        for (int c = 0; c < t.cols; ++c) t.heights.push_back(g.At(i0 + c * kGroundStride, k0 + r * kGroundStride));
-    return t.Save(path, error);
+    return world.ground
+        .Cut(float(x) * WorldGenerator::kPieceSize, float(z) * WorldGenerator::kPieceSize, WorldGenerator::kPieceSize,
+             kGroundStride)
+        .Save(path, error);
 }
 
 int FarWriter::Rows() const { return (world.Pieces() + kBlock - 1) / kBlock; }
@@ -40,22 +33,17 @@ std::string FarWriter::Template(int row) const
                  "{\"terrainData\": \"" +
                  WorldGenerator::FarTerrainName(x, z) + "\", " + PieceWriter::kGroundLook + "}}]},\n";
     s += "{\"id\": \"forest\", \"name\": \"FarForest\", \"parent\": \"@far\"},\n";
-    for (int bz = z0; bz < z1; bz += kBlock)
-        for (int bx = 0; bx < pieces; bx += kBlock) {
-            const WorldSquare block{float(bx) * WorldGenerator::kPieceSize, float(bz) * WorldGenerator::kPieceSize,
-                                    WorldGenerator::kPieceSize * float(kBlock)};
-            std::string kinds = BatchText::Forest(world.vegetation, block);
-            const std::string road = BatchText::Road(world.roads, block);
-            if (!road.empty()) kinds += (kinds.empty() ? "" : ",\n") + road;
-            if (kinds.empty()) continue;
-            s += "{\"name\": \"Forest " + std::to_string(bx / kBlock) + " " + std::to_string(bz / kBlock) +
-                 "\", \"parent\": \"@forest\", \"components\": [{\"type\": \"ForestBatch\", \"fields\": "
-                 "{\"chunkSize\": " +
-                 PieceWriter::Number(kCullCell, 0) +
-                 ", \"kinds\": "
-                 "[\n" +
-                 kinds + "]}}]},\n";
-        }
+    for (int bx = 0; bx < pieces; bx += kBlock) {
+        const WorldSquare block{float(bx) * WorldGenerator::kPieceSize, float(z0) * WorldGenerator::kPieceSize,
+                                WorldGenerator::kPieceSize * float(kBlock)};
+        std::string kinds = BatchText::Forest(world.vegetation, block);
+        const std::string road = BatchText::Road(world.roads, block);
+        if (!road.empty()) kinds += (kinds.empty() ? "" : ",\n") + road;
+        if (kinds.empty()) continue;
+        s += "{\"name\": \"Forest " + std::to_string(bx / kBlock) + " " + std::to_string(row) +
+             "\", \"parent\": \"@forest\", \"components\": [{\"type\": \"ForestBatch\", \"fields\": {\"chunkSize\": " +
+             PieceWriter::Number(kCullCell, 0) + ", \"kinds\": [\n" + kinds + "]}}]},\n";
+    }
     // A piece's marker stands on the ground in its middle, where the player's distance is measured from.
     s += "{\"id\": \"streamers\", \"name\": \"Streamers\", \"parent\": \"@far\"}";
     for (int z = z0; z < z1; ++z)

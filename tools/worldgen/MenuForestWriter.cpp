@@ -25,16 +25,7 @@ MenuForestWriter::MenuForestWriter(const WorldGenerator& world, uint64_t seed) :
 
 bool MenuForestWriter::WriteTerrain(const std::string& path, std::string& error) const
 {
-    const WorldHeights& g = world.ground;
-    TerrainData t;
-    t.rows = t.cols = int(std::lround(kSize / WorldHeights::kCell)) + 1;
-    t.cellSize = WorldHeights::kCell;
-    t.origin = Vec3(square.x0, 0, square.z0);
-    const int i0 = g.Index(square.x0), k0 = g.Index(square.z0);
-    t.heights.reserve(size_t(t.rows) * size_t(t.cols));
-    for (int r = 0; r < t.rows; ++r)
-        for (int c = 0; c < t.cols; ++c) t.heights.push_back(g.At(i0 + c, k0 + r));
-    return t.Save(path, error);
+    return world.ground.Cut(square.x0, square.z0, kSize).Save(path, error);
 }
 
 std::string MenuForestWriter::Scene() const

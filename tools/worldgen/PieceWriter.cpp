@@ -41,17 +41,9 @@ bool PieceWriter::Inside(float x, float z, float margin) const
 
 bool PieceWriter::WriteTerrain(const std::string& path, std::string& error) const
 {
-    const WorldHeights& g = world.ground;
-    const int cells = int(std::lround(WorldGenerator::kPieceSize / WorldHeights::kCell));
-    TerrainData t;
-    t.rows = t.cols = cells + 1;
-    t.cellSize = WorldHeights::kCell;
-    t.origin = Vec3(float(px) * WorldGenerator::kPieceSize, 0, float(pz) * WorldGenerator::kPieceSize);
-    const int i0 = g.Index(t.origin.x), k0 = g.Index(t.origin.z);
-    t.heights.reserve(size_t(t.rows) * size_t(t.cols));
-    for (int r = 0; r < t.rows; ++r)
-        for (int c = 0; c < t.cols; ++c) t.heights.push_back(g.At(i0 + c, k0 + r));
-    return t.Save(path, error);
+    return world.ground
+        .Cut(float(px) * WorldGenerator::kPieceSize, float(pz) * WorldGenerator::kPieceSize, WorldGenerator::kPieceSize)
+        .Save(path, error);
 }
 
 // Where people come (the save points and the houses) the timid creatures bolt: a trigger volume
@@ -143,10 +135,7 @@ std::string PieceWriter::Scene() const
     }
     // One mushroom spot in the middle of every piece, filling the piece's own square: it comes and
     // goes with the piece, and so do its mushrooms.
-    const float cx = (float(px) + 0.5f) * WorldGenerator::kPieceSize,
-                cz = (float(pz) + 0.5f) * WorldGenerator::kPieceSize;
-    s += "{\"name\": \"MushroomSpot\", \"parent\": \"@piece\", \"position\": " +
-         Vec(Vec3(cx, world.ground.HeightAt(cx, cz), cz)) +
+    s += "{\"name\": \"MushroomSpot\", \"parent\": \"@piece\", \"position\": " + Vec(world.PieceMiddle(px, pz)) +
          ", \"components\": [{\"type\": \"MushroomSpawner\", \"fields\": {\"halfSide\": " +
          Number(WorldGenerator::kPieceSize * 0.5, 1) + "}}]},\n";
     s += "{\"name\": \"Navigation\", \"parent\": \"@piece\", \"components\": [{\"type\": \"NavMeshData\", \"fields\": "

@@ -219,15 +219,6 @@ Vec3 WorldGenerator::PieceMiddle(int x, int z) const
     return {cx, ground.HeightAt(cx, cz), cz};
 }
 
-std::vector<std::string> WorldGenerator::PiecesNear(Vec3 point) const
-{
-    std::vector<std::string> near;
-    for (int z = 0; z < pieces; ++z)
-        for (int x = 0; x < pieces; ++x)
-            if (glm::distance(point, PieceMiddle(x, z)) < kLoadDistance) near.push_back(PieceName(x, z));
-    return near;
-}
-
 // The ground a player stands on, the crates of the clearing and the creatures coming out 25 to 36 m
 // off are all within kStartReach of the save point, so the pieces under that disc are in the world
 // from its first frame; the streamer brings the rest.

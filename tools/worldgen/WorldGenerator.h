@@ -29,10 +29,9 @@ struct WorldBox {
 class WorldGenerator {
 public:
     static constexpr float kPieceSize = 80;
-    // A piece is loaded while the player is nearer its marker than this, and stays until farther
-    // than kUnloadDistance: the streamer's fixed thresholds, which the piece size is chosen for.
+    // A piece is loaded once the player is nearer its marker than this (the streamer's fixed
+    // threshold, which the piece size is chosen for).
     static constexpr float kLoadDistance = 100;
-    static constexpr float kUnloadDistance = 150;
 
     WorldLayout layout;
     WorldHeights ground;
@@ -50,8 +49,6 @@ public:
     static std::string FarTerrainName(int x, int z) { return "far_" + std::to_string(x) + "_" + std::to_string(z); }
     int Pieces() const { return pieces; }  // per side
     Vec3 PieceMiddle(int x, int z) const;  // on the ground, where its streaming marker stands
-    // The pieces whose markers are nearer than kLoadDistance to a point: those loaded round a player there.
-    std::vector<std::string> PiecesNear(Vec3 point) const;
     // The pieces the world scene must place at start: those round every spot a player can start at.
     std::vector<std::string> StartPiecesNeeded() const;
 

@@ -1,5 +1,6 @@
 #include "tools/worldgen/WorldHeights.h"
 
+#include "engine/data/TerrainData.h"
 #include "tools/worldgen/Noise.h"
 #include "tools/worldgen/RoadNetwork.h"
 
@@ -85,4 +86,18 @@ float WorldHeights::SlopeDegrees(float x, float z) const
     const float gx = (HeightAt(x + e, z) - HeightAt(x - e, z)) / (2 * e);
     const float gz = (HeightAt(x, z + e) - HeightAt(x, z - e)) / (2 * e);
     return glm::degrees(std::atan(std::sqrt(gx * gx + gz * gz)));
+}
+
+TerrainData WorldHeights::Cut(float x0, float z0, float size, int stride) const
+{
+    const int cells = int(std::lround(size / kCell));
+    TerrainData t;
+    t.rows = t.cols = cells / stride + 1;
+    t.cellSize = kCell * float(stride);
+    t.origin = Vec3(x0, 0, z0);
+    const int i0 = Index(x0), k0 = Index(z0);
+    t.heights.reserve(size_t(t.rows) * size_t(t.cols));
+    for (int r = 0; r < t.rows; ++r)
+        for (int c = 0; c < t.cols; ++c) t.heights.push_back(At(i0 + c * stride, k0 + r * stride));
+    return t;
 }

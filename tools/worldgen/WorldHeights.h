@@ -9,6 +9,7 @@
 #include <vector>
 
 class RoadNetwork;
+class TerrainData;
 
 class WorldHeights {
 public:
@@ -22,6 +23,9 @@ public:
     float Natural(float x, float z) const;   // the hills before clearings and roads
     float HeightAt(float x, float z) const;  // bilinear between samples, as the ground is drawn
     float SlopeDegrees(float x, float z) const;
+    // The square of `size` metres from (x0, z0), both on the grid, as a terrain's heights: every
+    // `stride`-th sample, so that a coarser square shares its samples with the full one.
+    TerrainData Cut(float x0, float z0, float size, int stride = 1) const;
     float At(int i, int k) const
     {
         return heights[size_t(k) * size_t(samples) + size_t(i)];
