@@ -71,6 +71,7 @@ uniform int uFlags;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowReach;
+uniform float uShadowStrength;
 uniform mat4 uShadowMatrix;
 uniform float uNormalOffset;
 uniform vec3 uSunDirection;
@@ -85,8 +86,8 @@ float Sunlit(vec3 n)
 {
     vec3 p = vShadow.xyz + mat3(uShadowMatrix) * n * uNormalOffset;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float lit = texture(uShadowMap, p);
-    return mix(lit, 1.0, smoothstep(uShadowReach * 0.85, uShadowReach, vDistance));
+    float lit = mix(texture(uShadowMap, p), 1.0, smoothstep(uShadowReach * 0.85, uShadowReach, vDistance));
+    return mix(1.0, lit, uShadowStrength);
 }
 void main()
 {
@@ -793,6 +794,7 @@ void GlRenderer::DrawCamera(const FramePlan& plan, const CameraPass& pass)
         glUniformMatrix4fv(p->U("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
         glUniform1f(p->U("uNormalOffset"), shadowTexelWorld * 1.5f);
         glUniform1f(p->U("uShadowReach"), plan.shadow.reach);
+        glUniform1f(p->U("uShadowStrength"), std::clamp(plan.sky.sunShadow, 0.0f, 1.0f));
         glUniform3f(p->U("uSunDirection"), towardsSun.x, towardsSun.y, towardsSun.z);
         SetColour3(p->U("uSunColour"), plan.light.colour, plan.sun ? plan.light.intensity : 0.0f);
         SetColour3(p->U("uAmbientSky"), plan.ambient.sky);

@@ -79,6 +79,7 @@ struct Sky {
     float sunGlow = 0.35f;  // strength of the halo around the disc
     Color cloudColour{0.97f, 0.97f, 0.98f, 1};
     float cloudCover = 0;  // share of the sky under cloud: 0 clear, 1 a closed deck
+    float sunShadow = 1;   // how dark the sun's shadows fall: 1 full, 0 none (a deck scatters the sun)
 
     static Sky ClearDay();
     static Sky Cloudy();

@@ -43,6 +43,7 @@ Sky Sky::Overcast()
     s.sunGlow = 0.15f;
     s.cloudColour = {0.78f, 0.79f, 0.81f, 1};
     s.cloudCover = 0.85f;
+    s.sunShadow = 0.35f;
     return s;
 }
 
@@ -57,6 +58,7 @@ Sky Sky::Rain()
     s.sunGlow = 0;
     s.cloudColour = {0.40f, 0.42f, 0.45f, 1};
     s.cloudCover = 1;
+    s.sunShadow = 0.15f;
     return s;
 }
 
@@ -694,7 +696,8 @@ void Renderer::Collect(const Frustum& frustum, std::uint32_t mask, bool shadowPa
 void Renderer::PlanShadows(FramePlan& p)
 {
     p.shadow = {};
-    if (!p.sun || p.light.shadows != ShadowMode::Hard || quality.shadows != ShadowQuality::Hard) return;
+    if (!p.sun || p.light.shadows != ShadowMode::Hard || quality.shadows != ShadowQuality::Hard || !(sky.sunShadow > 0))
+        return;
     const CameraPass* framing = nullptr;
     for (const CameraPass& pass : p.cameras)
         if (pass.camera.shadows) {

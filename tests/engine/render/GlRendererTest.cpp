@@ -139,6 +139,44 @@ TEST_P(GlRendererTest, MultisamplingAndNeutralGradingKeepFlatColours)
 }
 
 // The same forest scene on both backends: the null renderer's counts are what GL really issues.
+// A plate floats over lit ground under a sun from straight above; its shadow falls as dark as the sky
+// says: in full under a clear sky, fainter under a deck of cloud, not at all at 0.
+TEST_P(GlRendererTest, ShadowsFallAsDarkAsTheSkySays)
+{
+    Material grey;
+    grey.colour = {0.35f, 0.35f, 0.35f, 1};  // nothing lit reaches white
+    const MaterialId material = gl->CreateMaterial(grey);
+    gl->CreateMeshRenderer(gl->CreateMesh(MeshBuilder::Box({40, 1, 40})), material,
+                           glm::translate(Mat4(1), Vec3(0, -0.5f, 0)));
+    gl->CreateMeshRenderer(gl->CreateMesh(MeshBuilder::Box({4, 0.2f, 4})), material,
+                           glm::translate(Mat4(1), Vec3(0, 2, 0)));
+    Camera c;
+    c.position = {0, 6, 12};
+    c.rotation = QuatEuler(-26.57f, 0, 0);
+    camera = gl->CreateCamera(c);
+    DirectionalLight sun;
+    sun.direction = {0.02f, -1, 0.01f};
+    gl->SetLight(gl->CreateLight(), sun);
+
+    const Vec3 shaded = gl->WorldToScreen(camera, {0, 0, 0});
+    const Vec3 open = gl->WorldToScreen(camera, {0, 0, 6});
+    auto brightness = [&](float sunShadow, const Vec3& at) {
+        Sky sky = Sky::ClearDay();
+        sky.sunShadow = sunShadow;
+        gl->SetSky(sky);
+        gl->RenderFrame();
+        Image picture;
+        EXPECT_TRUE(gl->ReadPixels(picture));
+        const std::uint32_t p = picture.PixelAt(static_cast<int>(at.x), static_cast<int>(at.y));
+        return int(p >> 24) + int((p >> 16) & 0xff) + int((p >> 8) & 0xff);
+    };
+    const int lit = brightness(1, open);
+    const int full = brightness(1, shaded), faint = brightness(0.35f, shaded), none = brightness(0, shaded);
+    EXPECT_LT(full, lit * 3 / 4) << "no shadow under the plate";
+    EXPECT_NEAR(faint, full + (lit - full) * 0.65, 8);  // the sun's share of the light, 65 % back
+    EXPECT_NEAR(none, lit, 6);
+}
+
 TEST_P(GlRendererTest, DrawCountsMatchTheNullRenderer)
 {
     NullRenderer null;

@@ -166,6 +166,15 @@ TEST(Renderer, CountsDrawsPassByPass)
     EXPECT_EQ(r.Stats().shadowDrawCalls, 0);
     q.shadows = ShadowQuality::Hard;
     r.SetQuality(q);
+    Sky deck = Sky::Rain();
+    r.SetSky(deck);
+    r.RenderFrame();
+    EXPECT_EQ(r.Stats().shadowDrawCalls, 1);  // faint shadows still take the pass
+    deck.sunShadow = 0;
+    r.SetSky(deck);
+    r.RenderFrame();
+    EXPECT_EQ(r.Stats().shadowDrawCalls, 0);
+    r.SetSky(Sky::ClearDay());
     DirectionalLight noShadows;
     noShadows.shadows = ShadowMode::None;
     r.SetLight(sun, noShadows);
