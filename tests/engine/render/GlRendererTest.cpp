@@ -138,7 +138,6 @@ TEST_P(GlRendererTest, MultisamplingAndNeutralGradingKeepFlatColours)
     EXPECT_EQ(p >> 24, (p >> 8) & 0xff) << std::hex << p;
 }
 
-// The same forest scene on both backends: the null renderer's counts are what GL really issues.
 // A plate floats over lit ground under a sun from straight above; its shadow falls as dark as the sky
 // says: in full under a clear sky, fainter under a deck of cloud, not at all at 0.
 TEST_P(GlRendererTest, ShadowsFallAsDarkAsTheSkySays)
@@ -177,6 +176,7 @@ TEST_P(GlRendererTest, ShadowsFallAsDarkAsTheSkySays)
     EXPECT_NEAR(none, lit, 6);
 }
 
+// The same forest scene on both backends: the null renderer's counts are what GL really issues.
 TEST_P(GlRendererTest, DrawCountsMatchTheNullRenderer)
 {
     NullRenderer null;
