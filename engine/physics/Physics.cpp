@@ -350,14 +350,15 @@ bool Fill(const std::optional<CastHit>& found, RaycastHit& hit, Collider* c)
 }  // namespace
 
 bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, int layerMask,
-                      QueryTriggerInteraction triggers)
+                      QueryTriggerInteraction triggers, const Collider* ignore)
 {
     if (!Installed()) {
         Log::BeforeInstall("Physics", "Raycast", "nothing is hit");
         return false;
     }
     Flush();
-    auto found = World().Raycast(origin, direction, maxDistance, uint32_t(layerMask), !Hits(triggers));
+    auto found = World().Raycast(origin, direction, maxDistance, uint32_t(layerMask), !Hits(triggers),
+                                 ignore ? ignore->Id() : ColliderId{});
     return Fill(found, hit, found ? Find(found->userId) : nullptr);
 }
 

@@ -52,9 +52,11 @@ public:
     static void Simulate(float dt);  // what the fixed-step system runs
 
     // queries; layerMask bit n selects layer n (-1 all); casts never see layer 2
+    // ignore: a collider the ray passes through, such as the caster's own
     static bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = Infinity,
                         int layerMask = AllLayers,
-                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,
+                        const Collider* ignore = nullptr);
     static bool SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance = Infinity,
                            int layerMask = AllLayers,
                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);

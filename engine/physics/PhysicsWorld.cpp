@@ -1015,14 +1015,18 @@ float PhysicsWorld::ForwardSpeed(ColliderId body) const
 // queries
 
 std::optional<CastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
-                                             bool ignoreTriggers) const
+                                             bool ignoreTriggers, ColliderId ignore) const
 {
     float length = glm::length(direction);
     if (!Finite(origin) || !std::isfinite(length) || length < 1e-6f || !(maxDistance > 0)) return std::nullopt;
     Vec3 dir = direction / length;
     float distance = std::min(maxDistance, kMaxCastDistance);
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * distance);
-    RayCallback cb(QueryFilter{layerMask, ignoreTriggers, true, nullptr}, from, to);
+    const btCollisionObject* skipped = nullptr;
+    if (ignore)
+        if (auto it = state->colliders.find(ignore.value); it != state->colliders.end())
+            skipped = it->second->object.get();
+    RayCallback cb(QueryFilter{layerMask, ignoreTriggers, true, skipped}, from, to);
     state->world.rayTest(from, to, cb);
     if (!cb.hasHit()) return std::nullopt;
     return state->MakeHit(cb.m_collisionObject, cb.m_hitPointWorld, cb.m_hitNormalWorld,

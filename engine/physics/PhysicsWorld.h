@@ -78,8 +78,9 @@ public:
     float ForwardSpeed(ColliderId body) const;           // metres a second along the body's +Z
 
     // queries; casts never see layer 2 ("ignore raycast") whatever the mask
+    // ignore: one collider the ray passes through (a body looking for what lies under it)
     std::optional<CastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask = ~0u,
-                                   bool ignoreTriggers = false) const;
+                                   bool ignoreTriggers = false, ColliderId ignore = {}) const;
     std::optional<CastHit> SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
                                       uint32_t layerMask = ~0u, bool ignoreTriggers = false) const;
     std::vector<ColliderId> OverlapSphere(Vec3 center, float radius, uint32_t layerMask = ~0u,

@@ -95,11 +95,24 @@ void CarController::TakeWheels()
     }
 }
 
-void CarController::OnDisable() { chassis = {}; }
+// Switched off, the controller no longer drives: the wheels let go of the engine and the brakes
+// (their last forces would otherwise act on). The wheels stay on the body for when it is switched on.
+void CarController::OnDisable()
+{
+    if (chassis && Physics::Installed() && Physics::World().HasVehicle(chassis))
+        for (int i = 0; i < 4; ++i) Physics::World().SetWheelInput(chassis, i, 0, 0, glm::radians(steerAngle));
+    applied = {};
+    chassis = {};
+}
 
 void CarController::OnDestroy()
 {
     if (current.Get() == this) current = nullptr;
+    // The body may outlive its controller: it leaves as a plain body.
+    auto* body = GetComponent<Rigidbody>();
+    Collider* collider = body ? body->BodyCollider() : nullptr;
+    if (collider && collider->Id() && Physics::Installed() && Physics::World().HasVehicle(collider->Id()))
+        Physics::World().RemoveVehicle(collider->Id());
 }
 
 void CarController::StartEngine() { engineRunning = true; }
@@ -139,6 +152,11 @@ bool CarController::Attach()
     auto* body = GetComponent<Rigidbody>();
     Collider* collider = body ? body->BodyCollider() : nullptr;
     if (!collider || !collider->Id() || body->isKinematic) return false;
+    // Its wheels from before the controller was switched off.
+    if (world.HasVehicle(collider->Id())) {
+        chassis = collider->Id();
+        return true;
+    }
     TakeWheels();
     // The wheel objects stand where the wheels are with the car at rest on level ground, so each
     // suspension's top is its rest length above them, less what the car's weight squeezes it.

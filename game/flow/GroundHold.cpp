@@ -1,6 +1,7 @@
 #include "game/flow/GroundHold.h"
 
 #include "engine/core/FieldCodecs.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -20,9 +21,13 @@ void GroundHold::FixedUpdate()
     Rigidbody* b = body.Get();
     if (!b) return;
     RaycastHit hit;
-    const bool ground = Physics::Raycast(transform().Position() + Vec3(0, rayStart, 0), Vec3(0, -1, 0), hit,
-                                         rayStart + reach, Physics::AllLayers, QueryTriggerInteraction::Ignore);
+    const Vec3 at = transform().Position();
+    const bool ground = Physics::Raycast(at + Vec3(0, rayStart, 0), Vec3(0, -1, 0), hit, rayStart + reach,
+                                         Physics::AllLayers, QueryTriggerInteraction::Ignore, b->BodyCollider());
     if (ground) {
+        // Held without ground, the body may rest below where the ground then came in: let go
+        // there it would stick in the ground, or never find it under itself again.
+        if (holding && hit.point.y > at.y) transform().SetPosition(Vec3(at.x, hit.point.y, at.z));
         Release();
     } else if (!holding && !b->isKinematic && glm::length(b->velocity()) < kAtRest) {
         b->SetVelocity(Vec3(0));

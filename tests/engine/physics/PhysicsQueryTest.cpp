@@ -35,6 +35,11 @@ TEST_F(PhysicsTest, SphereCastSeesTriggersOnlyWhenAskedAndNeverLayerTwo)
     ASSERT_EQ(around.size(), 1u);
     EXPECT_EQ(around[0], creature) << "overlaps still see layer 2";
     EXPECT_FALSE(Physics::Raycast(from, ahead, hit, 4));
+
+    // A ray told to pass through one collider sees what lies behind it.
+    creature->gameObject().layer = 0;
+    ASSERT_TRUE(Physics::Raycast(from, ahead, hit, 100, -1, QueryTriggerInteraction::Ignore, creature));
+    EXPECT_EQ(hit.collider, wall);
 }
 
 TEST_F(PhysicsTest, CollidersFollowTheirObjectsMovesScaleAndParents)

@@ -208,6 +208,25 @@ TEST_F(CarTest, AStoppedEngineDoesNotPull)
     EXPECT_EQ(car->Gear(), 0);
 }
 
+// Switched off at full gas the car no longer pulls; switched on again it drives on the same wheels.
+TEST_F(CarTest, SwitchedOffItLetsGoOfTheWheelsAndOnAgainItDrives)
+{
+    Ground();
+    CarController* car = MakeCar(Vec3(0, 0.05f, 0));
+    Drive(kGas, 3);
+    auto* body = car->GetComponent<Rigidbody>();
+    const float speed = glm::length(body->velocity());
+    ASSERT_GT(speed, 6);
+    car->SetEnabled(false);
+    Drive(kGas, 2);
+    const float coasting = glm::length(body->velocity());
+    EXPECT_LT(coasting, speed + 0.05f) << "no engine force once off";
+    car->SetEnabled(true);
+    Drive(kGas, 2);
+    EXPECT_TRUE(car->Enabled());
+    EXPECT_GT(glm::length(body->velocity()), coasting + 3) << "on again, it pulls";
+}
+
 TEST_F(CarTest, TheEngineNoteRisesWithTheRevs)
 {
     Ground();

@@ -2,8 +2,11 @@
 // stand-in ground switched off while the full ground covers it.
 #include "GameFixture.h"
 
+#include "engine/data/Resources.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/TerrainCollider.h"
+#include "engine/vehicle/CarController.h"
 #include "game/flow/GroundCover.h"
 #include "game/flow/GroundHold.h"
 
@@ -43,6 +46,62 @@ TEST_F(GameTest, ABodyAtRestIsHeldWhileItsGroundIsGoneAndLetGoWhenItComesBack)
     Run(0.5);
     EXPECT_FALSE(hold->Holding()) << "a moving body falls";
     EXPECT_LT(crate->transform().Position().y, 0);
+}
+
+// Flat streamed ground standing at height y.
+GameObject* Ground(float y)
+{
+    auto data = std::make_shared<TerrainData>();
+    data->rows = data->cols = 9;
+    data->cellSize = 10;
+    data->origin = Vec3(-40, 0, -40);
+    data->heights.assign(81, y);
+    GameObject* go = GameObject::Create("Terrain");
+    go->AddComponent<TerrainCollider>()->terrainData = data;
+    return go;
+}
+
+// The car as the world makes it and the ground under its spot come up in either order, as the
+// loading worker finishes them, with the spot on the ground, a little above it or a little under
+// its surface (the spot is placed by the save point, the surface by the piece). Once both are in,
+// the car stands on its wheels on the surface and drives off on the gas.
+TEST_F(GameTest, ACarDrivesOffWhicheverOfItAndItsGroundComesFirst)
+{
+    struct Case {
+        const char* what;
+        bool groundFirst;
+        float surface;  // the ground's height; the car's spot is at 0
+    };
+    const Case cases[] = {
+        {"ground first, on it", true, 0},      {"ground first, under its surface", true, 0.4f},
+        {"car first, on it", false, 0},        {"car first, under its surface", false, 0.4f},
+        {"car first, above it", false, -0.3f},
+    };
+    UseGameAssets();
+    GameObject* carTemplate = Resources::LoadTemplate("Car");
+    ASSERT_TRUE(carTemplate);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* ground = c.groundFirst ? Ground(c.surface) : nullptr;
+        if (ground) Frames(2);
+        GameObject* car = Instantiate(*carTemplate, Vec3(0), QuatIdentity());
+        auto* controller = car->GetComponent<CarController>();
+        ASSERT_TRUE(controller);
+        Run(1);
+        if (!ground) ground = Ground(c.surface);
+        Run(1.5);
+        EXPECT_NEAR(car->transform().Position().y, c.surface, 0.15f) << "standing on the ground";
+        controller->controllerType = CarController::ControllerType::Script;
+        controller->canControl = true;
+        controller->scriptInput.gas = 1;
+        controller->StartEngine();
+        Run(3);
+        EXPECT_GT(car->transform().Position().z, 5) << "driven off";
+        EXPECT_NEAR(car->transform().Position().y, c.surface, 0.3f);
+        Destroy(car);
+        Destroy(ground);
+        Frames(2);
+    }
 }
 
 // The stand-in goes off when the cover starts and comes back when the cover goes.
