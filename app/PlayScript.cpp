@@ -54,6 +54,7 @@ struct Step {
     std::string& why;  // when it fails
     int& exitCode;
     double steered;  // game time since a steering line began, 0 on its first frame
+    double waited;   // the frames' time since a line that runs again began, 0 on its first frame
 };
 }  // namespace
 
@@ -183,6 +184,17 @@ Outcome Steered(Step& s, const SteerStep& r, const std::string& goal, double sec
                     (r.note.empty() ? "" : " (" + r.note + ")"));
 }
 
+// Runs again each frame until the object shows; its seconds are the frames' time, as a wait's, so
+// that it also runs out while a panel or an ad holds the game.
+Outcome RunWaitFor(Step& s)
+{
+    if (!s.act.objectActive) return Unsupported(s, "it needs the scene objects");
+    if (s.act.objectActive(s.line.args[0])) return Outcome::Next;
+    if (s.waited < s.line.values[0] - 1e-9) return Outcome::Steer;
+    return Fail(s, kExitExpectation,
+                "wait-for " + s.line.args[0] + ": no active object of that name within " + s.line.args[1] + " s");
+}
+
 Outcome RunSeek(Step& s)
 {
     if (!s.act.seek) return Unsupported(s, "it needs the player and the on-screen controls");
@@ -260,6 +272,7 @@ const ScriptVerb kVerbs[] = {
     {"expect-active", 1, NoNumbers, RunExpectActive},
     {"expect-health", 1, ParseExpectHealth, RunExpectHealth},
     {"expect-running", 0, NoNumbers, RunExpectRunning},
+    {"wait-for", 2, ParseSeek, RunWaitFor},
     {"seek", 2, ParseSeek, RunSeek},
     {"goto", 3, ParseGoTo, RunGoTo},
     {"quit", 0, NoNumbers, RunQuit},
@@ -291,6 +304,7 @@ bool PlayScript::Parse(const std::string& path, const std::string& text, PlayScr
         raw = raw.substr(start);
         ScriptLine line;
         line.number = number;
+        line.text = raw;
         std::istringstream words(raw);
         std::string name;
         words >> name;
@@ -304,6 +318,14 @@ bool PlayScript::Parse(const std::string& path, const std::string& text, PlayScr
             if (s != std::string::npos) line.args.push_back(raw.substr(s));
         } else {
             for (std::string w; words >> w;) line.args.push_back(w);
+            // wait-for's name may have spaces in it, as an object's name may: all but the last word.
+            if (line.verb->run == RunWaitFor && line.args.size() > 2) {
+                std::string last = line.args.back();
+                line.args.pop_back();
+                std::string joined;
+                for (auto& a : line.args) joined += (joined.empty() ? "" : " ") + a;
+                line.args = {joined, last};
+            }
         }
         if (int(line.args.size()) != line.verb->args) {
             error = Where(path, number) + name + " takes " + std::to_string(line.verb->args) +
@@ -335,15 +357,27 @@ PlayScript::Status PlayScript::Advance(const ScriptActions& act, double dt)
     while (steering || next < lines.size()) {
         const bool again = steering != 0;
         const ScriptLine& l = lines[again ? steering - 1 : next++];
+        if (!again && act.trace) {
+            char at[48];
+            std::snprintf(at, sizeof at, " at %.2f s", framesTime);
+            act.trace(Where(path, l.number) + l.text + at);
+        }
         std::string why;
-        Step step{act, l, dt, waitLeft, why, exitCode, again ? Clock(act) - steerStart : 0};
+        Step step{act,
+                  l,
+                  dt,
+                  waitLeft,
+                  why,
+                  exitCode,
+                  again ? Clock(act) - steerStart : 0,
+                  again ? framesTime - steerFramesStart : 0};
         const Outcome outcome = l.verb->run(step);
         steering = 0;
         switch (outcome) {
         case Outcome::Next: continue;
         case Outcome::Wait: return Status::Running;
         case Outcome::Steer:
-            if (!again) steerStart = Clock(act);
+            if (!again) steerStart = Clock(act), steerFramesStart = framesTime;
             steering = size_t(&l - lines.data()) + 1;
             return Status::Running;
         case Outcome::Quit: return Status::Quit;

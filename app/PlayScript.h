@@ -15,6 +15,7 @@ struct ScriptLine {
     const ScriptVerb* verb = nullptr;
     std::vector<std::string> args;  // split on spaces; the last argument of expect-log keeps its spaces
     double values[3] = {};          // the numeric arguments, read once when the script is parsed
+    std::string text;               // as written, without its comment
 };
 
 // One frame of walking the player toward a goal, as the steering reports it.
@@ -39,6 +40,8 @@ struct ScriptActions {
     std::function<double()> gameTime;              // seconds of game time; without it, the frames' time
     std::function<std::optional<float>()> health;  // the player's; none without a player
     std::function<float()> timeScale;              // the game's; 1 while it plays
+    // Told as each line begins: "file:line: text at T s" (T the frames' time so far).
+    std::function<void(const std::string&)> trace;
 };
 
 class PlayScript {
@@ -58,10 +61,11 @@ private:
     std::vector<ScriptLine> lines;
     size_t next = 0;
     double waitLeft = 0;
-    size_t steering = 0;    // 1 + the index of the seek or goto line under way; 0: none
-    double steerStart = 0;  // the clock when it began
-    double framesTime = 0;  // time of the frames run so far
-    double comingDt = 0;    // the frame about to run
+    size_t steering = 0;          // 1 + the index of the seek, goto or wait-for line under way; 0: none
+    double steerStart = 0;        // the clock when it began
+    double steerFramesStart = 0;  // and the frames' time
+    double framesTime = 0;        // time of the frames run so far
+    double comingDt = 0;          // the frame about to run
     std::string message;
     int exitCode = 0;
 };

@@ -163,6 +163,7 @@ int main(int argc, char** argv)
     };
     actions.timeScale = [] { return Time::timeScale; };
     actions.objectActive = [](const std::string& n) { return GameObject::Find(n) != nullptr; };
+    actions.trace = [](const std::string& line) { Log::Info("Play script: " + line); };
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();

@@ -48,7 +48,7 @@ void FpsHealth::GetDamage(float damage)
 {
     if (currentHealth <= 0) return;
     regenerationHPcd = kRegenerationDelay;
-    currentHealth -= damage;
+    currentHealth = std::max(currentHealth - damage, 0.0f);  // a dead player has none left, not less
     // A hit is heard: the sound the player would otherwise miss when a creature bites from behind.
     if (AudioSource* s = aSource.Get(); s && damageSound) s->PlayOneShot(damageSound);
     if (currentHealth <= 0) GameOver();

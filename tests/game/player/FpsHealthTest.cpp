@@ -43,7 +43,8 @@ TEST_F(HealthTest, AHitShowsTheOverlayAndHealthComesBackFiveSecondsAfterTheLastH
 TEST_F(HealthTest, TheFatalHitEndsTheGameOnceAndTheContinueGivesFullHealth)
 {
     LogCapture log;
-    health->GetDamage(100);  // exactly what is left: 0 is over
+    health->GetDamage(60);
+    health->GetDamage(45);  // more than is left: none is left, not less than none
     EXPECT_FLOAT_EQ(health->currentHealth, 0);
     EXPECT_EQ(log.Count("GameOver"), 1);
     Run(0.5);
