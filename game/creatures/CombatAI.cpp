@@ -125,9 +125,13 @@ void CombatAI::AIFallow()
     if (!despawned && distance > despawnDistance) despawned = true;
 }
 
+// A creature placed in the world is never handed out again by a pool, so a target that comes back
+// within reach has to wake it here; otherwise one that once found its target too far would stand
+// for good.
 void CombatAI::AiMove()
 {
     if (aiHealth <= 0) return;
+    if (despawned && distance <= despawnDistance) despawned = false;
     if (Rigidbody* body = rb.Get()) {
         const Vec3 v = body->velocity();
         if (glm::dot(v, v) >= 1e-10f) body->SetVelocity(Vec3(0));

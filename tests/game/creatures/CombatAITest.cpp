@@ -303,7 +303,9 @@ TEST_F(CombatAITest, TheMainCreatureWaitsForAFarTargetWithItsMoveLoopRunning)
     EXPECT_GT(boss->transform().Position().z, 1) << "within 50 the main creature follows too";
 }
 
-TEST_F(CombatAITest, TooFarTheMoveLoopStopsSteeringUntilTheCreatureIsEnabledAgain)
+// Too far, the loop ticks once a second without steering; a target back within reach is followed
+// again at the next tick, and so is one after the creature is enabled again.
+TEST_F(CombatAITest, TooFarTheMoveLoopStopsSteeringUntilTheTargetComesBack)
 {
     ASSERT_NE(Navigation::Mesh().AddTiles(FlatGround()), 0);
     CombatAI* ai = AddCreature("Wolf", 0, Vec3(0, 0, -50));
@@ -311,21 +313,31 @@ TEST_F(CombatAITest, TooFarTheMoveLoopStopsSteeringUntilTheCreatureIsEnabledAgai
     TargetAt(50);
     Frames(2);
     EXPECT_FALSE(ai->despawned) << "exactly 100 is not too far";
-    TargetAt(50.5f);
+    TargetAt(120);
     Frames(2);
     ASSERT_TRUE(ai->despawned);
     const float steeredAt = ai->navMeshAgent->destination().z;
-    TargetAt(40);
+    TargetAt(110);
     Run(2);
-    EXPECT_EQ(ai->navMeshAgent->destination().z, steeredAt) << "the ticks since renew nothing";
+    EXPECT_EQ(ai->navMeshAgent->destination().z, steeredAt) << "the ticks while too far renew nothing";
     EXPECT_TRUE(ai->IsInvoking("AiMove")) << "the loop ticks on, once a second";
 
+    TargetAt(40);
+    Run(1.1);
+    EXPECT_FALSE(ai->despawned) << "back within 100";
+    EXPECT_NEAR(ai->navMeshAgent->destination().z, 40, 0.01f) << "steering again";
+    Run(0.25);
+    TargetAt(30);
+    Run(0.15);
+    EXPECT_NEAR(ai->navMeshAgent->destination().z, 30, 0.01f) << "ten times a second again";
+
+    TargetAt(120);
+    Frames(2);
+    ASSERT_TRUE(ai->despawned);
     ai->gameObject().SetActive(false);
     ai->gameObject().SetActive(true);
     EXPECT_FALSE(ai->despawned);
     EXPECT_EQ(ai->setAnimation, 2) << "the follow step ran again after -1";
-    Run(1.1);
-    EXPECT_NEAR(ai->navMeshAgent->destination().z, 40, 0.01f) << "steering again";
 }
 
 // The game's own forest boss: a main creature whose clip events reach it and its voice.
