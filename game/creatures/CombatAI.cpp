@@ -62,6 +62,9 @@ void CombatAI::Start()
     if (!aiTarget)
         if (FpsController* player = FpsController::fpsController()) aiTarget = &player->gameObject();
     targetTransform = aiTarget ? &aiTarget->transform() : nullptr;
+    // Measured before the first activation too: one that woke with its target still unmeasured
+    // would set off at once for a player far away, leaving the spot it was placed to guard.
+    if (Transform* target = targetTransform.Get()) distance = glm::distance(transform().Position(), target->Position());
     SetAI();
 }
 
