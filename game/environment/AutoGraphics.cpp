@@ -51,11 +51,17 @@ void AutoGraphics::StartAutoGraphics()
     Tweens::DelayedCall(
         measureSeconds,
         [measuring] {
-            Application::targetFrameRate = chosenFrameRate;
+            SetRunFrameRate();
             if (AutoGraphics* a = measuring.Get()) a->SetAutoGraphics();
         },
         &measuring->gameObject());
 }
+
+// One cap for every run of a platform: the measurement raises it to 60 for its 3 s, so that a
+// fast device can show it is fast, and then puts back the cap the run started with rather than
+// one of its own (which made the measured run slower than every later one).
+int AutoGraphics::RunFrameRate(bool android) { return android ? androidFrameRate : otherFrameRate; }
+void AutoGraphics::SetRunFrameRate() { Application::targetFrameRate = RunFrameRate(Device::IsAndroid()); }
 
 // A frame of no length has no rate; counting it would make the mean infinite.
 void AutoGraphics::Update()

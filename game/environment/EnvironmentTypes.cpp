@@ -20,6 +20,8 @@ void RegisterEnvironmentTypes()
     MF_REGISTER(WeatherManager);
 }
 
+void InstallEnvironment() { AutoGraphics::SetRunFrameRate(); }
+
 void ResetEnvironmentStatics()
 {
     GraphicsQuality::Reset();
