@@ -4,7 +4,6 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
 #include "engine/device/Device.h"
-#include "engine/render/CameraComponent.h"
 #include "engine/render/GraphicsQuality.h"
 #include "engine/render/Light.h"
 #include "engine/render/PostProcessVolume.h"
@@ -98,8 +97,8 @@ void AutoGraphics::SetGraphics(int a, bool android)
         if (p.level == a) row = &p;
     if (!row) return;
 
-    if (CameraComponent* camera = CameraComponent::main())
-        camera->farClipPlane = android ? row->farClipAndroid : row->farClipOther;
+    // Every view of the world, the walking and the chase camera alike, and any made later.
+    GraphicsQuality::SetViewDistance(android ? row->farClipAndroid : row->farClipOther);
     GraphicsQuality::antiAliasing = row->antiAliasing;
     GraphicsQuality::shadows = row->shadows;
     if (row->shadowResolution > 0) GraphicsQuality::shadowResolution = row->shadowResolution;

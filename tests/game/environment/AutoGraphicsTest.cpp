@@ -168,6 +168,39 @@ TEST_F(AutoGraphicsTest, EachLevelLandsInTheRenderer)
     }
 }
 
+// The walking and the chase camera are both views of the world: the preset's far clip reaches the
+// one switched off while walking, and a player's camera made after the preset, but not a camera
+// of another kind (the map's).
+TEST_F(AutoGraphicsTest, EveryViewOfTheWorldTakesThePresetsFarClip)
+{
+    auto addCamera = [](const char* name, const char* tag, bool active) {
+        GameObject* go = GameObject::Create(name);
+        go->tag = tag;
+        go->SetActive(false);
+        auto* c = go->AddComponent<CameraComponent>();
+        c->farClipPlane = 600;  // as its data has it, before it wakes
+        go->SetActive(active);
+        return Ref<CameraComponent>(c);
+    };
+    Ref<CameraComponent> chase = addCamera("ChaseView", "MainCamera", false);
+    Ref<CameraComponent> map = addCamera("MapCamera", "Untagged", false);
+    Frames(1);
+    AutoGraphics::SetGraphics(-1, false);
+    Ref<CameraComponent> later = addCamera("Player camera", "MainCamera", true);
+    chase->gameObject().SetActive(true);
+    map->gameObject().SetActive(true);
+    Frames(1);
+    Renderer& r = Graphics::renderer();
+    for (const Ref<CameraComponent>& c : {camera, chase, later}) {
+        EXPECT_EQ(c->farClipPlane, 125) << c->gameObject().name;
+        EXPECT_EQ(r.GetCamera(c->Id())->farClip, 125) << c->gameObject().name;
+    }
+    EXPECT_EQ(map->farClipPlane, 600);
+
+    AutoGraphics::SetGraphics(2, false);
+    for (const Ref<CameraComponent>& c : {camera, chase, later}) EXPECT_EQ(c->farClipPlane, 350);
+}
+
 TEST_F(AutoGraphicsTest, ASceneWithoutCameraLightOrVolumeTakesTheRest)
 {
     camera->gameObject().SetActive(false);
