@@ -27,4 +27,5 @@ void ResetEnvironmentStatics()
     GraphicsQuality::Reset();
     Application::targetFrameRate = -1;
     MusicManager::instance = {};
+    WeatherManager::current = {};
 }
