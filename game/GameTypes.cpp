@@ -33,6 +33,7 @@ void RegisterGameTypes()
 
 void InstallGame(ServiceOptions&)
 {
+    InstallEnvironment();
     for (void (*reset)() :
          {ResetSavedStatics, ResetAdsStatics, ResetEnvironmentStatics, ResetLoadingStatics, ResetGameUiStatics,
           ResetMenusStatics, ResetPlayerStatics, ResetFlowStatics, ResetVehicleInputStatics, ResetHudStatics,

@@ -3,6 +3,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/GraphicsQuality.h"
 #include "engine/render/RenderSpace.h"
 
 void CameraComponent::Describe(TypeInfo<CameraComponent>& t)
@@ -80,7 +81,12 @@ void CameraComponent::Sync()
     }
 }
 
-void CameraComponent::OnEnable() { Graphics::Add(this); }
+void CameraComponent::OnEnable()
+{
+    if (GraphicsQuality::viewDistance > 0 && gameObject().CompareTag("MainCamera"))
+        farClipPlane = GraphicsQuality::viewDistance;
+    Graphics::Add(this);
+}
 
 void CameraComponent::OnDisable()
 {

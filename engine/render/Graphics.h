@@ -44,6 +44,7 @@ private:
     friend class CameraComponent;
     friend class DrawnEntry;
     friend class ForestBatch;
+    friend struct GraphicsQuality;
     friend class Light;
     friend class MeshRenderer;
     friend class ParticleSystem;

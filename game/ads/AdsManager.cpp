@@ -45,14 +45,14 @@ void AdsManager::Init()
     init = true;
 }
 
-bool AdsManager::ShowRewardedAd(std::function<void()> action)
+bool AdsManager::ShowRewardedAd(std::function<void()> action, AdOutcomeHandler outcome)
 {
     Init();
     bool p = PrimaryAdsManager::RewIsLoaded();
     bool s = SecondaryAdsManager::RewIsLoaded();
     bool primary = adsType ? p : !s;
-    if (primary) PrimaryAdsManager::ShowRewarded(std::move(action));
-    else SecondaryAdsManager::ShowRew(std::move(action));
     adsType = !adsType;
+    if (primary) PrimaryAdsManager::ShowRewarded(std::move(action), std::move(outcome));
+    else SecondaryAdsManager::ShowRew(std::move(action), std::move(outcome));
     return primary ? p : s;
 }

@@ -3,6 +3,8 @@
 // on the network preferred this time when that one has an ad ready, else on the other; the
 // preference flips after every request, shown or not. The alternation starts with the secondary.
 
+#include "game/ads/AdOutcome.h"
+
 #include <functional>
 
 class AdsManager {
@@ -11,7 +13,9 @@ public:
     static inline bool adsType = false;  // preferred next: false the secondary network, true the primary
 
     static void Init();  // once per run; again: nothing
-    // action runs once, on the main thread, if and when the viewer earns the reward. True when the
-    // network asked to show had an ad ready; false means nothing was shown and action never runs.
-    static bool ShowRewardedAd(std::function<void()> action);
+    // action runs once, on the main thread, if and when the viewer earns the reward. outcome hears,
+    // on the main thread, how the request ended: at once when the network asked had no ad ready,
+    // else when its show ends (a show that fails is NoAd too). True when the network asked had an ad
+    // ready; false means nothing was shown and action never runs.
+    static bool ShowRewardedAd(std::function<void()> action, AdOutcomeHandler outcome = nullptr);
 };

@@ -12,8 +12,6 @@ void ResetAdsStatics()
 {
     AdsManager::init = false;
     AdsManager::adsType = false;
-    PrimaryAdsManager::isInit = false;
-    PrimaryAdsManager::rewardedAd = nullptr;
-    PrimaryAdsManager::REW_ID = PrimaryAdsManager::kDefaultRewId;
+    PrimaryAdsManager::ResetStatics();
     SecondaryAdsManager::ResetStatics();
 }

@@ -2,6 +2,7 @@
 
 #include "engine/ads/PlacementAdNetwork.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 
 #include <memory>
@@ -72,10 +73,18 @@ void SecondaryAdsManager::Init()
     init = true;
 }
 
-void SecondaryAdsManager::ShowRew(std::function<void()> action)
+void SecondaryAdsManager::ShowRew(std::function<void()> action, AdOutcomeHandler outcome)
 {
     rewAction = std::move(action);
+    rewOutcome = std::move(outcome);
     PlacementAdNetwork::Show(REW_ID, relay());
+}
+
+void SecondaryAdsManager::ShowEnded(AdOutcome how)
+{
+    AdOutcomeHandler outcome = std::move(rewOutcome);
+    rewOutcome = nullptr;
+    if (outcome) outcome(how);
 }
 
 void SecondaryAdsManager::SetGDPR(bool a)
@@ -90,21 +99,39 @@ void SecondaryAdsManager::ResetStatics()
     instance = nullptr;
     init = false;
     rewAction = nullptr;
+    rewOutcome = nullptr;
     rewIsLoaded = false;
     GAME_ID = kDefaultGameId;
     relay() = nullptr;
 }
 
 void SecondaryAdsManager::OnInitComplete() { PlacementAdNetwork::Load(REW_ID, relay()); }
-void SecondaryAdsManager::OnInitFailed(PlacementInitError, const std::string&) {}
+
+void SecondaryAdsManager::OnInitFailed(PlacementInitError, const std::string& message)
+{
+    Log::Warning("SecondaryAdsManager: the network failed to initialise: " + message);
+}
 
 void SecondaryAdsManager::OnLoaded(const std::string& placementId)
 {
     if (placementId == REW_ID) rewIsLoaded = true;
 }
 
-void SecondaryAdsManager::OnLoadFailed(const std::string&, PlacementLoadError, const std::string&) {}
-void SecondaryAdsManager::OnShowFailed(const std::string&, PlacementShowError, const std::string&) {}
+void SecondaryAdsManager::OnLoadFailed(const std::string& placementId, PlacementLoadError, const std::string& message)
+{
+    Log::Warning("SecondaryAdsManager: the rewarded ad " + placementId + " failed to load: " + message);
+}
+
+// A placement whose show failed is no longer counted as ready (else every later request would go to
+// it and fail the same way); it is loaded again, as after any show.
+void SecondaryAdsManager::OnShowFailed(const std::string& placementId, PlacementShowError, const std::string& message)
+{
+    Log::Warning("SecondaryAdsManager: the rewarded ad " + placementId + " failed to show: " + message);
+    if (placementId != REW_ID) return;
+    rewIsLoaded = false;
+    PlacementAdNetwork::Load(placementId, relay());
+    ShowEnded(AdOutcome::NoAd);
+}
 
 void SecondaryAdsManager::OnShowStarted(const std::string& placementId)
 {
@@ -115,6 +142,8 @@ void SecondaryAdsManager::OnShowClicked(const std::string&) {}
 
 void SecondaryAdsManager::OnShowCompleted(const std::string& placementId, PlacementShowState state)
 {
-    if (state == PlacementShowState::Completed && placementId == REW_ID && rewAction) rewAction();
+    const bool earned = state == PlacementShowState::Completed && placementId == REW_ID;
+    if (earned && rewAction) rewAction();
     PlacementAdNetwork::Load(placementId, relay());
+    if (placementId == REW_ID) ShowEnded(earned ? AdOutcome::Rewarded : AdOutcome::NotRewarded);
 }

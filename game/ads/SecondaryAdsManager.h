@@ -1,11 +1,13 @@
 #pragma once
 // The second ad network, and the one object that listens to it for the whole run: Init makes an
 // object named after the class that survives scene loads, initialises the network with GAME_ID and
-// loads the placement REW_ID; every show, completed or not, loads it again. The network calls a
+// loads the placement REW_ID; every show, completed, skipped or failed, loads it again. Failures to
+// initialise, load or show are logged; a failed load is not retried. The network calls a
 // listener of its own on its thread, which hands each call to the main thread, where the instance's
 // callbacks below run.
 
 #include "engine/core/Behaviour.h"
+#include "game/ads/AdOutcome.h"
 
 #include <functional>
 #include <string>
@@ -22,13 +24,14 @@ public:
     static inline Ref<SecondaryAdsManager> instance;     // the listener object's behaviour
     static inline bool init = false;                     // initialising was asked for
     static inline std::function<void()> rewAction;       // what the current show's reward runs
+    static inline AdOutcomeHandler rewOutcome;           // who hears how the current show ended
     static inline std::string GAME_ID = kDefaultGameId;  // the network's game id, from data/Ads.json
     static constexpr const char* REW_ID = "Android_Rewarded";
 
     static bool RewIsLoaded() { return rewIsLoaded; }  // loaded and not yet showing
     static void Init();
-    static void ShowRew(std::function<void()> action);  // no readiness test: the network says
-    static void SetGDPR(bool a);                        // consent metadata; nothing in the game calls it
+    static void ShowRew(std::function<void()> action, AdOutcomeHandler outcome = nullptr);  // no readiness test
+    static void SetGDPR(bool a);  // consent metadata; nothing in the game calls it
     static void ResetStatics();
 
     // the network's calls, on the main thread
@@ -43,4 +46,5 @@ public:
 
 private:
     static inline bool rewIsLoaded = false;
+    static void ShowEnded(AdOutcome how);  // tells the show's caller, once
 };

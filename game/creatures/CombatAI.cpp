@@ -62,6 +62,9 @@ void CombatAI::Start()
     if (!aiTarget)
         if (FpsController* player = FpsController::fpsController()) aiTarget = &player->gameObject();
     targetTransform = aiTarget ? &aiTarget->transform() : nullptr;
+    // Measured before the first activation too: one that woke with its target still unmeasured
+    // would set off at once for a player far away, leaving the spot it was placed to guard.
+    if (Transform* target = targetTransform.Get()) distance = glm::distance(transform().Position(), target->Position());
     SetAI();
 }
 
@@ -125,9 +128,13 @@ void CombatAI::AIFallow()
     if (!despawned && distance > despawnDistance) despawned = true;
 }
 
+// A creature placed in the world is never handed out again by a pool, so a target that comes back
+// within reach has to wake it here; otherwise one that once found its target too far would stand
+// for good.
 void CombatAI::AiMove()
 {
     if (aiHealth <= 0) return;
+    if (despawned && distance <= despawnDistance) despawned = false;
     if (Rigidbody* body = rb.Get()) {
         const Vec3 v = body->velocity();
         if (glm::dot(v, v) >= 1e-10f) body->SetVelocity(Vec3(0));

@@ -4,7 +4,6 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
 #include "engine/device/Device.h"
-#include "engine/render/CameraComponent.h"
 #include "engine/render/GraphicsQuality.h"
 #include "engine/render/Light.h"
 #include "engine/render/PostProcessVolume.h"
@@ -51,11 +50,17 @@ void AutoGraphics::StartAutoGraphics()
     Tweens::DelayedCall(
         measureSeconds,
         [measuring] {
-            Application::targetFrameRate = chosenFrameRate;
+            SetRunFrameRate();
             if (AutoGraphics* a = measuring.Get()) a->SetAutoGraphics();
         },
         &measuring->gameObject());
 }
+
+// One cap for every run of a platform: the measurement raises it to 60 for its 3 s, so that a
+// fast device can show it is fast, and then puts back the cap the run started with rather than
+// one of its own (which made the measured run slower than every later one).
+int AutoGraphics::RunFrameRate(bool android) { return android ? androidFrameRate : otherFrameRate; }
+void AutoGraphics::SetRunFrameRate() { Application::targetFrameRate = RunFrameRate(Device::IsAndroid()); }
 
 // A frame of no length has no rate; counting it would make the mean infinite.
 void AutoGraphics::Update()
@@ -92,8 +97,8 @@ void AutoGraphics::SetGraphics(int a, bool android)
         if (p.level == a) row = &p;
     if (!row) return;
 
-    if (CameraComponent* camera = CameraComponent::main())
-        camera->farClipPlane = android ? row->farClipAndroid : row->farClipOther;
+    // Every view of the world, the walking and the chase camera alike, and any made later.
+    GraphicsQuality::SetViewDistance(android ? row->farClipAndroid : row->farClipOther);
     GraphicsQuality::antiAliasing = row->antiAliasing;
     GraphicsQuality::shadows = row->shadows;
     if (row->shadowResolution > 0) GraphicsQuality::shadowResolution = row->shadowResolution;

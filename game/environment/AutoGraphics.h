@@ -13,7 +13,11 @@ public:
 
     static constexpr float measureSeconds = 3;
     static constexpr int measuringFrameRate = 60;  // the cap while measuring
-    static constexpr int chosenFrameRate = 30;     // the cap for the rest of the run once measured
+    static constexpr int androidFrameRate = 30;    // a phone's cap for every run, measured or not
+    static constexpr int otherFrameRate = 60;      // the cap elsewhere
+
+    static int RunFrameRate(bool android);  // the cap a run on that platform plays at
+    static void SetRunFrameRate();          // this platform's cap: at start-up and when measuring ends
 
     static void Describe(TypeInfo<AutoGraphics>& t);
 

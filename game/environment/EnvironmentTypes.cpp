@@ -20,9 +20,12 @@ void RegisterEnvironmentTypes()
     MF_REGISTER(WeatherManager);
 }
 
+void InstallEnvironment() { AutoGraphics::SetRunFrameRate(); }
+
 void ResetEnvironmentStatics()
 {
     GraphicsQuality::Reset();
     Application::targetFrameRate = -1;
     MusicManager::instance = {};
+    WeatherManager::current = {};
 }

@@ -4,5 +4,6 @@
 // decorative motion), and putting its statics back when the world ends.
 
 void RegisterEnvironmentTypes();  // for scenes and templates
+void InstallEnvironment();        // at start-up: this platform's frame-rate cap
 void ResetEnvironmentStatics();   // quality settings, the frame-rate cap and the music manager back to their start-up
                                   // values

@@ -29,6 +29,8 @@ void WeatherManager::Describe(TypeInfo<WeatherManager>& t)
         .Field("weatherList", &WeatherManager::weatherList);
 }
 
+void WeatherManager::OnCreate() { current = this; }
+
 void WeatherManager::Start()
 {
     if (weatherList.empty()) return;
@@ -48,10 +50,7 @@ void WeatherManager::SetSkybox(WeatherStruct a)
     MusicManager* music = MusicManager::instance.Get();
     if (a.rain) {
         if (GameObject* rain = rainGo.Get()) {
-            if (FpsController* player = FpsController::fpsController()) {
-                rain->transform().SetParent(&player->transform(), false);
-                rain->transform().SetLocalPosition(Vec3(0));
-            }
+            CarryRain();
             rain->SetActive(true);
         }
         if (music) music->StartRainMusic();
@@ -59,4 +58,22 @@ void WeatherManager::SetSkybox(WeatherStruct a)
         music->StartLevelMusic();
     }
     if (settings) settings->RefreshAmbient();
+}
+
+void WeatherManager::RainFollows(GameObject* carrier)
+{
+    rainCarrier = carrier;
+    if (GameObject* rain = rainGo.Get(); rain && rain->ActiveSelf()) CarryRain();
+}
+
+void WeatherManager::CarryRain()
+{
+    GameObject* rain = rainGo.Get();
+    if (!rain) return;
+    Transform* carrier = nullptr;
+    if (GameObject* go = rainCarrier.Get()) carrier = &go->transform();
+    else if (FpsController* player = FpsController::fpsController()) carrier = &player->transform();
+    if (!carrier) return;
+    rain->transform().SetParent(carrier, false);
+    rain->transform().SetLocalPosition(Vec3(0));
 }

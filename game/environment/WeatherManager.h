@@ -17,11 +17,20 @@ public:
 
     // The entry every visit applies instead of a draw (the app's --weather); -1 draws.
     static inline int forcedWeather = -1;
+    static inline Ref<WeatherManager> current;  // this world's; it sets itself at creation
 
     static void Describe(TypeInfo<WeatherManager>& t);
 
     void SetSkybox(WeatherStruct a);  // applies one weather and starts its music
+    // The rain travels with this object from now on: the player on foot, the car while the player
+    // drives it (the walking player is switched off inside the car, and the rain with him).
+    void RainFollows(GameObject* carrier);
 
 protected:
+    void OnCreate() override;
     void Start() override;
+
+private:
+    Ref<GameObject> rainCarrier;  // set by RainFollows; the player until then
+    void CarryRain();
 };

@@ -56,15 +56,28 @@ void PlayerLoader::OnCreate()
     LoadPlayer();
 }
 
+// A stored id that no save point carries (the world's save points renumbered, a hand-edited store)
+// starts the player where a new game does, at save point 0, or failing that at the first save
+// point, rather than in a world without a player. The stored id stays as it is until the next save.
 void PlayerLoader::LoadPlayer()
 {
     const int saved = GameSaver::playerSPoint;
-    for (SavePoint* point : SavePointsInLoadedScenes())
-        if (point->savePointId == saved) {
-            SavePoint::currentSavePoint = point;
-            break;
-        }
-    SavePoint* point = SavePoint::currentSavePoint.Get();
+    const std::vector<SavePoint*> points = SavePointsInLoadedScenes();
+    auto withId = [&points](int id) -> SavePoint* {
+        for (SavePoint* point : points)
+            if (point->savePointId == id) return point;
+        return nullptr;
+    };
+    SavePoint* point = withId(saved);
+    if (!point) {
+        point = withId(kNewGamePoint);
+        if (!point && !points.empty()) point = points.front();
+        std::string what = "PlayerLoader: no save point carries the stored id " + std::to_string(saved);
+        if (point) what += "; starting at save point " + std::to_string(point->savePointId);
+        else what += " and the world has no save point; the player is not placed";
+        Log::Warning(what);
+    }
+    SavePoint::currentSavePoint = point;
     if (!point) return;
     if (playerTemplate) {
         Transform& spot = Spot(point->playerSpawnPoint, *point, "player spawn point");

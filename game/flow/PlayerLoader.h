@@ -10,6 +10,7 @@ public:
     Ref<GameObject> carTemplate;     // the drivable car
 
     static inline Ref<PlayerLoader> instance;
+    static constexpr int kNewGamePoint = 0;  // where a new game starts, and a stored id no point carries
 
     int mushroomsGoodPerArea = 80;  // edible placements each mushroom spawner attempts
     int mushroomsBadPerArea = 20;   // poisonous placements each mushroom spawner attempts

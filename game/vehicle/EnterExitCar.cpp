@@ -7,6 +7,7 @@
 #include "engine/vehicle/ChaseCamera.h"
 #include "engine/vehicle/Dashboard.h"
 #include "engine/vehicle/VehicleSettings.h"
+#include "game/environment/WeatherManager.h"
 #include "game/flow/saved/SaveSources.h"
 #include "game/ui/hud/GuiManager.h"
 #include "game/vehicle/EnterExitPlayer.h"
@@ -98,6 +99,7 @@ void EnterExitCar::GetIn()
         p->transform().SetParent(&transform(), false);
         p->transform().SetLocalPosition(Vec3(0));
         p->transform().SetLocalRotation(QuatIdentity());
+        if (WeatherManager* weather = WeatherManager::current.Get()) weather->RainFollows(&gameObject());
         p->SetActive(false);
     }
     CarController* car = carController.Get();
@@ -136,6 +138,7 @@ void EnterExitCar::GetOut()
     }
     if (GameObject* cam = carCamera.Get()) cam->SetActive(false);
     if (p) p->SetActive(true);
+    if (WeatherManager* weather = WeatherManager::current.Get(); weather && p) weather->RainFollows(p);
     CarController* car = carController.Get();
     if (car) car->canControl = false;
     if (car && !Settings().keepEnginesAlive) car->engineRunning = false;

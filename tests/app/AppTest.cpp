@@ -320,5 +320,14 @@ INSTANTIATE_TEST_SUITE_P(
             "no network has an ad", "--ads-first fail-load --ads-second fail-load",
             kDie + "click btnResurrect\nwait 0.5\nexpect-active labelNoAd\nwait 3\nclick btnResurrect\n"
                    "wait 0.5\nexpect-active labelNoAd\nexpect-health 0\nexpect-log the rewarded ad failed to load\n"
-                   "click btnGOMenu\nwait 2\nexpect-scene MainMenuScene\nquit\n"}),
-    [](const ::testing::TestParamInfo<ContinueCase>& info) { return info.index == 0 ? "Watched" : "NoAd"; });
+                   "click btnGOMenu\nwait 2\nexpect-scene MainMenuScene\nquit\n"},
+        // the second network's show fails: the panel says so, and the next press (the first
+        // network's turn) shows an ad and continues
+        ContinueCase{"the second network's show fails", "--ads-second fail-show",
+                     kDie + "click btnResurrect\nwait 0.5\nexpect-active labelNoAd\nexpect-health 0\n"
+                            "expect-log the rewarded ad Android_Rewarded failed to show\nwait 3\n"
+                            "click btnResurrect\nwait 3.7\nclick btnAdClose\nwait 1\nexpect-health 100\n"
+                            "expect-running\nquit\n"}),
+    [](const ::testing::TestParamInfo<ContinueCase>& info) {
+        return std::string(info.index == 0 ? "Watched" : info.index == 1 ? "NoAd" : "ShowFails");
+    });

@@ -170,13 +170,17 @@ void GuiManager::BtnInit()
         Hide(g.panelBG);
         Show(g.panelGallery);
     });
-    // The continue is the ad's reward. With no ad ready the panel stays, says so, and the button
-    // asks again on the next press (the networks alternate, so the other one may have one by then).
-    on(btnResurrect, [](GuiManager& g) {
-        bool ready = AdsManager::ShowRewardedAd([] {
-            if (FpsHealth* health = FpsHealth::fpsHealth.Get()) health->RewContinue();
-        });
-        if (!ready) g.ShowNoAdLabel();
+    // The continue is the ad's reward. When no ad was shown (none ready, or its show failed) the
+    // panel stays, says so, and the button asks again on the next press (the networks alternate, so
+    // the other one may have one by then).
+    on(btnResurrect, [self](GuiManager&) {
+        AdsManager::ShowRewardedAd(
+            [] {
+                if (FpsHealth* health = FpsHealth::fpsHealth.Get()) health->RewContinue();
+            },
+            [self](AdOutcome how) {
+                if (GuiManager* g = self.Get(); g && how == AdOutcome::NoAd) g->ShowNoAdLabel();
+            });
     });
     // Leaving from game over: a failed ad load is not retried, so without this a run whose networks
     // both failed would have no way on.

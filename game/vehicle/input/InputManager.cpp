@@ -2,6 +2,7 @@
 
 #include "engine/controls/ControlButton.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/Log.h"
 #include "engine/device/Device.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/vehicle/CarController.h"
@@ -41,6 +42,13 @@ void InputManager::Start()
 {
     if (GameObject* area = galleryTP.Get()) area->SetActive(false);
     carController = GameSaver::CControls;
+    // A stored scheme the game does not have (a hand-edited store, a later version's) would leave
+    // every steering control showing and the car steering from nothing: read it as the default.
+    if (carController < 0 || carController > kLastScheme) {
+        Log::Warning("InputManager: the stored CControls " + std::to_string(carController) +
+                     " is not a control scheme (0.." + std::to_string(kLastScheme) + "); using 0");
+        carController = 0;
+    }
 }
 
 namespace {

@@ -28,6 +28,7 @@ public:
     float vx = 0, vy = 0;
 
     static inline Ref<InputManager> myInput;
+    static constexpr int kLastScheme = 2;  // schemes are 0..2; a stored value outside reads as 0
 
     static void Describe(TypeInfo<InputManager>& t);
 

@@ -35,19 +35,30 @@ protected:
         Run(0.3);  // both initialised and loaded (or failed to)
     }
     // One request, run until it has ended: which network was asked, 'P' or 'S', in lower case when it
-    // had no ad ready.
+    // had no ad ready. How it ended goes to `outcomes`: R rewarded, S skipped, N no ad shown.
     char Request()
     {
         SecondaryAdsManager::rewAction = nullptr;
-        bool ready = AdsManager::ShowRewardedAd([this] {
-            ++rewards;
-            rewardThreads.push_back(std::this_thread::get_id());
-        });
+        bool ready = AdsManager::ShowRewardedAd(
+            [this] {
+                ++rewards;
+                rewardThreads.push_back(std::this_thread::get_id());
+            },
+            [this](AdOutcome how) {
+                outcomes += Letter(how);
+                EXPECT_EQ(how == AdOutcome::Rewarded, rewards > rewardsBefore) << "the reward came first";
+            });
+        rewardsBefore = rewards;
         char asked = SecondaryAdsManager::rewAction ? 'S' : 'P';
         Run(0.6);  // shown, closed and loaded again
         return ready ? asked : char(std::tolower(asked));
     }
-    int rewards = 0;
+    static char Letter(AdOutcome how)
+    {
+        return how == AdOutcome::Rewarded ? 'R' : how == AdOutcome::NotRewarded ? 'S' : 'N';
+    }
+    int rewards = 0, rewardsBefore = 0;
+    std::string outcomes;
     std::vector<std::thread::id> rewardThreads;
 };
 }  // namespace
@@ -60,11 +71,12 @@ TEST_F(AdsTest, RequestsAlternateAndFallBackToTheNetworkThatIsReady)
         bool adsType;
         const char* asked;  // by request
         int rewards;
+        const char* outcomes;  // by request, as the caller heard them
     } cases[] = {
-        {"both ready", AdFill::Fill, AdFill::Fill, false, "SPS", 3},
-        {"primary preferred, only the secondary ready", AdFill::FailLoad, AdFill::Fill, true, "S", 1},
-        {"secondary preferred, only the primary ready", AdFill::Fill, AdFill::FailLoad, false, "P", 1},
-        {"neither ready", AdFill::FailLoad, AdFill::FailLoad, false, "ps", 0},
+        {"both ready", AdFill::Fill, AdFill::Fill, false, "SPS", 3, "RRR"},
+        {"primary preferred, only the secondary ready", AdFill::FailLoad, AdFill::Fill, true, "S", 1, "R"},
+        {"secondary preferred, only the primary ready", AdFill::Fill, AdFill::FailLoad, false, "P", 1, "R"},
+        {"neither ready", AdFill::FailLoad, AdFill::FailLoad, false, "ps", 0, "NN"},
     };
     for (const Case& c : cases) {
         Install(c.first, c.second);
@@ -77,7 +89,9 @@ TEST_F(AdsTest, RequestsAlternateAndFallBackToTheNetworkThatIsReady)
         }
         EXPECT_EQ(asked, c.asked) << c.what;
         EXPECT_EQ(rewards, c.rewards) << c.what;
+        EXPECT_EQ(outcomes, c.outcomes) << c.what;
         rewards = 0;
+        outcomes.clear();
         Engine::Shutdown();
         Engine::Init();
         Engine::OnWorldEnd(ResetAdsStatics);
@@ -90,21 +104,71 @@ TEST_F(AdsTest, SkippedOrFailedShowsEarnNothingAndTheNetworkIsReadyAgain)
         const char* what;
         AdFill first, second;
         bool adsType;
-        bool readyAfter;  // the network asked has an ad again
+        char outcome;           // as the caller heard it
+        const char* failedLog;  // the line a failed show writes; "" for none
     } cases[] = {
-        {"secondary skipped", AdFill::FailLoad, AdFill::Skip, false, true},
-        {"primary skipped", AdFill::Skip, AdFill::FailLoad, true, true},
-        {"primary show failed", AdFill::FailShow, AdFill::FailLoad, true, true},
-        // a failed show leaves the placement as it was: loaded, since only a start clears it
-        {"secondary show failed", AdFill::FailLoad, AdFill::FailShow, false, true},
+        {"secondary skipped", AdFill::FailLoad, AdFill::Skip, false, 'S', ""},
+        {"primary skipped", AdFill::Skip, AdFill::FailLoad, true, 'S', ""},
+        {"primary show failed", AdFill::FailShow, AdFill::FailLoad, true, 'N',
+         "PrimaryAdsManager: the rewarded ad failed to show"},
+        // no longer counted as ready once its show failed, and loaded again as after any show
+        {"secondary show failed", AdFill::FailLoad, AdFill::FailShow, false, 'N',
+         "SecondaryAdsManager: the rewarded ad Android_Rewarded failed to show"},
     };
     for (const Case& c : cases) {
         Install(c.first, c.second);
-        AdsManager::adsType = c.adsType;
-        EXPECT_EQ(Request(), c.adsType ? 'P' : 'S') << c.what;
-        EXPECT_EQ(rewards, 0) << c.what;
-        bool ready = c.adsType ? PrimaryAdsManager::RewIsLoaded() : SecondaryAdsManager::RewIsLoaded();
-        EXPECT_EQ(ready, c.readyAfter) << c.what;
+        LogCapture log;
+        auto ready = [&c] { return c.adsType ? PrimaryAdsManager::RewIsLoaded() : SecondaryAdsManager::RewIsLoaded(); };
+        for (int request = 1; request <= 2; ++request) {
+            SCOPED_TRACE(testing::Message() << c.what << ", request " << request);
+            AdsManager::adsType = c.adsType;
+            outcomes.clear();
+            AdsManager::ShowRewardedAd(nullptr, [this](AdOutcome how) { outcomes += Letter(how); });
+            Run(0.03);  // a show opens or fails in 0.02 s; a load takes 0.05 s at least
+            if (c.outcome == 'N') {
+                EXPECT_FALSE(ready()) << "a failed show is not ready";
+            }
+            Run(0.6);
+            EXPECT_EQ(outcomes, std::string(1, c.outcome));
+            EXPECT_TRUE(ready()) << "loaded again";
+        }
+        EXPECT_EQ(log.Count("failed to show"), *c.failedLog ? 2 : 0) << c.what;
+        if (*c.failedLog) {
+            EXPECT_EQ(log.Count(c.failedLog), 2) << c.what;
+        }
+        Engine::Shutdown();
+        Engine::Init();
+        Engine::OnWorldEnd(ResetAdsStatics);
+    }
+}
+
+// Each network's failures to start or to load are logged, one line each, as they happen.
+TEST_F(AdsTest, FailuresToInitialiseOrLoadAreLogged)
+{
+    struct Case {
+        const char* what;
+        AdFill first, second;
+        const char* gameId;  // nullptr: the data file's
+        const char* line;
+    } cases[] = {
+        {"primary load", AdFill::FailLoad, AdFill::Fill, nullptr, "PrimaryAdsManager: the rewarded ad failed to load"},
+        {"secondary load", AdFill::Fill, AdFill::FailLoad, nullptr,
+         "SecondaryAdsManager: the rewarded ad Android_Rewarded failed to load"},
+        {"secondary initialise", AdFill::Fill, AdFill::Fill, "",
+         "SecondaryAdsManager: the network failed to initialise"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        AdNetworks::Install({c.first, c.second, 0.1});
+        if (c.gameId) {
+            SecondaryAdsManager::GAME_ID = c.gameId;
+            SecondaryAdsManager::Init();
+        } else {
+            AdsManager::Init();
+        }
+        Run(0.3);
+        EXPECT_EQ(log.Count(c.line), 1) << c.what;
+        EXPECT_EQ(log.Count("failed to"), 1) << c.what << ": the one failure only";
         Engine::Shutdown();
         Engine::Init();
         Engine::OnWorldEnd(ResetAdsStatics);

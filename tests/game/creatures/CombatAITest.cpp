@@ -108,7 +108,7 @@ TEST_F(CombatAITest, ANameHoldingBossMakesTheMainCreature)
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(creatures[i]->mainAI, cases[i].main);
         EXPECT_EQ(creatures[i]->despawnDistance, cases[i].despawnDistance);
-        EXPECT_TRUE(creatures[i]->setAI) << "the first activation does not wait for a measured distance";
+        EXPECT_TRUE(creatures[i]->setAI) << "a target within 50 activates it on its first frame";
     }
 }
 
@@ -285,14 +285,38 @@ TEST_F(CombatAITest, TheBodyStaysWhileACameraSeesItAndGoesAtTheNextCheck)
     EXPECT_FALSE(body);
 }
 
+// A target over 50 away on the first frame is waited for where the creature stands; once it comes
+// within 50 the creature wakes and follows.
+TEST_F(CombatAITest, AFarTargetIsWaitedForWhereTheCreatureStands)
+{
+    ASSERT_NE(Navigation::Mesh().AddTiles(FlatGround()), 0);
+    TargetAt(110);
+    CombatAI* bear = AddCreature("Brown Bear");
+    Run(3);
+    EXPECT_FALSE(bear->setAI);
+    EXPECT_FALSE(bear->despawned);
+    EXPECT_FALSE(bear->IsInvoking("AiMove"));
+    EXPECT_NEAR(glm::length(bear->transform().Position()), 0, 0.01f) << "it keeps its spot";
+
+    TargetAt(45);
+    Run(0.6);
+    EXPECT_TRUE(bear->setAI);
+    Run(1);
+    EXPECT_GT(bear->transform().Position().z, 1) << "follows once woken";
+}
+
 TEST_F(CombatAITest, TheMainCreatureWaitsForAFarTargetWithItsMoveLoopRunning)
 {
     ASSERT_NE(Navigation::Mesh().AddTiles(FlatGround()), 0);
-    TargetAt(60);
+    TargetAt(45);
     CombatAI* boss = AddCreature("Forest Boss", 0, Vec3(-5, 0, 0));
     CombatAI* wolf = AddCreature("Wolf", 0, Vec3(5, 0, 0));
+    Frames(1);
+    ASSERT_TRUE(boss->setAI && wolf->setAI);
+    TargetAt(60);
+    const float bossAt = boss->transform().Position().z;
     Run(2);
-    EXPECT_NEAR(boss->transform().Position().z, 0, 0.01f);
+    EXPECT_NEAR(boss->transform().Position().z, bossAt, 0.05f);
     EXPECT_EQ(AgentSpeed(boss), 0);
     EXPECT_TRUE(boss->IsInvoking("AiMove"));
     EXPECT_NEAR(boss->navMeshAgent->destination().z, 60, 0.5f) << "still steered at the target";
@@ -300,32 +324,47 @@ TEST_F(CombatAITest, TheMainCreatureWaitsForAFarTargetWithItsMoveLoopRunning)
 
     TargetAt(45);
     Run(1);
-    EXPECT_GT(boss->transform().Position().z, 1) << "within 50 the main creature follows too";
+    EXPECT_GT(boss->transform().Position().z, bossAt + 1) << "within 50 the main creature follows too";
 }
 
-TEST_F(CombatAITest, TooFarTheMoveLoopStopsSteeringUntilTheCreatureIsEnabledAgain)
+// Too far, the loop ticks once a second without steering; a target back within reach is followed
+// again at the next tick, and so is one after the creature is enabled again.
+TEST_F(CombatAITest, TooFarTheMoveLoopStopsSteeringUntilTheTargetComesBack)
 {
     ASSERT_NE(Navigation::Mesh().AddTiles(FlatGround()), 0);
+    TargetAt(0);
     CombatAI* ai = AddCreature("Wolf", 0, Vec3(0, 0, -50));
     ai->aiSpeed = 0;  // stands, so the distances stay as set
+    Frames(1);
+    ASSERT_TRUE(ai->setAI);
     TargetAt(50);
     Frames(2);
     EXPECT_FALSE(ai->despawned) << "exactly 100 is not too far";
-    TargetAt(50.5f);
+    TargetAt(120);
     Frames(2);
     ASSERT_TRUE(ai->despawned);
     const float steeredAt = ai->navMeshAgent->destination().z;
-    TargetAt(40);
+    TargetAt(110);
     Run(2);
-    EXPECT_EQ(ai->navMeshAgent->destination().z, steeredAt) << "the ticks since renew nothing";
+    EXPECT_EQ(ai->navMeshAgent->destination().z, steeredAt) << "the ticks while too far renew nothing";
     EXPECT_TRUE(ai->IsInvoking("AiMove")) << "the loop ticks on, once a second";
 
+    TargetAt(40);
+    Run(1.1);
+    EXPECT_FALSE(ai->despawned) << "back within 100";
+    EXPECT_NEAR(ai->navMeshAgent->destination().z, 40, 0.01f) << "steering again";
+    Run(0.25);
+    TargetAt(30);
+    Run(0.15);
+    EXPECT_NEAR(ai->navMeshAgent->destination().z, 30, 0.01f) << "ten times a second again";
+
+    TargetAt(120);
+    Frames(2);
+    ASSERT_TRUE(ai->despawned);
     ai->gameObject().SetActive(false);
     ai->gameObject().SetActive(true);
     EXPECT_FALSE(ai->despawned);
     EXPECT_EQ(ai->setAnimation, 2) << "the follow step ran again after -1";
-    Run(1.1);
-    EXPECT_NEAR(ai->navMeshAgent->destination().z, 40, 0.01f) << "steering again";
 }
 
 // The game's own forest boss: a main creature whose clip events reach it and its voice.

@@ -57,9 +57,12 @@ TEST_F(AutoGraphicsTest, TheMeanFrameRateChoosesTheLevel)
     }
 }
 
+// The measured run ends at the cap every run of the platform starts with (and a later run keeps).
 TEST_F(AutoGraphicsTest, TheFirstVisitMeasuresThreeSecondsAndStoresItsLevel)
 {
     ASSERT_FALSE(GameSaver::AutoGraphics);
+    const int runCap = AutoGraphics::RunFrameRate(Device::IsAndroid());
+    EXPECT_EQ(Application::targetFrameRate, runCap) << "set at start-up";
     VisitWorld(40, 0.2);
     EXPECT_EQ(MeasuringObjects(), 0) << "the HUD waits 0.25 s";
     Run(0.1, 1 / 40.0);
@@ -71,7 +74,7 @@ TEST_F(AutoGraphicsTest, TheFirstVisitMeasuresThreeSecondsAndStoresItsLevel)
     Run(0.3, 1 / 40.0);
     ASSERT_TRUE(GameSaver::AutoGraphics);
     EXPECT_EQ(GameSaver::CShadows, 1);
-    EXPECT_EQ(Application::targetFrameRate, AutoGraphics::chosenFrameRate);
+    EXPECT_EQ(Application::targetFrameRate, runCap) << "back to the run's cap";
     auto* measuring = GameObject::Find("AutoGraphics")->GetComponent<AutoGraphics>();
     EXPECT_NEAR(measuring->aFps, 40, 0.01);
     EXPECT_NEAR(measuring->fps / float(measuring->fpsC), measuring->aFps, 1e-3);
@@ -88,10 +91,9 @@ TEST_F(AutoGraphicsTest, ASecondVisitOnlyAppliesTheStoredLevel)
 {
     GameSaver::CShadows = 2;
     GameSaver::AutoGraphics = true;
-    Application::targetFrameRate = -1;
     VisitWorld(10, 4);
     EXPECT_EQ(MeasuringObjects(), 0);
-    EXPECT_EQ(Application::targetFrameRate, -1) << "the cap is left alone";
+    EXPECT_EQ(Application::targetFrameRate, AutoGraphics::RunFrameRate(Device::IsAndroid())) << "the run's cap";
     EXPECT_EQ(GameSaver::CShadows, 2) << "a slow frame rate does not lower a stored level";
     EXPECT_EQ(camera->farClipPlane, 350);
 }
@@ -164,6 +166,39 @@ TEST_F(AutoGraphicsTest, EachLevelLandsInTheRenderer)
         EXPECT_EQ(r.GetLight(sun->Id())->shadows, c.sunShadows);
         EXPECT_EQ(r.GetPostProcess().enabled, c.post);
     }
+}
+
+// The walking and the chase camera are both views of the world: the preset's far clip reaches the
+// one switched off while walking, and a player's camera made after the preset, but not a camera
+// of another kind (the map's).
+TEST_F(AutoGraphicsTest, EveryViewOfTheWorldTakesThePresetsFarClip)
+{
+    auto addCamera = [](const char* name, const char* tag, bool active) {
+        GameObject* go = GameObject::Create(name);
+        go->tag = tag;
+        go->SetActive(false);
+        auto* c = go->AddComponent<CameraComponent>();
+        c->farClipPlane = 600;  // as its data has it, before it wakes
+        go->SetActive(active);
+        return Ref<CameraComponent>(c);
+    };
+    Ref<CameraComponent> chase = addCamera("ChaseView", "MainCamera", false);
+    Ref<CameraComponent> map = addCamera("MapCamera", "Untagged", false);
+    Frames(1);
+    AutoGraphics::SetGraphics(-1, false);
+    Ref<CameraComponent> later = addCamera("Player camera", "MainCamera", true);
+    chase->gameObject().SetActive(true);
+    map->gameObject().SetActive(true);
+    Frames(1);
+    Renderer& r = Graphics::renderer();
+    for (const Ref<CameraComponent>& c : {camera, chase, later}) {
+        EXPECT_EQ(c->farClipPlane, 125) << c->gameObject().name;
+        EXPECT_EQ(r.GetCamera(c->Id())->farClip, 125) << c->gameObject().name;
+    }
+    EXPECT_EQ(map->farClipPlane, 600);
+
+    AutoGraphics::SetGraphics(2, false);
+    for (const Ref<CameraComponent>& c : {camera, chase, later}) EXPECT_EQ(c->farClipPlane, 350);
 }
 
 TEST_F(AutoGraphicsTest, ASceneWithoutCameraLightOrVolumeTakesTheRest)

@@ -1,5 +1,5 @@
-// The world as it ships: four weathers, the rain round the player under rainy skies, and a music
-// source that plays each track once so the playlist moves on.
+// The world as it ships: four weathers, the rain round the player (or the car he drives) under
+// rainy skies, and a music source that plays each track once so the playlist moves on.
 #include "GameFixture.h"
 
 #include "engine/audio/AudioSource.h"
@@ -10,9 +10,12 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/SkyMaterial.h"
+#include "engine/vehicle/CarController.h"
 #include "game/environment/MusicManager.h"
 #include "game/environment/WeatherManager.h"
 #include "game/player/FpsController.h"
+#include "game/vehicle/EnterExitCar.h"
+#include "game/vehicle/EnterExitPlayer.h"
 
 namespace {
 
@@ -78,4 +81,42 @@ TEST_F(WorldWeather, EachWeatherOfTheWorldSetsItsSkyAndSunAndOnlyRainBringsTheRa
         EXPECT_EQ(source->clip->name.starts_with("music_rain"), c.rain) << source->clip->name;
         EXPECT_GT(source->volume, 0);
     }
+}
+
+// The rain rides with whoever the player is now: into the car (the walking player is switched off
+// inside it) and back onto the player's shoulders on getting out, falling all the while.
+TEST_F(WorldWeather, TheRainFollowsThePlayerIntoTheCarAndOutAgain)
+{
+    WeatherManager::forcedWeather = 3;
+    ASSERT_TRUE(SceneManager::LoadScene("WorldFull"));
+    Run(1);
+    auto* weather = FindObjectOfType<WeatherManager>();
+    auto* walker = FindObjectOfType<EnterExitPlayer>();
+    auto* car = FindObjectOfType<EnterExitCar>();
+    ASSERT_TRUE(weather && walker && car);
+    if (!car->carController) car->carController = car->gameObject().AddComponent<CarController>();
+    GameObject* rain = weather->rainGo.Get();
+    ASSERT_NE(rain, nullptr);
+    auto falling = [rain] {
+        return rain->ActiveInHierarchy() && rain->GetComponent<ParticleSystem>()->Count() > 0 &&
+               rain->GetComponent<AudioSource>()->isPlaying();
+    };
+    ASSERT_TRUE(falling());
+
+    walker->CarEnter();
+    Frames(2);
+    EXPECT_FALSE(walker->gameObject().ActiveSelf());
+    EXPECT_TRUE(falling()) << "still raining in the car";
+    EXPECT_EQ(rain->transform().Parent(), &car->transform());
+    car->transform().SetPosition(car->transform().Position() + Vec3(30, 0, 0));
+    Frames(1);
+    EXPECT_EQ(rain->transform().Position(), car->transform().Position()) << "and it moves with the car";
+    EXPECT_TRUE(MusicManager::instance->a->clip->name.starts_with("music_rain"));
+
+    car->CarExit();
+    Frames(2);
+    EXPECT_TRUE(walker->gameObject().ActiveSelf());
+    EXPECT_TRUE(falling());
+    EXPECT_EQ(rain->transform().Parent(), &walker->transform());
+    EXPECT_EQ(rain->transform().Position(), walker->transform().Position());
 }

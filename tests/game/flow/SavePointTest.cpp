@@ -118,30 +118,44 @@ void ExpectAt(const GameObject* go, const GameObject* spot)
 }
 }  // namespace
 
+// A stored id that no save point carries starts where a new game does, at save point 0 (or, in a
+// world without one, at the first save point), with a warning; only a world without save points
+// places nobody.
 TEST_F(SavePointTest, ThePlayerAndTheCarStartAtTheSavePointSavedLast)
 {
+    const std::vector<Point> world = {{1, Vec3(30, 0, 0)}, {0, Vec3(0, 0, 0)}, {2, Vec3(-30, 0, 40)}};
+    const std::vector<Point> withoutZero = {{3, Vec3(30, 0, 0)}, {2, Vec3(-30, 0, 40)}};
     struct Case {
         int stored;  // -1: nothing stored (a first run)
-        const char* at;
-    } cases[] = {{-1, "SavePoint 0"}, {2, "SavePoint 2"}, {0, "SavePoint 0"}, {7, nullptr}};
+        const std::vector<Point>* points;
+        const char* at;  // nullptr: nobody is placed
+        bool warns;
+    } cases[] = {{-1, &world, "SavePoint 0", false},     {2, &world, "SavePoint 2", false},
+                 {0, &world, "SavePoint 0", false},      {9, &world, "SavePoint 0", true},
+                 {9, &withoutZero, "SavePoint 3", true}, {0, &withoutZero, "SavePoint 3", true}};
     for (const Case& c : cases) {
         Prefs::DeleteAll();
         if (c.stored >= 0) GameSaver::playerSPoint = c.stored;
-        LoadWorld({{1, Vec3(30, 0, 0)}, {0, Vec3(0, 0, 0)}, {2, Vec3(-30, 0, 40)}});
+        LogCapture log;
+        LoadWorld(*c.points);
         ASSERT_TRUE(PlayerLoader::instance);
-        if (!c.at) {
-            EXPECT_EQ(Player(), nullptr) << "no save point carries id " << c.stored;
-            EXPECT_EQ(GameObject::Find("Car"), nullptr);
-            EXPECT_FALSE(SavePoint::currentSavePoint);
-            continue;
-        }
+        EXPECT_EQ(log.Count("PlayerLoader: no save point carries the stored id"), c.warns ? 1 : 0) << c.stored;
         SavePoint* point = PointNamed(c.at);
         EXPECT_EQ(SavePoint::currentSavePoint.Get(), point) << c.at;
         ExpectAt(Player(), point->playerSpawnPoint.Get());
         ExpectAt(GameObject::Find("Car"), point->carSpawnPoint.Get());
         EXPECT_EQ(PlayerLoader::instance->PlayerCar(), GameObject::Find("Car"));
         EXPECT_EQ(GameObject::FindAll("Player").size(), 1u);
+        EXPECT_EQ(GameSaver::playerSPoint, std::max(c.stored, 0)) << "the stored id waits for the next save";
     }
+
+    GameSaver::playerSPoint = 9;
+    LogCapture log;
+    LoadWorld({});
+    EXPECT_EQ(Player(), nullptr);
+    EXPECT_EQ(GameObject::Find("Car"), nullptr);
+    EXPECT_FALSE(SavePoint::currentSavePoint);
+    EXPECT_EQ(log.Count("the world has no save point"), 1);
 }
 
 TEST_F(SavePointTest, OfTwoSavePointsWithTheSameIdTheFirstInTheSceneIsUsed)

@@ -104,26 +104,45 @@ TEST_F(DrivingControlsTest, EachSchemeMakesSteeringAndThrottleFromItsControls)
     EXPECT_TRUE(input->steeringWheelController->gameObject().ActiveSelf()) << "the layout of scheme 1 stays";
 }
 
+// A stored scheme outside 0..2 reads as 0, with a warning, so the car can still be steered.
 TEST_F(DrivingControlsTest, WalkingAndDrivingShowTheirOwnControlsAndTheSchemeComesFromTheSettings)
 {
-    GameSaver::CControls = 1;
-    GameObject* fresh = GameObject::Create("InputManager 2");
-    auto* second = fresh->AddComponent<InputManager>();
-    second->playerUI = input->playerUI;
-    second->carUI = input->carUI;
-    second->steeringWheelController = input->steeringWheelController;
-    second->a = input->a;
-    second->d = input->d;
-    Frames(1);
-    EXPECT_EQ(second->carController, 1);
-    second->SetCarUI();
-    EXPECT_TRUE(second->carUI[0]->ActiveSelf());
-    EXPECT_FALSE(second->playerUI[0]->ActiveSelf());
-    EXPECT_TRUE(second->steeringWheelController->gameObject().ActiveSelf());
-    EXPECT_FALSE(second->a->gameObject().ActiveSelf());
-    second->SetPlayerUI();
-    EXPECT_FALSE(second->carUI[0]->ActiveSelf());
-    EXPECT_TRUE(second->playerUI[0]->ActiveSelf());
+    struct Case {
+        int stored, scheme;
+        bool wheel, buttons, warns;
+    } cases[] = {{1, 1, true, false, false}, {0, 0, false, true, false}, {2, 2, false, false, false},
+                 {3, 0, false, true, true},  {-1, 0, false, true, true}, {9, 0, false, true, true}};
+    for (const Case& c : cases) {
+        GameSaver::CControls = c.stored;
+        LogCapture log;
+        GameObject* fresh = GameObject::Create("InputManager 2");
+        auto* second = fresh->AddComponent<InputManager>();
+        second->playerUI = input->playerUI;
+        second->carUI = input->carUI;
+        second->steeringWheelController = input->steeringWheelController;
+        second->a = input->a;
+        second->d = input->d;
+        Frames(1);
+        EXPECT_EQ(second->carController, c.scheme) << c.stored;
+        EXPECT_EQ(log.Count("CControls"), c.warns ? 1 : 0) << c.stored;
+        second->SetCarUI();
+        EXPECT_TRUE(second->carUI[0]->ActiveSelf());
+        EXPECT_FALSE(second->playerUI[0]->ActiveSelf());
+        EXPECT_EQ(second->steeringWheelController->gameObject().ActiveSelf(), c.wheel) << c.stored;
+        EXPECT_EQ(second->a->gameObject().ActiveSelf(), c.buttons) << c.stored;
+        EXPECT_EQ(second->d->gameObject().ActiveSelf(), c.buttons) << c.stored;
+        if (c.buttons) {
+            Hold({"Right"});
+            Run(1);
+            EXPECT_GT(InputManager::x, 0.5f) << c.stored << ": the steer-right button steers";
+            Hold({});
+        }
+        second->SetPlayerUI();
+        EXPECT_FALSE(second->carUI[0]->ActiveSelf());
+        EXPECT_TRUE(second->playerUI[0]->ActiveSelf());
+        Destroy(fresh);
+        Frames(1);
+    }
 }
 
 TEST_F(DrivingControlsTest, TheWheelTurnsWithTheFingerRoundItsMiddleUpToItsStopAndComesBack)
