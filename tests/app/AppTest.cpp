@@ -17,12 +17,15 @@ struct GameRun {
     std::string output;
 };
 
-GameRun Game(const std::string& args, const std::string& script = "")
+// The game run headless at a fixed frame time of 0.02 s, or in real time as a phone runs it.
+GameRun Game(const std::string& args, const std::string& script = "", bool realTime = false)
 {
-    auto dir = std::filesystem::temp_directory_path() / ("mf-app-" + std::to_string(::getpid()));
+    static int runs = 0;
+    auto dir = std::filesystem::temp_directory_path() /
+               ("mf-app-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
     std::filesystem::create_directories(dir);
-    std::string cmd =
-        std::string(MF_GAME_BINARY) + " --headless --dt 0.02 --seed 1 --prefs " + (dir / "p.sqlite").string();
+    std::string cmd = std::string(MF_GAME_BINARY) + " --headless" + (realTime ? "" : " --dt 0.02") +
+                      " --seed 1 --prefs " + (dir / "p.sqlite").string();
     if (!script.empty()) {
         std::ofstream(dir / "play.txt") << script;
         cmd += " --script " + (dir / "play.txt").string();
@@ -331,3 +334,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ContinueCase>& info) {
         return std::string(info.index == 0 ? "Watched" : info.index == 1 ? "NoAd" : "ShowFails");
     });
+
+// The whole loop, from the main menu through a pick of each kind, a save, a drive, a death and the
+// rewarded continue to the gallery, the map and out, played by the committed script: once in real
+// time, as a phone runs it (loads finish on the worker whenever they do), once at a fixed frame time.
+class WholeLoop : public ::testing::TestWithParam<bool> {};
+
+TEST_P(WholeLoop, PlaysThrough)
+{
+    std::ifstream in(MF_SOURCE_DIR "/tests/play/whole-loop.txt");
+    std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(script.empty());
+    GameRun r = Game("", script, GetParam());
+    EXPECT_EQ(r.code, 0) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Executable, WholeLoop, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "RealTime" : "FixedStep";
+});
