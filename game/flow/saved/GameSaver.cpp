@@ -3,7 +3,6 @@
 #include "engine/prefs/Prefs.h"
 #include "game/flow/saved/SavedLanguage.h"
 
-#include <functional>
 #include <map>
 
 namespace {
@@ -21,15 +20,6 @@ bool ReadsTheDisk(const std::string& key)
     return key == GameSaver::playerSPoint.Key() || key == GameSaver::playerMushrooms.Key();
 }
 
-// Runs changes in one transaction through GameSaver's own writes; when it fails the store is as it
-// was, and so is what is owed.
-bool AsOne(const std::function<void()>& changes)
-{
-    const std::map<std::string, int> owedBefore = Owed();
-    if (Prefs::Transaction(changes)) return true;
-    Owed() = owedBefore;
-    return false;
-}
 }  // namespace
 
 IntPref::operator int() const { return GameSaver::Read(key, absent); }
@@ -63,15 +53,19 @@ bool GameSaver::SetCheckMushroom(int a) { return Write("m" + std::to_string(a), 
 int GameSaver::GetA(int a) { return Read("a_" + std::to_string(a), 0); }
 bool GameSaver::SetA(int a) { return Write("a_" + std::to_string(a), 1); }
 
-// One transaction: a kill part-way leaves the old store, never one without the settings. What was
-// owed is wiped with the rest.
+// One transaction: a kill part-way leaves the old store, never one without the settings. What the
+// old game still owed goes with it; when the wipe does not reach the disk, the four settings are
+// owed instead (the writes inside were only taken, so they owe nothing by themselves).
 bool GameSaver::NewGame()
 {
-    return AsOne([] {
-        int language = CLanguage;
-        int music = CMusic;
-        int controls = CControls;
-        int camera = CCamera;
+    bool ran = false;
+    int language = 0, music = 0, controls = 0, camera = 0;
+    const bool done = Prefs::Transaction([&] {
+        ran = true;
+        language = CLanguage;
+        music = CMusic;
+        controls = CControls;
+        camera = CCamera;
         Prefs::DeleteAll();
         Owed().clear();
         CLanguage = language;
@@ -79,6 +73,12 @@ bool GameSaver::NewGame()
         CControls = controls;
         CCamera = camera;
     });
+    if (ran && !done)
+        Owed() = {{SavedLanguage::kKey, language},
+                  {CMusic.Key(), music},
+                  {CControls.Key(), controls},
+                  {CCamera.Key(), camera}};
+    return done;
 }
 
 // The owed writes go first, so that a count owed by an earlier failed save never overwrites this

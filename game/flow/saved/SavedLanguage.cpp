@@ -2,10 +2,6 @@
 
 #include "game/flow/saved/GameSaver.h"
 
-namespace {
-constexpr const char* kKey = "CGL";
-}  // namespace
-
 int SavedLanguage::Load() { return GameSaver::Read(kKey, 0); }
 bool SavedLanguage::Save(int a) { return GameSaver::Write(kKey, a); }
 bool SavedLanguage::Stored() { return GameSaver::Has(kKey); }

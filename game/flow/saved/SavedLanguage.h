@@ -4,6 +4,7 @@
 
 class SavedLanguage {
 public:
+    static constexpr const char* kKey = "CGL";
     static int Load();        // 0 when absent
     static bool Save(int a);  // false: not on disk yet (see GameSaver)
     static bool Stored();     // a language has been stored (the first start has picked one)
