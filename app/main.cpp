@@ -17,6 +17,7 @@
 #include "engine/device/Device.h"
 #include "engine/prefs/Prefs.h"
 #include "game/environment/WeatherManager.h"
+#include "game/flow/saved/GameSaver.h"
 #include "game/menus/GameLocalization.h"
 #include "game/mushrooms/Mushroom.h"
 #include "game/player/FpsHealth.h"
@@ -216,5 +217,9 @@ int main(int argc, char** argv)
     platform.Close();
     Prefs::Close();
     if (exitCode == kExitClean && Log::FileWriteFailed()) exitCode = kExitWriteFailed;  // reported when it failed
+    if (exitCode == kExitClean && !GameSaver::AllSaved()) {
+        std::cerr << "mushroom-forest: progress or settings of this run could not be saved (see the log)\n";
+        exitCode = kExitWriteFailed;
+    }
     return exitCode;
 }

@@ -6,6 +6,7 @@
 #include "game/environment/EnvironmentTypes.h"
 #include "game/flow/FlowTypes.h"
 #include "game/flow/loading/LoadingTypes.h"
+#include "game/flow/saved/GameSaver.h"
 #include "game/flow/saved/SaveSources.h"
 #include "game/menus/MenusTypes.h"
 #include "game/mushrooms/MushroomsTypes.h"
@@ -31,9 +32,10 @@ void RegisterGameTypes()
     RegisterCreaturesTypes();
 }
 
-void InstallGame(ServiceOptions&)
+void InstallGame(ServiceOptions& options)
 {
     InstallEnvironment();
+    if (options.prefsPath) GameSaver::Forget();  // a store installed afresh owes nothing
     for (void (*reset)() :
          {ResetSavedStatics, ResetAdsStatics, ResetEnvironmentStatics, ResetLoadingStatics, ResetGameUiStatics,
           ResetMenusStatics, ResetPlayerStatics, ResetFlowStatics, ResetVehicleInputStatics, ResetHudStatics,

@@ -20,6 +20,11 @@ namespace {
 
 constexpr const char* kCreateTable = "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)";
 
+// Milliseconds a call waits for another process's lock: long enough at start-up to ride out a
+// passing writer, next to nothing once play runs, where every wait is a frozen frame.
+constexpr int kOpenBusyWait = 2000;
+constexpr int kBusyWait = 5;
+
 // The connection and its cached statements; path is empty for an in-memory store.
 struct Store {
     sqlite3* db = nullptr;
@@ -31,6 +36,9 @@ struct Store {
     std::string path;
     int transactionDepth = 0;        // Transaction calls running
     bool transactionFailed = false;  // a write inside the running transaction failed
+    bool readOnly = false;           // the file can be read but not written: every write fails
+    bool notKept = false;            // an in-memory stand-in for a file that could not be used
+    bool lockWarned = false;         // the warning about another process's lock was logged
 };
 
 std::recursive_mutex& Mutex()
@@ -171,31 +179,24 @@ Attempt SetDurable(sqlite3* db)
     return rc == SQLITE_OK ? Attempt{Verdict::Good, ""} : Fail(db, rc);
 }
 
-bool IsRegularFile(const std::string& path)
-{
-    std::error_code ec;
-    return fs::is_regular_file(path, ec);
-}
-
 Attempt TryOpen(Store& s, const std::string& path)
 {
     int rc =
         sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
+        // A file we may not open (no permission, an I/O error) says nothing about its content: it
+        // stays where it is.
         Attempt a = Fail(s.db, rc);
-        // A file that exists but cannot be opened is as good as a corrupt one.
-        if (IsRegularFile(path)) a.verdict = Verdict::Corrupt;
         Release(s);
         return a;
     }
-    sqlite3_busy_timeout(s.db, 2000);
+    sqlite3_busy_timeout(s.db, kOpenBusyWait);
     // Until the file is judged good, closing must not checkpoint: a bad file moves aside as it was.
     sqlite3_db_config(s.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    if (sqlite3_db_readonly(s.db, "main") == 1) {
-        Release(s);
-        return {Verdict::Corrupt, "it cannot be written"};
-    }
+    // SQLite opens a file it may not write read-only; its progress is still the player's to see.
+    s.readOnly = sqlite3_db_readonly(s.db, "main") == 1;
     for (Attempt (*step)(sqlite3*) : {CheckSchema, SetDurable}) {
+        if (s.readOnly && step == SetDurable) continue;  // its journal is as it was left
         Attempt a = step(s.db);
         if (a.verdict != Verdict::Good) {
             Release(s);
@@ -208,6 +209,7 @@ Attempt TryOpen(Store& s, const std::string& path)
         return a;
     }
     sqlite3_db_config(s.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    sqlite3_busy_timeout(s.db, kBusyWait);
     s.path = path;
     return a;
 }
@@ -269,15 +271,40 @@ struct Bound {
     Bound& operator=(const Bound&) = delete;
 };
 
-void Report(const char* what, const std::string& key)
+bool Busy(int rc) { return (rc & 0xff) == SQLITE_BUSY; }
+
+// Logs a failed call. Another process holding the file's lock is warned about once, until a write
+// gets through again; every other failure is an error of its own.
+void Report(Store& s, int rc, const std::string& what)
 {
-    Log::Error(std::string("Prefs: ") + what + " \"" + key + "\" failed: " + sqlite3_errmsg(Current().db));
+    if (Busy(rc)) {
+        if (!s.lockWarned)
+            Log::Warning("Prefs: " + s.path + " is locked by another process; changes are not saved while it holds it");
+        s.lockWarned = true;
+        return;
+    }
+    Log::Error("Prefs: " + what + " failed: " + sqlite3_errmsg(s.db));
 }
 
-// After a failed write SQLite may have ended the transaction itself; later writes must not land
-// on their own, so they are skipped until the transaction is over.
-bool WritesSkipped(const Store& s) { return s.transactionDepth > 0 && s.transactionFailed; }
+std::string Quoted(const std::string& key) { return "\"" + key + "\""; }
+
+// What a write that went through tells the caller: outside a transaction it is on disk now, inside
+// one it lands with the commit. A stand-in store keeps nothing beyond the process.
+bool Landed(Store& s)
+{
+    if (s.transactionDepth == 0) s.lockWarned = false;
+    return !s.notKept;
+}
+
 void WriteFailed(Store& s) { s.transactionFailed = s.transactionFailed || s.transactionDepth > 0; }
+
+// After a failed write SQLite may have ended the transaction itself; later writes must not land
+// on their own, so they are skipped until the transaction is over. A read-only file takes none.
+bool WritesSkipped(Store& s)
+{
+    if (s.readOnly) WriteFailed(s);
+    return s.readOnly || (s.transactionDepth > 0 && s.transactionFailed);
+}
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
@@ -330,11 +357,17 @@ bool Prefs::Open(const std::string& path)
             a = TryOpen(s, path);
         }
     }
-    if (a.verdict == Verdict::Good) return true;
+    if (a.verdict == Verdict::Good) {
+        if (s.readOnly)
+            Log::Warning("Prefs: store " + path + " can be read but not written; showing what it holds, but " +
+                         "nothing will be saved");
+        return true;
+    }
 
     Log::Error("Prefs: cannot use " + path + " (" + a.reason +
                "); keeping preferences in memory, they will not be saved");
     OpenMemory(s);
+    s.notKept = true;
     return false;
 }
 
@@ -357,7 +390,7 @@ int Prefs::GetInt(const std::string& key, int defaultValue)
     int rc = sqlite3_step(s.get);
     if (rc == SQLITE_DONE) return defaultValue;
     if (rc != SQLITE_ROW) {
-        Report("reading", key);
+        Report(s, rc, "reading " + Quoted(key));
         return defaultValue;
     }
     int type = sqlite3_column_type(s.get, 0);
@@ -376,17 +409,19 @@ int Prefs::GetInt(const std::string& key, int defaultValue)
     return static_cast<int>(v);
 }
 
-void Prefs::SetInt(const std::string& key, int value)
+bool Prefs::SetInt(const std::string& key, int value)
 {
     std::lock_guard lock(Mutex());
     Store& s = Ready();
-    if (!s.set || WritesSkipped(s)) return;
+    if (!s.set || WritesSkipped(s)) return false;
     Bound b(s.set, key);
     sqlite3_bind_int(s.set, 2, value);
-    if (sqlite3_step(s.set) != SQLITE_DONE) {
+    if (int rc = sqlite3_step(s.set); rc != SQLITE_DONE) {
         WriteFailed(s);
-        Report("writing", key);
+        Report(s, rc, "writing " + Quoted(key));
+        return false;
     }
+    return Landed(s);
 }
 
 bool Prefs::HasKey(const std::string& key)
@@ -396,33 +431,37 @@ bool Prefs::HasKey(const std::string& key)
     if (!s.has) return false;
     Bound b(s.has, key);
     int rc = sqlite3_step(s.has);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) Report("looking up", key);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) Report(s, rc, "looking up " + Quoted(key));
     return rc == SQLITE_ROW;
 }
 
-void Prefs::DeleteKey(const std::string& key)
+bool Prefs::DeleteKey(const std::string& key)
 {
     std::lock_guard lock(Mutex());
     Store& s = Ready();
-    if (!s.del || WritesSkipped(s)) return;
+    if (!s.del || WritesSkipped(s)) return false;
     Bound b(s.del, key);
-    if (sqlite3_step(s.del) != SQLITE_DONE) {
+    if (int rc = sqlite3_step(s.del); rc != SQLITE_DONE) {
         WriteFailed(s);
-        Report("deleting", key);
+        Report(s, rc, "deleting " + Quoted(key));
+        return false;
     }
+    return Landed(s);
 }
 
-void Prefs::DeleteAll()
+bool Prefs::DeleteAll()
 {
     std::lock_guard lock(Mutex());
     Store& s = Ready();
-    if (!s.delAll || WritesSkipped(s)) return;
+    if (!s.delAll || WritesSkipped(s)) return false;
     int rc = sqlite3_step(s.delAll);
     sqlite3_reset(s.delAll);
     if (rc != SQLITE_DONE) {
         WriteFailed(s);
-        Log::Error(std::string("Prefs: deleting every key failed: ") + sqlite3_errmsg(s.db));
+        Report(s, rc, "deleting every key");
+        return false;
     }
+    return Landed(s);
 }
 
 bool Prefs::Transaction(const std::function<void()>& changes)
@@ -434,8 +473,12 @@ bool Prefs::Transaction(const std::function<void()>& changes)
         changes();
         return !s.transactionFailed;
     }
-    if (!Exec(s.db, "BEGIN IMMEDIATE")) {
-        Log::Error(std::string("Prefs: cannot start a transaction: ") + sqlite3_errmsg(s.db) + "; nothing was changed");
+    if (s.readOnly) return false;  // warned about when it was opened
+    if (int rc = sqlite3_exec(s.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+        if (Busy(rc)) Report(s, rc, "starting a transaction");
+        else
+            Log::Error(std::string("Prefs: cannot start a transaction: ") + sqlite3_errmsg(s.db) +
+                       "; nothing was changed");
         return false;
     }
     s.transactionDepth = 1;
@@ -454,7 +497,7 @@ bool Prefs::Transaction(const std::function<void()>& changes)
     changes();
     abandon.armed = false;
     s.transactionDepth = 0;
-    if (!s.transactionFailed && Exec(s.db, "COMMIT")) return true;
+    if (!s.transactionFailed && Exec(s.db, "COMMIT")) return Landed(s);
     RollBack(s.db,
              s.transactionFailed ? "a write in it failed" : std::string("committing failed: ") + sqlite3_errmsg(s.db));
     return false;

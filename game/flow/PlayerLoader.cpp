@@ -93,10 +93,14 @@ void PlayerLoader::SavePlayer()
 {
     SavePoint* point = SavePoint::currentSavePoint.Get();
     if (!point) return;
-    GameSaver::playerSPoint = point->savePointId;
     // The world's mushroom counter and HUD, when it has them (see SaveSources.h).
-    if (MushroomCounter* counter = MushroomCounter::current.Get()) GameSaver::playerMushrooms = counter->CMushrooms();
-    if (HudDisplay* display = HudDisplay::current.Get()) display->ShowSaving();
+    std::optional<int> count;
+    if (MushroomCounter* counter = MushroomCounter::current.Get()) count = counter->CMushrooms();
+    const bool saved = GameSaver::Save(point->savePointId, count);
+    if (HudDisplay* display = HudDisplay::current.Get()) {
+        if (saved) display->ShowSaving();
+        else display->ShowNotSaved();
+    }
     if (GameObject* car = playerCar.Get()) {
         Transform& spot = Spot(point->carSpawnPoint, *point, "car spawn point");
         car->transform().SetPositionAndRotation(spot.Position(), spot.Rotation());

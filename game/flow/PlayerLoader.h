@@ -1,6 +1,7 @@
 #pragma once
 // Placed once in the world scene: at creation puts a new player and a new car at the save point
-// saved last; at every save writes that point and the mushroom count and brings the car back.
+// saved last; at every save writes that point and the mushroom count (as one, with whatever earlier
+// writes still owe the disk), tells the HUD whether it landed and brings the car back.
 
 #include "engine/core/Behaviour.h"
 

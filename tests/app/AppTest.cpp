@@ -269,6 +269,9 @@ TEST(Executable, ExitCodes)
         {"screenshot at the end", "--frames 3 --screenshot /dev/full", "", 4, "screenshot: cannot write /dev/full"},
         {"screenshot from the script", "", "wait 0.1\nscreenshot /dev/full\nquit\n", 4,
          "play.txt:2: screenshot: cannot write /dev/full"},
+        {"a save into a store that could not be opened", "--prefs /tmp",
+         "wait 1\nclick btnPlay\nwait 3\ngoto 960 1000 120\nexpect-active labelNotSaved\nquit\n", 4,
+         "progress or settings of this run could not be saved"},
         {"log file", "--frames 3 --log /dev/full --prefs /tmp", "", 4,  // a folder as the store logs an error
          "log: cannot write to /dev/full (No space left on device)"},
         {"damaged build.json", "--assets " + Damaged("build.json", R"({"scenes": [1e400]})"), "", 2,

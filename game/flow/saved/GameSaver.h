@@ -1,7 +1,11 @@
 #pragma once
 // The one place the game keeps progress and settings between runs: integers in the preference store.
-// Nothing is cached; every read goes to the store and every write lands at once.
+// Every read goes to the store and every write lands at once. A write the store could not take (a
+// full disk, another process's lock, a read-only file) is owed instead: reads in this run see it
+// (but for the save point and the count, which read what the disk holds), and the next save at a
+// save point writes it again with the save.
 
+#include <optional>
 #include <string>
 
 // An integer setting under a fixed key, read and written like a plain int.
@@ -10,6 +14,7 @@ public:
     constexpr IntPref(const char* key, int absent) : key(key), absent(absent) {}
     operator int() const;           // the stored value, or the absent value
     IntPref& operator=(int value);  // stored unchanged; no range is enforced here
+    bool Set(int value) const;      // the same; false when it did not reach the disk
     const char* Key() const { return key; }
 
 private:
@@ -42,10 +47,23 @@ public:
     static inline AutoGraphicsPref AutoGraphics{};                // the automatic graphics choice was made
 
     static bool GetCheckMushroom(int a);  // kind a has been picked ("m" + a holds exactly 1)
-    static void SetCheckMushroom(int a);
-    static int GetA(int a);  // "a_" + a as stored
-    static void SetA(int a);
+    static bool SetCheckMushroom(int a);  // false: not on disk yet
+    static int GetA(int a);               // "a_" + a as stored
+    static bool SetA(int a);
 
-    // Wipes saved progress, keeping language, music, controls and camera.
-    static void NewGame();
+    // Wipes saved progress, keeping language, music, controls and camera, in one transaction;
+    // false when the store could not take it and is as it was.
+    static bool NewGame();
+
+    // A save at a save point: its id, then the mushroom count (none: the stored count stays), with
+    // every write still owed, in one transaction, so a kill never pairs the new point with the old
+    // count. True when all of it is on disk; otherwise the store is as it was and all of it is owed.
+    static bool Save(int savePointId, std::optional<int> mushrooms);
+    static bool AllSaved();  // nothing is owed: every write of this run reached the disk
+    static void Forget();    // owe nothing (a store opened afresh)
+
+    // Any key, with the rules above; for the few keys kept outside GameSaver ("CGL").
+    static int Read(const std::string& key, int absent);
+    static bool Has(const std::string& key);
+    static bool Write(const std::string& key, int value);
 };

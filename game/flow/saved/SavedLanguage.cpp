@@ -1,11 +1,7 @@
 #include "game/flow/saved/SavedLanguage.h"
 
-#include "engine/prefs/Prefs.h"
+#include "game/flow/saved/GameSaver.h"
 
-namespace {
-constexpr const char* kKey = "CGL";
-}  // namespace
-
-int SavedLanguage::Load() { return Prefs::GetInt(kKey, 0); }
-void SavedLanguage::Save(int a) { Prefs::SetInt(kKey, a); }
-bool SavedLanguage::Stored() { return Prefs::HasKey(kKey); }
+int SavedLanguage::Load() { return GameSaver::Read(kKey, 0); }
+bool SavedLanguage::Save(int a) { return GameSaver::Write(kKey, a); }
+bool SavedLanguage::Stored() { return GameSaver::Has(kKey); }

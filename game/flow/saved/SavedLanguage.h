@@ -4,7 +4,8 @@
 
 class SavedLanguage {
 public:
-    static int Load();  // 0 when absent
-    static void Save(int a);
-    static bool Stored();  // a language has been stored (the first start has picked one)
+    static constexpr const char* kKey = "CGL";
+    static int Load();        // 0 when absent
+    static bool Save(int a);  // false: not on disk yet (see GameSaver)
+    static bool Stored();     // a language has been stored (the first start has picked one)
 };

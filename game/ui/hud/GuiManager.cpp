@@ -51,9 +51,11 @@ void GuiManager::Describe(TypeInfo<GuiManager>& t)
         .Field("noAdLabel", &GuiManager::noAdLabel)
         .Field("btnGOMenu", &GuiManager::btnGOMenu)
         .Field("damageUiTexture", &GuiManager::damageUiTexture)
+        .Field("notSavedLabel", &GuiManager::notSavedLabel)
         .Op("PauseGame", &GuiManager::PauseGame)
         .Op("ShowGO", &GuiManager::ShowGO)
         .Op("ShowSaving", &GuiManager::ShowSaving)
+        .Op("ShowNotSaved", &GuiManager::ShowNotSaved)
         .Op("SetDamage", &GuiManager::SetDamage)
         .Op("SetMushrooms", &GuiManager::SetMushrooms)
         .Op("SetAddMushrooms", &GuiManager::SetAddMushrooms)
@@ -218,9 +220,21 @@ void GuiManager::SetDamage(float a)
     if (CanvasGroup* g = damageUiTexture.Get()) g->alpha = a;
 }
 
-void GuiManager::ShowSaving()
+void GuiManager::ShowSaving() { Saving(true); }
+void GuiManager::ShowNotSaved() { Saving(false); }
+
+// The saving panel, its note saying whether the save reached the disk. A failure keeps the panel
+// up as long as a notice, time enough to read why.
+void GuiManager::Saving(bool saved)
 {
-    if (!startShowSaving) StartRoutine("SavingShow");
+    if (!notSavedLabel)
+        if (GameObject* panel = panelSaving.Get())
+            if (Transform* child = panel->transform().Find(kNotSavedLabel)) notSavedLabel = &child->gameObject();
+    if (GameObject* note = notSavedLabel.Get()) note->SetActive(!saved);
+    if (!startShowSaving) {
+        savingFailed = !saved;
+        StartRoutine("SavingShow");
+    }
 }
 
 Routine GuiManager::SavingShow()
@@ -229,7 +243,7 @@ Routine GuiManager::SavingShow()
     PauseGame(true);
     Show(panelBG);
     Show(panelSaving);
-    co_await WaitRealSeconds(kSavingTime);
+    co_await WaitRealSeconds(savingFailed ? kNoticeTime : kSavingTime);
     Hide(panelBG);
     Hide(panelSaving);
     PauseGame(false);

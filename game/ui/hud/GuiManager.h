@@ -30,6 +30,7 @@ public:
     Ref<GameObject> noAdLabel;         // "No ad is available right now"; unset: panelGO's child kNoAdLabel
     Ref<Button> btnGOMenu;             // game over to the main menu; unset: panelGO's child kGOMenuButton
     Ref<CanvasGroup> damageUiTexture;  // the full-screen damage overlay; alpha 0 when no damage shows
+    Ref<GameObject> notSavedLabel;     // "could not be saved" on panelSaving; unset: its child kNotSavedLabel
 
     static inline Ref<GuiManager> myGuiManager;
 
@@ -41,6 +42,7 @@ public:
     static constexpr float kNoticeTime = 2.5f;   // real seconds the new-kind, car and no-ad labels show
     static constexpr const char* kNoAdLabel = "labelNoAd";
     static constexpr const char* kGOMenuButton = "btnGOMenu";
+    static constexpr const char* kNotSavedLabel = "labelNotSaved";
 
     static void Describe(TypeInfo<GuiManager>& t);
 
@@ -48,6 +50,7 @@ public:
     void PauseGame(bool a);
     void ShowGO(bool a) override;
     void ShowSaving() override;
+    void ShowNotSaved() override;  // the saving panel with its could-not-save note, a notice's time
     void SetDamage(float a) override;
     void SetMushrooms(int a);     // the count at once
     void SetAddMushrooms(int a);  // animates to a new total; one arriving meanwhile shows at once
@@ -69,6 +72,7 @@ protected:
 
 private:
     void Tint(Color c);
+    void Saving(bool saved);
     Routine Notice(Ref<GameObject> label, bool GuiManager::*showing);
     void Controls(float alpha);                           // the on-screen controls' opacity
     void Leave();                                         // to the main menu, the controls hidden first
@@ -82,4 +86,5 @@ private:
     bool showAddLabel = false;      // the new-kind label is showing
     bool showCarLabel = false;      // the car hint is showing
     bool showNoAdLabel = false;     // the no-ad note is showing
+    bool savingFailed = false;      // the save the saving display shows did not reach the disk
 };

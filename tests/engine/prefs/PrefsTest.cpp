@@ -1,5 +1,6 @@
 #include "engine/prefs/Prefs.h"
 
+#include "DiskFaults.h"
 #include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
@@ -335,6 +336,117 @@ TEST_F(PrefsTest, AProcessKilledInsideATransactionLeavesTheOldStore)
     EXPECT_EQ(Prefs::GetInt("CMusic", 0), 7);
 }
 
+// Every write says whether it reached the disk: a full disk refuses it and the store keeps what it
+// had; once space is free again the same writes go through.
+TEST_F(PrefsTest, WritesReportWhetherTheyReachedTheDisk)
+{
+    DiskFaults faults;
+    ASSERT_TRUE(Prefs::Open(file));
+    ASSERT_TRUE(Prefs::SetInt("playerMushrooms", 1));
+    ASSERT_TRUE(Prefs::SetInt("m2", 1));
+
+    DiskFaults::Full(true);
+    {
+        LogCapture log;
+        EXPECT_FALSE(Prefs::SetInt("playerMushrooms", 4));
+        EXPECT_FALSE(Prefs::SetInt("m3", 1));
+        EXPECT_FALSE(Prefs::DeleteKey("m2"));
+        EXPECT_FALSE(Prefs::DeleteAll());
+        EXPECT_FALSE(Prefs::Transaction([] { Prefs::SetInt("playerSPoint", 2); }));
+        EXPECT_TRUE(log.Contains("database or disk is full")) << "each failure names its reason";
+    }
+    EXPECT_EQ(Prefs::GetInt("playerMushrooms", 0), 1);
+    EXPECT_FALSE(Prefs::HasKey("m3"));
+    EXPECT_TRUE(Prefs::HasKey("m2"));
+
+    DiskFaults::Full(false);
+    EXPECT_TRUE(Prefs::SetInt("playerMushrooms", 4));
+    EXPECT_TRUE(Prefs::Transaction([] { Prefs::SetInt("playerSPoint", 2); }));
+    EXPECT_TRUE(Prefs::DeleteKey("m2"));
+    Prefs::Close();
+    EXPECT_EQ(RawDb(file).Query("SELECT key, value FROM prefs ORDER BY key"),
+              (Rows{{"playerMushrooms", "4"}, {"playerSPoint", "2"}}));
+
+    EXPECT_TRUE(Prefs::SetInt("CMusic", 3)) << "the in-memory store of tests keeps what it is given";
+}
+
+// A file the player may read but not write still shows its progress, with one warning; one that
+// may not be read at all is left alone. Neither is taken for corrupt and moved aside.
+TEST_F(PrefsTest, AReadOnlyOrUnreadableFileIsLeftInPlace)
+{
+    struct Case {
+        DiskFaults::Access access;
+        bool opens;
+        LogLevel level;
+        int music;  // what the store shows
+    } cases[] = {
+        {DiskFaults::Access::ReadOnly, true, LogLevel::Warning, 7},
+        {DiskFaults::Access::Unreadable, false, LogLevel::Error, 5},
+    };
+    DiskFaults faults;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.access));
+        Prefs::Close();
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        ASSERT_TRUE(Prefs::Open(file));
+        Prefs::SetInt("CMusic", 7);
+        Prefs::SetInt("playerMushrooms", 12);
+        Prefs::Close();
+        const std::string before = ReadBytes(file);
+
+        DiskFaults::Restrict(file, c.access);
+        {
+            LogCapture log;
+            EXPECT_EQ(Prefs::Open(file), c.opens);
+            auto lines = log.Lines();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].first, c.level);
+            EXPECT_NE(lines[0].second.find(file), std::string::npos) << lines[0].second;
+            EXPECT_EQ(Prefs::GetInt("CMusic", 5), c.music);
+            if (c.opens) {
+                EXPECT_EQ(Prefs::Path(), file);
+                EXPECT_EQ(Prefs::GetInt("playerMushrooms", 0), 12);
+                EXPECT_FALSE(Prefs::SetInt("CMusic", 2));
+                EXPECT_FALSE(Prefs::Transaction([] { Prefs::SetInt("CMusic", 2); }));
+                EXPECT_EQ(Prefs::GetInt("CMusic", 5), 7);
+                EXPECT_EQ(log.Lines().size(), 1u) << "warned once, when it was opened";
+            } else {
+                EXPECT_FALSE(Prefs::SetInt("CMusic", 2)) << "held in memory only";
+            }
+        }
+        Prefs::Close();
+        DiskFaults::Clear();
+        EXPECT_FALSE(fs::exists(file + ".corrupt-1"));
+        EXPECT_TRUE(ReadBytes(file) == before);
+    }
+}
+
+// Another process holding the file's write lock makes each write fail at once, not after a wait;
+// the lock is warned about once, and writes go through again when it lets go.
+TEST_F(PrefsTest, AFileLockedByAnotherProcessRefusesWritesWithOneWarning)
+{
+    ASSERT_TRUE(Prefs::Open(file));
+    Prefs::SetInt("CMusic", 7);
+    {
+        RawDb other(file);
+        other.Exec("BEGIN IMMEDIATE; INSERT INTO prefs VALUES('theirs', 1)");
+        LogCapture log;
+        for (const char* key : {"CMusic", "CControls", "CCamera", "CGL"}) EXPECT_FALSE(Prefs::SetInt(key, 2)) << key;
+        EXPECT_FALSE(Prefs::Transaction([] { Prefs::SetInt("playerSPoint", 2); }));
+        EXPECT_EQ(Prefs::GetInt("CMusic", 5), 7) << "reads go on";
+        auto lines = log.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].first, LogLevel::Warning);
+        EXPECT_NE(lines[0].second.find("locked by another process"), std::string::npos) << lines[0].second;
+        other.Exec("COMMIT");
+    }
+    EXPECT_TRUE(Prefs::SetInt("CMusic", 2));
+    EXPECT_TRUE(Prefs::Transaction([] { Prefs::SetInt("playerSPoint", 2); }));
+    EXPECT_EQ(Prefs::GetInt("CMusic", 5), 2);
+    EXPECT_EQ(Prefs::GetInt("theirs", 0), 1);
+}
+
 // Writes a store file that must be moved aside.
 struct BadFile {
     const char* name;
@@ -466,7 +578,7 @@ TEST_F(PrefsTest, UnusablePathFallsBackToMemory)
         EXPECT_EQ(log.Lines()[0].first, LogLevel::Error);
         EXPECT_NE(log.Lines()[0].second.find(path), std::string::npos);
         EXPECT_EQ(Prefs::Path(), "");
-        Prefs::SetInt("CMusic", 3);
+        EXPECT_FALSE(Prefs::SetInt("CMusic", 3)) << "not on disk";
         EXPECT_EQ(Prefs::GetInt("CMusic", 5), 3);
         Prefs::Close();
     }

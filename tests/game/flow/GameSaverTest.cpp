@@ -1,7 +1,11 @@
 // Saved state: absent values, exact-1 flags and the new-game wipe.
+#include "DiskFaults.h"
 #include "GameFixture.h"
 
 #include "game/flow/saved/GameSaver.h"
+
+#include <filesystem>
+#include <unistd.h>
 
 using Saver = GameTest;
 
@@ -70,4 +74,32 @@ TEST_F(Saver, NewGameKeepsExactlyTheFourSettings)
         EXPECT_EQ(GameSaver::CCamera, c.camera);
         EXPECT_EQ(GameSaver::CShadows, 1);
     }
+}
+
+// On a full disk a new game changes nothing on disk; the settings changed meanwhile hold for the
+// run and are still owed, and once there is space the next save writes them with the save.
+TEST_F(Saver, ANewGameOnAFullDiskLeavesTheStoreAndKeepsTheSettingsOwed)
+{
+    DiskFaults faults;
+    std::string dir = (std::filesystem::temp_directory_path() / "saver-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    ASSERT_TRUE(Prefs::Open(dir + "/prefs.sqlite"));
+    GameSaver::playerMushrooms = 12;
+    GameSaver::SetCheckMushroom(0);
+
+    DiskFaults::Full(true);
+    GameSaver::CMusic = 8;
+    EXPECT_FALSE(GameSaver::NewGame());
+    EXPECT_EQ(Prefs::GetInt("playerMushrooms", 0), 12);
+    EXPECT_TRUE(GameSaver::GetCheckMushroom(0));
+    EXPECT_EQ(GameSaver::CMusic, 8);
+    EXPECT_FALSE(GameSaver::AllSaved());
+
+    DiskFaults::Full(false);
+    EXPECT_TRUE(GameSaver::Save(2, 12));
+    EXPECT_TRUE(GameSaver::AllSaved());
+    EXPECT_EQ(Prefs::GetInt("CMusic", 5), 8);
+    EXPECT_EQ(Prefs::GetInt("playerSPoint", 0), 2);
+    Prefs::Close();
+    std::filesystem::remove_all(dir);
 }

@@ -11,7 +11,13 @@
 #include "game/flow/saved/GameSaver.h"
 #include "game/flow/saved/SaveSources.h"
 
+#include "DiskFaults.h"
+
+#include <filesystem>
+#include <map>
+#include <sqlite3.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 // Keeps its capsule in the physics world where its transform stands, so that moving the player by
@@ -34,7 +40,9 @@ protected:
 class TestHud : public HudDisplay {
 public:
     int* shown = nullptr;
+    int* notSaved = nullptr;
     void ShowSaving() override { ++*shown; }
+    void ShowNotSaved() override { ++*notSaved; }
     void ShowGO(bool) override {}
     void SetDamage(float) override {}
 
@@ -88,7 +96,9 @@ protected:
         GameObject* hud = GameObject::Create("Hud");
         DontDestroyOnLoad(*hud);
         hud->AddComponent<TestCounter>()->count = &mushrooms;
-        hud->AddComponent<TestHud>()->shown = &panels;
+        auto* display = hud->AddComponent<TestHud>();
+        display->shown = &panels;
+        display->notSaved = &notSavedPanels;
     }
     void LoadWorld(const std::vector<Point>& points)
     {
@@ -108,6 +118,51 @@ protected:
     AssetDir assets;
     int mushrooms = 0;
     int panels = 0;
+    int notSavedPanels = 0;  // saves that told the player the game could not be saved
+};
+
+// The same with the preference store in a file of a temporary folder, whose disk a test can fill.
+class SavePointOnDiskTest : public SavePointTest {
+protected:
+    void SetUp() override
+    {
+        SavePointTest::SetUp();
+        std::string pattern = (std::filesystem::temp_directory_path() / "savepoint-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        ASSERT_TRUE(Prefs::Open(dir + "/prefs.sqlite"));
+    }
+    void TearDown() override
+    {
+        Prefs::Close();
+        DiskFaults::Clear();
+        std::filesystem::remove_all(dir);
+        SavePointTest::TearDown();
+    }
+    // What the file holds, read by a client of its own.
+    std::map<std::string, int> OnDisk() const
+    {
+        std::map<std::string, int> rows;
+        sqlite3* db = nullptr;
+        sqlite3_open_v2((dir + "/prefs.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            rows[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] = sqlite3_column_int(stmt, 1);
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return rows;
+    }
+    void Exec(const std::string& sql) const
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open((dir + "/prefs.sqlite").c_str(), &db);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+
+    DiskFaults faults;
+    std::string dir;
 };
 
 void ExpectAt(const GameObject* go, const GameObject* spot)
@@ -269,4 +324,89 @@ TEST_F(SavePointTest, InANewWorldWithoutCounterOrHudASaveKeepsTheStoredCount)
     EXPECT_EQ(GameSaver::playerSPoint, 0);
     EXPECT_EQ(GameSaver::playerMushrooms, 12);
     EXPECT_EQ(panels, 1);
+}
+
+// The save point and the count land together or not at all: a save whose count the store refuses
+// leaves the old point with the old count, never the new point with the old count.
+TEST_F(SavePointOnDiskTest, TheSavePointAndTheCountLandTogether)
+{
+    LoadWorld({{0, Vec3(0, 0, 0)}, {1, Vec3(40, 0, 0)}});
+    mushrooms = 1;
+    WalkInto("SavePoint 1");
+    Frames(2);
+    ASSERT_EQ((OnDisk()), (std::map<std::string, int>{{"playerMushrooms", 1}, {"playerSPoint", 1}}));
+
+    // A trigger behind the store's back refuses the count the way a failing disk would.
+    Exec("CREATE TRIGGER refuseInsert BEFORE INSERT ON prefs WHEN NEW.key = 'playerMushrooms' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+         "CREATE TRIGGER refuseUpdate BEFORE UPDATE ON prefs WHEN NEW.key = 'playerMushrooms' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    mushrooms = 4;
+    WalkInto("SavePoint 0");
+    Frames(2);
+    EXPECT_EQ(OnDisk().at("playerSPoint"), 1) << "the point waits for its count";
+    EXPECT_EQ(OnDisk().at("playerMushrooms"), 1);
+    EXPECT_EQ(notSavedPanels, 1);
+}
+
+// A disk that fills during play, or another process holding the store's lock: the saves and the
+// gallery's new kind that could not be written tell the player so, the run keeps what the player
+// did, and the first save after the fault is over writes all of it.
+TEST_F(SavePointOnDiskTest, WritesThatFailDuringPlayAreToldAndTheNextSaveWritesThemAll)
+{
+    struct Fault {
+        const char* what;
+        std::function<void()> begin, end;
+    };
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> other(nullptr, sqlite3_close);
+    const Fault cases[] = {
+        {"a full disk", [] { DiskFaults::Full(true); }, [] { DiskFaults::Full(false); }},
+        {"a lock held by another process",
+         [&] {
+             sqlite3* db = nullptr;
+             sqlite3_open((dir + "/prefs.sqlite").c_str(), &db);
+             other.reset(db);
+             ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+         },
+         [&] {
+             sqlite3_exec(other.get(), "COMMIT", nullptr, nullptr, nullptr);
+             other.reset();
+         }},
+    };
+    for (const Fault& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prefs::DeleteAll();
+        panels = notSavedPanels = 0;
+        LoadWorld({{0, Vec3(0, 0, 0)}, {1, Vec3(40, 0, 0)}, {2, Vec3(-40, 0, 0)}});
+        mushrooms = 1;
+        WalkInto("SavePoint 1");
+        Frames(2);
+        ASSERT_EQ(panels, 1);
+
+        c.begin();
+        EXPECT_FALSE(GameSaver::SetCheckMushroom(3)) << "a new kind for the gallery";
+        EXPECT_TRUE(GameSaver::GetCheckMushroom(3)) << "the run still knows it was picked";
+        GameSaver::CMusic = 8;  // a settings change meanwhile
+        EXPECT_EQ(GameSaver::CMusic, 8);
+        mushrooms = 4;
+        WalkInto("SavePoint 2");
+        Frames(2);
+        EXPECT_EQ(panels, 1) << "no \"Saving...\" as if all went well";
+        EXPECT_EQ(notSavedPanels, 1);
+        EXPECT_EQ(GameSaver::playerMushrooms, 1) << "what the disk holds, so that leaving warns";
+        EXPECT_EQ(GameSaver::playerSPoint, 1);
+        EXPECT_FALSE(GameSaver::AllSaved());
+        c.end();
+        EXPECT_EQ((OnDisk()), (std::map<std::string, int>{{"playerMushrooms", 1}, {"playerSPoint", 1}}));
+
+        WalkAway();
+        Run(1);
+        WalkInto("SavePoint 0");
+        Frames(2);
+        EXPECT_EQ(panels, 2);
+        EXPECT_EQ(notSavedPanels, 1);
+        EXPECT_TRUE(GameSaver::AllSaved());
+        EXPECT_EQ((OnDisk()),
+                  (std::map<std::string, int>{{"CMusic", 8}, {"m3", 1}, {"playerMushrooms", 4}, {"playerSPoint", 0}}));
+    }
 }

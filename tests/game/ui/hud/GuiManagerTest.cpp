@@ -81,6 +81,34 @@ TEST_F(HudTest, LeavingWarnsOnlyWhenMushroomsAreUnsavedAndANewGameIsAskedFor)
     }
 }
 
+// A save that did not reach the disk shows the saving panel with its could-not-save note, long
+// enough to read; a save that did shows the panel without it.
+TEST_F(HudTest, ASaveThatFailedSaysSoOnTheSavingPanel)
+{
+    GameObject* note = GameObject::Create(GuiManager::kNotSavedLabel);
+    note->transform().SetParent(&panels.at("panelSaving")->transform());
+    note->SetActive(false);
+    struct Case {
+        bool saved;
+        float seconds;  // real seconds the panel holds the game
+    } cases[] = {{false, GuiManager::kNoticeTime}, {true, GuiManager::kSavingTime}, {false, GuiManager::kNoticeTime}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        if (c.saved) gui->ShowSaving();
+        else gui->ShowNotSaved();
+        Run(0.3);
+        EXPECT_TRUE(Shown("panelSaving"));
+        EXPECT_EQ(note->ActiveSelf(), !c.saved);
+        EXPECT_FLOAT_EQ(Time::timeScale, GuiManager::kPausedTimeScale);
+        Run(c.seconds - 0.4);
+        EXPECT_TRUE(Shown("panelSaving"));
+        Run(0.5);
+        EXPECT_FLOAT_EQ(Time::timeScale, 1);
+        Run(0.4);
+        EXPECT_FALSE(Shown("panelSaving"));
+    }
+}
+
 TEST_F(HudTest, SavingPausesBehindItsPanelForOneAndAHalfRealSecondsOnce)
 {
     gui->ShowSaving();
