@@ -161,6 +161,7 @@ struct Walker {
 
     void AddHit(GameObject& go, const UiRect& screen, const UiRect& clip, bool interactable, UiBehaviour* handler)
     {
+        if (handler && !handler->Pointer()->Shown()) return;
         UiRect r = screen.Intersect(clip);
         if (r.w > 0 && r.h > 0) S().hits.push_back({r, &go, handler, interactable, canvasScale});
     }

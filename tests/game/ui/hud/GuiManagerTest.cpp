@@ -3,6 +3,9 @@
 #include "HudFixture.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/controls/ControlButton.h"
+#include "engine/controls/Controls.h"
+#include "engine/controls/TouchPad.h"
 #include "engine/core/Time.h"
 #include "game/environment/MusicManager.h"
 #include "game/flow/loading/LevelLoader.h"
@@ -188,4 +191,66 @@ TEST_F(HudTest, SwitchedOffMidwayItsCountAndNoticesWorkAgainWhenBack)
     EXPECT_TRUE(Shown("addLabel"));
     Run(0.4);
     EXPECT_EQ(gui->labelMushrooms->text, "3");
+}
+
+// Every panel that holds the game hides the on-screen controls, and hidden they take no input: no
+// finger or key takes a mushroom behind the panel and no drag turns the player, until play resumes.
+TEST_F(HudTest, ControlsHiddenByAPanelTakeNoInputUntilPlayResumes)
+{
+    GameObject* walk = GameObject::Create("WalkControls");
+    walk->transform().SetParent(&input->transform(), false);
+    auto* take = GameObject::Create("btnTake")->AddComponent<ControlButton>();
+    take->transform().SetParent(&walk->transform(), false);
+    take->key = "E";
+    int takes = 0;
+    take->AddReleaseListener([&takes] { ++takes; });
+    auto* pad = GameObject::Create("LookPad")->AddComponent<TouchPad>();
+    pad->transform().SetParent(&walk->transform(), false);
+
+    auto tryEverything = [&] {
+        PointerEvent finger{7, Vec2(0), Vec2(0), 1};
+        take->OnPointerDown(finger);
+        Frames(1);
+        take->OnPointerUp(finger, true);
+        Controls::SetKey("E", true);
+        Frames(1);
+        Controls::SetKey("E", false);
+        Frames(1);
+        pad->OnPointerDown(finger);
+        pad->OnPointerMove({7, Vec2(30, 0), Vec2(30, 0), 1});
+        Frames(1);
+        float turned = Controls::GetAxis("MouseX");
+        pad->OnPointerUp(finger, true);
+        Frames(1);
+        return turned;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> hold, resume;
+    };
+    const Case cases[] = {
+        {"pause", [&] { Press("btnPause"); }, [&] { Press("btnResume"); }},
+        {"map", [&] { Press("btnMap"); }, [&] { Press("btnMapX"); }},
+        {"exit warning",
+         [&] {
+             counter->count = 2;  // unsaved
+             Press("btnPause");
+             Press("btnExit");
+         },
+         [&] { Press("btnBackW"); }},
+        {"saving", [&] { gui->ShowSaving(); }, [&] { Run(GuiManager::kSavingTime + 0.1); }},
+        {"game over", [&] { gui->ShowGO(true); }, [&] { gui->ShowGO(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        takes = 0;
+        take->SetLive(true);
+        c.hold();
+        EXPECT_EQ(tryEverything(), 0) << "no drag turns the player";
+        EXPECT_EQ(takes, 0) << "nothing taken behind the panel";
+        c.resume();
+        EXPECT_FLOAT_EQ(Time::timeScale, 1);
+        EXPECT_NE(tryEverything(), 0);
+        EXPECT_EQ(takes, 2) << "the finger and the key, once play is back";
+    }
 }
