@@ -315,10 +315,13 @@ INSTANTIATE_TEST_SUITE_P(
                          "click btnResurrect\nwait 0.5\nexpect-active btnAdClose\nexpect-health 0\nwait 3.2\n"
                          "click btnAdClose\nwait 1\nexpect-health 100\nexpect-running\nwait 2\nexpect-running\nquit\n"},
         // neither network has an ad: the panel says so each time, the game stays over, and the
-        // panel's menu button leads out
-        ContinueCase{
-            "no network has an ad", "--ads-first fail-load --ads-second fail-load",
-            kDie + "click btnResurrect\nwait 0.5\nexpect-active labelNoAd\nwait 3\nclick btnResurrect\n"
-                   "wait 0.5\nexpect-active labelNoAd\nexpect-health 0\nexpect-log the rewarded ad failed to load\n"
-                   "click btnGOMenu\nwait 2\nexpect-scene MainMenuScene\nquit\n"}),
+        // panel's menu button leads out, through the warning since a porcini picked is unsaved
+        ContinueCase{"no network has an ad", "--ads-first fail-load --ads-second fail-load",
+                     "wait 1\nclick btnPlay\nwait 3\nseek Bilyak 120\ndown btnTake\nwait 0.1\nup btnTake\n"
+                     "wait 70\nexpect-log GameOver\nexpect-health 0\n"
+                     "click btnResurrect\nwait 0.5\nexpect-active labelNoAd\nwait 3\nclick btnResurrect\n"
+                     "wait 0.5\nexpect-active labelNoAd\nexpect-health 0\nexpect-log the rewarded ad failed to load\n"
+                     "click btnGOMenu\nwait 0.5\nexpect-active panelExit\nclick btnBackW\nwait 0.5\n"
+                     "expect-active panelGO\nexpect-scene WorldFull\nclick btnGOMenu\nwait 0.5\nclick btnExitW\n"
+                     "wait 2\nexpect-scene MainMenuScene\nquit\n"}),
     [](const ::testing::TestParamInfo<ContinueCase>& info) { return info.index == 0 ? "Watched" : "NoAd"; });

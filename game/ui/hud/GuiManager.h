@@ -68,10 +68,13 @@ protected:
     void OnDisable() override;
 
 private:
+    enum class WarnedFrom { Pause, GameOver };  // where the exit warning's Back leads
+
     void Tint(Color c);
     Routine Notice(Ref<GameObject> label, bool GuiManager::*showing);
     void Controls(float alpha);                           // the on-screen controls' opacity
     void Leave();                                         // to the main menu, the controls hidden first
+    void LeaveOrWarn(WarnedFrom from);                    // leave, or warn first when picks are unsaved
     GameObject* OnGameOverPanel(const char* name) const;  // a direct child of panelGO, or nullptr
     static void Show(const Ref<GameObject>& panel);
     static void Hide(const Ref<GameObject>& panel);
@@ -82,4 +85,5 @@ private:
     bool showAddLabel = false;      // the new-kind label is showing
     bool showCarLabel = false;      // the car hint is showing
     bool showNoAdLabel = false;     // the no-ad note is showing
+    WarnedFrom warnedFrom = WarnedFrom::Pause;
 };

@@ -84,6 +84,51 @@ TEST_F(HudTest, LeavingWarnsOnlyWhenMushroomsAreUnsavedAndANewGameIsAskedFor)
     }
 }
 
+// The game-over panel's menu button leaves as the pause panel's exit does: at once with nothing
+// unsaved, otherwise through the same warning, whose Back returns to the game-over panel.
+TEST_F(HudTest, TheGameOverMenuButtonWarnsAsExitDoesAndBackReturnsToGameOver)
+{
+    struct Case {
+        const char* what;
+        int count;
+        std::vector<std::string> presses;
+        bool leaves;
+        std::vector<std::string> shown;  // of panelGO, panelExit, panelBG, panelMain
+    };
+    const Case cases[] = {
+        {"nothing unsaved: straight out", 4, {"btnGOMenu"}, true, {"panelGO", "panelBG"}},
+        {"unsaved: the warning", 5, {"btnGOMenu"}, false, {"panelExit", "panelBG"}},
+        {"leave anyway", 5, {"btnGOMenu", "btnExitW"}, true, {"panelExit", "panelBG"}},
+        {"back: game over again, still paused", 5, {"btnGOMenu", "btnBackW"}, false, {"panelGO", "panelBG"}},
+        {"and again", 5, {"btnGOMenu", "btnBackW", "btnGOMenu"}, false, {"panelExit", "panelBG"}},
+    };
+    GameSaver::playerMushrooms = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelLoader::s.clear();
+        counter->count = c.count;
+        gui->ShowGO(true);
+        Run(0.5);
+        for (const std::string& b : c.presses) Press(b);
+        EXPECT_EQ(LevelLoader::s, c.leaves ? "MainMenuScene" : "");
+        if (!c.leaves) {
+            EXPECT_FLOAT_EQ(Time::timeScale, GuiManager::kPausedTimeScale);
+        }
+        EXPECT_FLOAT_EQ(ControlsAlpha(), 0);
+        for (const char* p : {"panelGO", "panelExit", "panelBG", "panelMain"})
+            EXPECT_EQ(Shown(p), std::find(c.shown.begin(), c.shown.end(), p) != c.shown.end()) << p;
+        panels["panelExit"]->SetActive(false);
+        gui->ShowGO(false);
+        Run(0.5);
+    }
+    // The pause panel's warning still leads back to play afterwards.
+    counter->count = 5;
+    for (const char* b : {"btnPause", "btnExit", "btnBackW"}) Press(b);
+    EXPECT_FLOAT_EQ(Time::timeScale, 1);
+    EXPECT_TRUE(Shown("panelMain"));
+    EXPECT_FALSE(Shown("panelGO"));
+}
+
 TEST_F(HudTest, SavingPausesBehindItsPanelForOneAndAHalfRealSecondsOnce)
 {
     gui->ShowSaving();
