@@ -249,6 +249,13 @@ TEST(Executable, ExitCodes)
          "wait 1\nexpect-pref m0 1\ngoto 960 1000 120\nwait 0.5\n"
          "expect-pref playerMushrooms 1\nexpect-pref playerSPoint 0\nquit\n",
          0, ""},
+        // A button on screen but dead takes the press and nothing happens (no mushroom is in reach
+        // at the start); one hidden behind a panel is an error, and takes nothing behind the map.
+        {"down and up on the dead take button", "",
+         "wait 1\nclick btnPlay\nwait 3\ndown btnTake\nwait 0.1\nup btnTake\nexpect-running\nquit\n", 0, ""},
+        {"the take button hidden behind the map", "",
+         "wait 1\nclick btnPlay\nwait 3\nseek Bilyak 120\nclick btnMap\nwait 0.5\ndown btnTake\n", 3,
+         "play.txt:7: down btnTake: it is hidden"},
         {"a walk ends when the player dies", "", "wait 1\nclick btnPlay\nwait 3\nwait 70\ngoto 1000 1030 60\n", 3,
          "play.txt:5: goto 1000 1030: the player is dead (the game is over)"},
         {"a walk that runs out of time", "", "wait 1\nclick btnPlay\nwait 3\ngoto 1000 1030 1\n", 3,
