@@ -136,10 +136,9 @@ TEST_F(PanelLayoutTest, EveryTextFitsItsBoxInEveryLanguage)
                         TextMetrics m = s->label->Metrics();
                         ++checked;
                         EXPECT_TRUE(m.width <= box.w + 1 && m.height <= box.h + 1)
-                            << PathOf(s->label->gameObject()) << " in " << languages[language] << " at "
-                            << screen.x << " x " << screen.y << ": \"" << s->label->text << "\" takes " << m.width
-                            << " x " << m.height << " px at size " << m.size << ", its box " << box.w << " x "
-                            << box.h;
+                            << PathOf(s->label->gameObject()) << " in " << languages[language] << " at " << screen.x
+                            << " x " << screen.y << ": \"" << s->label->text << "\" takes " << m.width << " x "
+                            << m.height << " px at size " << m.size << ", its box " << box.w << " x " << box.h;
                     }
                 }
             }
