@@ -12,6 +12,7 @@
 #include "engine/render/NullRenderer.h"
 #include "engine/render/Window.h"
 #include "engine/services/Services.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/PointerHandler.h"
 #include "engine/ui/UiBehaviour.h"
 #include "engine/ui/UiSystem.h"
@@ -135,19 +136,34 @@ bool Platform::ClickByName(const std::string& name, std::string& error)
     return false;
 }
 
+// As a finger would: a button or kit button on screen but dead (not live, not interactable,
+// disabled) takes the press and nothing happens; one that is missing, inactive or hidden (a kit
+// control under a group at alpha 0) is an error.
 bool Platform::PressByName(const std::string& name, bool down, std::string& error)
 {
     constexpr int kScriptPointer = 9999;
+    bool dead = false, hidden = false;
     for (GameObject* go : GameObject::FindAll(name))
-        for (auto& c : go->Components())
-            if (auto* ui = dynamic_cast<UiBehaviour*>(c.get()); ui && ui->Enabled())
-                if (PointerHandler* h = ui->Pointer(); h && h->AcceptsPointer()) {
-                    PointerEvent e;
-                    e.pointerId = kScriptPointer;
-                    if (down) h->OnPointerDown(e);
-                    else h->OnPointerUp(e, true);
-                    return true;
-                }
-    error = std::string(down ? "down " : "up ") + name + ": no active button or kit button of that name";
+        for (auto& c : go->Components()) {
+            auto* ui = dynamic_cast<UiBehaviour*>(c.get());
+            PointerHandler* h = ui ? ui->Pointer() : nullptr;
+            if (!h) continue;
+            if (!h->Shown()) {
+                hidden = true;
+                continue;
+            }
+            if (!ui->Enabled() || !h->AcceptsPointer() || !CanvasGroup::InteractableAt(*go)) {
+                dead = true;
+                continue;
+            }
+            PointerEvent e;
+            e.pointerId = kScriptPointer;
+            if (down) h->OnPointerDown(e);
+            else h->OnPointerUp(e, true);
+            return true;
+        }
+    if (dead) return true;
+    error = std::string(down ? "down " : "up ") + name + ": " +
+            (hidden ? "it is hidden (a group above it is at alpha 0)" : "no active button or kit button of that name");
     return false;
 }

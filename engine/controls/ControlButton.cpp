@@ -18,13 +18,19 @@ void ControlButton::Describe(TypeInfo<ControlButton>& t)
 void ControlButton::SetLive(bool on)
 {
     live = on;
-    if (!on) {
-        pointers.clear();
-        keyHeld = false;
-    }
+    if (!on) LetGo();
 }
 
-bool ControlButton::IsPressed() const { return live && IsActiveAndEnabled() && (!pointers.empty() || keyHeld); }
+void ControlButton::LetGo()
+{
+    pointers.clear();
+    keyHeld = false;
+}
+
+bool ControlButton::AcceptsPointer() const { return live && Controls::TakesInput(*this); }
+bool ControlButton::Shown() const { return Controls::Shows(*this); }
+
+bool ControlButton::IsPressed() const { return AcceptsPointer() && (!pointers.empty() || keyHeld); }
 
 int ControlButton::AddReleaseListener(std::function<void()> fn) { return listeners.Add(std::move(fn)); }
 
@@ -33,7 +39,7 @@ void ControlButton::RemoveReleaseListener(int id) { listeners.Remove(id); }
 // The release event fires when the last finger or key lets go, wherever the finger is by then.
 void ControlButton::Release()
 {
-    if (!live || !IsActiveAndEnabled()) return;
+    if (!AcceptsPointer()) return;
     Ref<GameObject> self(gameObject());
     std::string op = onReleaseOp;
     listeners.Run();
@@ -43,7 +49,7 @@ void ControlButton::Release()
 
 void ControlButton::OnPointerDown(const PointerEvent& e)
 {
-    if (!live) return;
+    if (!AcceptsPointer()) return;
     if (std::find(pointers.begin(), pointers.end(), e.pointerId) == pointers.end()) pointers.push_back(e.pointerId);
 }
 
@@ -63,7 +69,7 @@ void ControlButton::KeyState(bool down)
     keyWasDown = down;
     if (!edge) return;
     if (down) {
-        if (live) keyHeld = true;
+        if (AcceptsPointer()) keyHeld = true;
     } else if (keyHeld) {
         keyHeld = false;
         if (pointers.empty()) Release();
@@ -79,6 +85,5 @@ void ControlButton::OnEnable()
 void ControlButton::OnDisable()
 {
     Controls::RemoveButton(this);
-    pointers.clear();
-    keyHeld = false;
+    LetGo();
 }

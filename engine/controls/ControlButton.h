@@ -1,6 +1,7 @@
 #pragma once
 // A kit button: held while a finger (or its key) is down on it, with a release event. A button
-// that is not live or is hidden is never held and reports no release.
+// that is not live, or does not take input (Controls::TakesInput), is never held and reports no
+// release.
 
 #include "engine/core/Listeners.h"
 #include "engine/ui/PointerHandler.h"
@@ -27,7 +28,8 @@ public:
     void RemoveReleaseListener(int id);
 
     PointerHandler* Pointer() override { return this; }
-    bool AcceptsPointer() const override { return live; }
+    bool AcceptsPointer() const override;
+    bool Shown() const override;
     void OnPointerDown(const PointerEvent& e) override;
     void OnPointerUp(const PointerEvent& e, bool inside) override;
     void OnPointerCancel(int pointerId) override;
@@ -39,6 +41,7 @@ protected:
 private:
     friend class Controls;
     void KeyState(bool down);  // from the frame start
+    void LetGo();              // every finger and the key, without a release
     void Release();
     Listeners listeners;
     std::vector<int> pointers;  // fingers holding it

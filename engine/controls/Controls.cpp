@@ -6,6 +6,7 @@
 #include "engine/controls/TouchPad.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/ui/CanvasGroup.h"
 
 #include <algorithm>
 #include <map>
@@ -50,12 +51,20 @@ bool Controls::Installed() { return S().installed; }
 void Controls::BeginFrame()
 {
     State& s = S();
-    for (AxisSource* src : std::vector<AxisSource*>(s.sources))
+    for (AxisSource* src : std::vector<AxisSource*>(s.sources)) {
         if (auto* pad = dynamic_cast<TouchPad*>(src)) pad->BeginFrame(Time::unscaledDeltaTime);
-    for (ControlButton* b : std::vector<ControlButton*>(s.buttons))
-        if (std::find(s.buttons.begin(), s.buttons.end(), b) != s.buttons.end() && !b->key.empty())
-            b->KeyState(IsKeyDown(b->key));
+        else if (auto* stick = dynamic_cast<MovementStick*>(src); stick && !TakesInput(*stick)) stick->Center();
+    }
+    for (ControlButton* b : std::vector<ControlButton*>(s.buttons)) {
+        if (std::find(s.buttons.begin(), s.buttons.end(), b) == s.buttons.end()) continue;
+        if (!TakesInput(*b)) b->LetGo();
+        if (!b->key.empty()) b->KeyState(IsKeyDown(b->key));
+    }
 }
+
+bool Controls::Shows(const Behaviour& c) { return c.IsActiveAndEnabled() && CanvasGroup::ShowsAt(c.gameObject()); }
+
+bool Controls::TakesInput(const Behaviour& c) { return Shows(c) && CanvasGroup::InteractableAt(c.gameObject()); }
 
 float Controls::GetAxis(std::string_view name)
 {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 class AxisSource;
+class Behaviour;
 class ControlButton;
 
 class Controls {
@@ -21,6 +22,13 @@ public:
     // reading
     static float GetAxis(std::string_view name);   // the override when set, else the shown controls
     static bool GetButton(std::string_view name);  // a shown, live kit button of that name is held
+
+    // A control is shown while it is active and enabled and no canvas group above it is at alpha 0
+    // (the HUD hides the controls that way while a panel holds the game); it takes input while it
+    // is shown and every group above it is interactable. Otherwise it feeds nothing, is never held,
+    // lets go of its fingers and keys silently, and presses go through it.
+    static bool Shows(const Behaviour& control);
+    static bool TakesInput(const Behaviour& control);
 
     // play scripts: an override holds until changed or cleared
     static void SetAxisOverride(std::string_view name, float value);

@@ -18,7 +18,9 @@ void MovementStick::Describe(TypeInfo<MovementStick>& t)
         .Field("keyRight", &MovementStick::keyRight);
 }
 
-Vec2 MovementStick::Value() const { return IsActiveAndEnabled() ? value : Vec2(0); }
+Vec2 MovementStick::Value() const { return AcceptsPointer() ? value : Vec2(0); }
+bool MovementStick::AcceptsPointer() const { return Controls::TakesInput(*this); }
+bool MovementStick::Shown() const { return Controls::Shows(*this); }
 
 void MovementStick::Follow(const PointerEvent& e)
 {
@@ -51,7 +53,7 @@ void MovementStick::Center()
 
 void MovementStick::OnPointerDown(const PointerEvent& e)
 {
-    if (pointer >= 0 && pointer != e.pointerId) return;
+    if ((pointer >= 0 && pointer != e.pointerId) || !AcceptsPointer()) return;
     pointer = e.pointerId;
     Follow(e);
 }
@@ -74,7 +76,7 @@ void MovementStick::OnPointerCancel(int pointerId)
 bool MovementStick::Axis(std::string_view name, float& out) const
 {
     int which = name == horizontalAxis ? 0 : name == verticalAxis ? 1 : -1;
-    if (which < 0 || !IsActiveAndEnabled()) return false;
+    if (which < 0 || !AcceptsPointer()) return false;
     float keys = which == 0 ? float(Controls::IsKeyDown(keyRight)) - float(Controls::IsKeyDown(keyLeft))
                             : float(Controls::IsKeyDown(keyUp)) - float(Controls::IsKeyDown(keyDown));
     out = std::clamp(value[which] + keys, -1.0f, 1.0f);

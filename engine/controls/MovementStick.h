@@ -23,6 +23,8 @@ public:
     Vec2 Value() const;  // the stick's own deflection, keys not included
 
     PointerHandler* Pointer() override { return this; }
+    bool AcceptsPointer() const override;
+    bool Shown() const override;
     void OnPointerDown(const PointerEvent& e) override;
     void OnPointerMove(const PointerEvent& e) override;
     void OnPointerUp(const PointerEvent& e, bool inside) override;
@@ -34,6 +36,7 @@ protected:
     void OnDisable() override;
 
 private:
+    friend class Controls;
     void Follow(const PointerEvent& e);
     void Center();
     int pointer = -1;

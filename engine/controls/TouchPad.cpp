@@ -17,9 +17,12 @@ void TouchPad::Describe(TypeInfo<TouchPad>& t)
         .Field("keyRight", &TouchPad::keyRight);
 }
 
+bool TouchPad::AcceptsPointer() const { return Controls::TakesInput(*this); }
+bool TouchPad::Shown() const { return Controls::Shows(*this); }
+
 void TouchPad::OnPointerDown(const PointerEvent& e)
 {
-    if (pointer < 0) pointer = e.pointerId;
+    if (pointer < 0 && AcceptsPointer()) pointer = e.pointerId;
 }
 
 void TouchPad::OnPointerMove(const PointerEvent& e)
@@ -43,6 +46,11 @@ void TouchPad::OnPointerCancel(int pointerId)
 
 void TouchPad::BeginFrame(float realDt)
 {
+    if (!AcceptsPointer()) {
+        pointer = -1;
+        pending = frame = Vec2(0);
+        return;
+    }
     frame = pending;
     pending = Vec2(0);
     Vec2 keys(float(Controls::IsKeyDown(keyRight)) - float(Controls::IsKeyDown(keyLeft)),
@@ -53,7 +61,7 @@ void TouchPad::BeginFrame(float realDt)
 bool TouchPad::Axis(std::string_view name, float& out) const
 {
     int which = name == xAxis ? 0 : name == yAxis ? 1 : -1;
-    if (which < 0 || !IsActiveAndEnabled()) return false;
+    if (which < 0 || !AcceptsPointer()) return false;
     out = frame[which];
     return true;
 }

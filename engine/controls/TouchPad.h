@@ -23,6 +23,8 @@ public:
     Vec2 FrameValue() const { return frame; }  // this frame's drag and keys
 
     PointerHandler* Pointer() override { return this; }
+    bool AcceptsPointer() const override;
+    bool Shown() const override;
     void OnPointerDown(const PointerEvent& e) override;
     void OnPointerMove(const PointerEvent& e) override;
     void OnPointerUp(const PointerEvent& e, bool inside) override;

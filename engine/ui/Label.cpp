@@ -10,6 +10,7 @@ void Label::Describe(TypeInfo<Label>& t)
 {
     t.Field("text", &Label::text)
         .Field("fontSize", &Label::fontSize)
+        .Field("minFontSize", &Label::minFontSize)
         .Field("color", &Label::color)
         .Field("align", &Label::align)
         .Field("verticalAlign", &Label::verticalAlign)
@@ -19,21 +20,58 @@ void Label::Describe(TypeInfo<Label>& t)
         .Op("SetText", &Label::SetText);
 }
 
+// The largest size from the style's minSize up to its size at which the text fits the box. Wrapped
+// text is left to the rasteriser's best fit; a single line is measured, its size estimated from
+// how much too wide it is, then stepped to the largest that fits.
+TextStyle Label::Fit(TextRasterizer& r, const std::string& text, const Request& want)
+{
+    TextStyle style = want.style;
+    const bool limitW = want.boxWidth >= 1, limitH = want.boxHeight >= 1;
+    if (style.maxWidth > 0) {
+        if (limitH) {
+            style.bestFit = true;
+            style.maxHeight = want.boxHeight;
+        }
+        return style;
+    }
+    auto fits = [&](int size) {
+        TextStyle s = style;
+        s.size = size;
+        TextMetrics m = r.Measure(text, s);
+        return (!limitW || m.width <= want.boxWidth) && (!limitH || m.height <= want.boxHeight);
+    };
+    if (text.empty() || fits(style.size) || style.minSize >= style.size) return style;
+    TextMetrics full = r.Measure(text, style);
+    float ratio = 1;
+    if (limitW && full.width > 0) ratio = std::min(ratio, float(want.boxWidth) / float(full.width));
+    if (limitH && full.height > 0) ratio = std::min(ratio, float(want.boxHeight) / float(full.height));
+    int size = std::clamp(int(float(style.size) * ratio), style.minSize, style.size - 1);
+    while (size > style.minSize && !fits(size)) --size;
+    while (size + 1 < style.size && fits(size + 1)) ++size;
+    style.size = size;
+    if (!fits(size) && limitW) style.maxWidth = want.boxWidth;  // too wide even at its smallest: wrap
+    return style;
+}
+
 // The text is drawn at the canvas's pixel size but not at the element's own scale, so a pulsing
 // label scales its bitmap instead of filling the text cache with one picture per frame.
 bool Label::Refresh(TextRasterizer& r, const UiRect& box, float pixelScale, UiQuad& out)
 {
-    TextStyle style;
-    style.size = std::clamp(int(std::lround(float(fontSize) * pixelScale)), 1, TextRasterizer::maxSize);
-    style.maxWidth = wrap || bestFit ? std::max(1, int(box.w)) : 0;
-    style.align = align;
-    style.bestFit = bestFit;
-    style.maxHeight = bestFit ? std::max(1, int(box.h)) : 0;
-    style.minSize = std::min(style.size, std::max(1, int(std::lround(10 * pixelScale))));
-    if (!bitmap || drawnWith != &r || drawnText != text || !(drawnStyle == style)) {
-        bitmap = r.Rasterize(text, style);
+    auto pixels = [pixelScale](int reference) {
+        return std::clamp(int(std::lround(float(reference) * pixelScale)), 1, TextRasterizer::maxSize);
+    };
+    Request want;
+    want.style.size = pixels(fontSize);
+    want.style.minSize = std::min(want.style.size, pixels(minFontSize));
+    want.style.align = align;
+    want.style.maxWidth = wrap || bestFit ? std::max(1, int(box.w)) : 0;
+    // A box with no width or height (a label placed at a point) has nothing to fit in that way.
+    want.boxWidth = int(std::floor(box.w + 0.5f));
+    want.boxHeight = int(std::floor(box.h + 0.5f));
+    if (!bitmap || drawnWith != &r || drawnText != text || !(drawnRequest == want)) {
+        bitmap = r.Rasterize(text, Fit(r, text, want));
         drawnText = text;
-        drawnStyle = style;
+        drawnRequest = want;
         drawnWith = &r;
         bitmapId = UiTexture::NewId();
     }

@@ -15,6 +15,7 @@ class PointerHandler {
 public:
     virtual ~PointerHandler() = default;
     virtual bool AcceptsPointer() const { return true; }  // its own interactable flag
+    virtual bool Shown() const { return true; }           // false: drawn as not there, so presses go through it
     virtual void OnPointerDown(const PointerEvent&) {}
     virtual void OnPointerMove(const PointerEvent&) {}
     virtual void OnPointerUp(const PointerEvent&, bool /*inside*/) {}  // inside: still over this handler

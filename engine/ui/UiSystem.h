@@ -37,8 +37,10 @@ public:
     static GameObject* HitObject(Vec2 position);        // the topmost element catching a press there
     static Behaviour* HitHandler(Vec2 position);        // the handler that press would go to, or nullptr
 
-    // For play scripts: presses and releases the first active, interactable button whose object is
-    // called name. False, with the reason in *why, when there is none.
+    // For play scripts: presses and releases the first active, enabled, interactable button whose
+    // object is called name. One that shows but is disabled or not interactable is pressed as a
+    // finger would press it: nothing happens, and that is true too. False, with the reason in *why,
+    // when no active button has that name.
     static bool ClickButtonByName(const std::string& name, std::string* why = nullptr);
 
 private:

@@ -15,8 +15,10 @@ CanvasGroup& GroupOf(GameObject& panel)
 void PanelTransitions::ShowPanel(GameObject& panel)
 {
     CanvasGroup& group = GroupOf(panel);
-    // A fade-out still running must not deactivate the panel once it has been shown again.
-    Tweens::Cancel(&panel);
+    // A fade-out still running ends here, deactivation included, before the panel comes up again:
+    // a panel shown during its fade-out is shown anew, so what sets it up when it is enabled (the
+    // gallery's stage camera and first kind) runs again, and the old fade cannot hide it later.
+    Tweens::Cancel(&panel, true);
     group.alpha = 0;
     panel.SetActive(true);
     Tweens::Alpha(group, 1, kDuration).SetEase(Ease::InSine).SetIgnoreTimeScale();

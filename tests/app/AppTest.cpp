@@ -252,6 +252,13 @@ TEST(Executable, ExitCodes)
          "wait 1\nexpect-pref m0 1\ngoto 960 1000 120\nwait 0.5\n"
          "expect-pref playerMushrooms 1\nexpect-pref playerSPoint 0\nquit\n",
          0, ""},
+        // A button on screen but dead takes the press and nothing happens (no mushroom is in reach
+        // at the start); one hidden behind a panel is an error, and takes nothing behind the map.
+        {"down and up on the dead take button", "",
+         "wait 1\nclick btnPlay\nwait 3\ndown btnTake\nwait 0.1\nup btnTake\nexpect-running\nquit\n", 0, ""},
+        {"the take button hidden behind the map", "",
+         "wait 1\nclick btnPlay\nwait 3\nseek Bilyak 120\nclick btnMap\nwait 0.5\ndown btnTake\n", 3,
+         "play.txt:7: down btnTake: it is hidden"},
         {"a walk ends when the player dies", "", "wait 1\nclick btnPlay\nwait 3\nwait 70\ngoto 1000 1030 60\n", 3,
          "play.txt:5: goto 1000 1030: the player is dead (the game is over)"},
         {"a walk that runs out of time", "", "wait 1\nclick btnPlay\nwait 3\ngoto 1000 1030 1\n", 3,
@@ -321,12 +328,15 @@ INSTANTIATE_TEST_SUITE_P(
                          "click btnResurrect\nwait 0.5\nexpect-active btnAdClose\nexpect-health 0\nwait 3.2\n"
                          "click btnAdClose\nwait 1\nexpect-health 100\nexpect-running\nwait 2\nexpect-running\nquit\n"},
         // neither network has an ad: the panel says so each time, the game stays over, and the
-        // panel's menu button leads out
-        ContinueCase{
-            "no network has an ad", "--ads-first fail-load --ads-second fail-load",
-            kDie + "click btnResurrect\nwait 0.5\nexpect-active labelNoAd\nwait 3\nclick btnResurrect\n"
-                   "wait 0.5\nexpect-active labelNoAd\nexpect-health 0\nexpect-log the rewarded ad failed to load\n"
-                   "click btnGOMenu\nwait 2\nexpect-scene MainMenuScene\nquit\n"},
+        // panel's menu button leads out, through the warning since a porcini picked is unsaved
+        ContinueCase{"no network has an ad", "--ads-first fail-load --ads-second fail-load",
+                     "wait 1\nclick btnPlay\nwait 3\nseek Bilyak 120\ndown btnTake\nwait 0.1\nup btnTake\n"
+                     "wait 70\nexpect-log GameOver\nexpect-health 0\n"
+                     "click btnResurrect\nwait 0.5\nexpect-active labelNoAd\nwait 3\nclick btnResurrect\n"
+                     "wait 0.5\nexpect-active labelNoAd\nexpect-health 0\nexpect-log the rewarded ad failed to load\n"
+                     "click btnGOMenu\nwait 0.5\nexpect-active panelExit\nclick btnBackW\nwait 0.5\n"
+                     "expect-active panelGO\nexpect-scene WorldFull\nclick btnGOMenu\nwait 0.5\nclick btnExitW\n"
+                     "wait 2\nexpect-scene MainMenuScene\nquit\n"},
         // the second network's show fails: the panel says so, and the next press (the first
         // network's turn) shows an ad and continues
         ContinueCase{"the second network's show fails", "--ads-second fail-show",

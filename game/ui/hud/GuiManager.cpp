@@ -117,6 +117,20 @@ void GuiManager::Leave()
     LevelLoader::LoadLevel("MainMenuScene");
 }
 
+// Mushrooms picked since the last save are lost on leaving: then the exit warning shows in place of
+// the panel the player left from, and its Back returns there.
+void GuiManager::LeaveOrWarn(WarnedFrom from)
+{
+    const MushroomCounter* counter = MushroomCounter::current.Get();
+    if (!counter || counter->CMushrooms() == GameSaver::playerMushrooms) {
+        Leave();
+        return;
+    }
+    warnedFrom = from;
+    Hide(from == WarnedFrom::GameOver ? panelGO : panelPause);
+    Show(panelExit);
+}
+
 void GuiManager::BtnInit()
 {
     Ref<GuiManager> self(this);
@@ -136,17 +150,16 @@ void GuiManager::BtnInit()
         Hide(g.panelPause);
         g.PauseGame(false);
     });
-    on(btnExit, [](GuiManager& g) {
-        const MushroomCounter* counter = MushroomCounter::current.Get();
-        if (!counter || counter->CMushrooms() == GameSaver::playerMushrooms) {
-            g.Leave();
+    on(btnExit, [](GuiManager& g) { g.LeaveOrWarn(WarnedFrom::Pause); });
+    on(btnExitW, [](GuiManager& g) { g.Leave(); });
+    // From the pause panel Back goes straight to play; from game over it goes back to that panel,
+    // the game still over and paused behind the backdrop.
+    on(btnBackW, [](GuiManager& g) {
+        if (g.warnedFrom == WarnedFrom::GameOver) {
+            Hide(g.panelExit);
+            Show(g.panelGO);
             return;
         }
-        Hide(g.panelPause);
-        Show(g.panelExit);
-    });
-    on(btnExitW, [](GuiManager& g) { g.Leave(); });
-    on(btnBackW, [](GuiManager& g) {
         Hide(g.panelBG);
         Hide(g.panelExit);
         g.PauseGame(false);
@@ -188,7 +201,7 @@ void GuiManager::BtnInit()
     // both failed would have no way on.
     if (!btnGOMenu)
         if (GameObject* b = OnGameOverPanel(kGOMenuButton)) btnGOMenu = b->GetComponent<Button>();
-    on(btnGOMenu, [](GuiManager& g) { g.Leave(); });
+    on(btnGOMenu, [](GuiManager& g) { g.LeaveOrWarn(WarnedFrom::GameOver); });
     if (!noAdLabel) noAdLabel = OnGameOverPanel(kNoAdLabel);
     if (Button* b = btnLB.Get()) b->gameObject().SetActive(false);
 }

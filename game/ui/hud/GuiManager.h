@@ -71,11 +71,14 @@ protected:
     void OnDisable() override;
 
 private:
+    enum class WarnedFrom { Pause, GameOver };  // where the exit warning's Back leads
+
     void Tint(Color c);
     void Saving(bool saved);
     Routine Notice(Ref<GameObject> label, bool GuiManager::*showing);
     void Controls(float alpha);                           // the on-screen controls' opacity
     void Leave();                                         // to the main menu, the controls hidden first
+    void LeaveOrWarn(WarnedFrom from);                    // leave, or warn first when picks are unsaved
     GameObject* OnGameOverPanel(const char* name) const;  // a direct child of panelGO, or nullptr
     static void Show(const Ref<GameObject>& panel);
     static void Hide(const Ref<GameObject>& panel);
@@ -87,4 +90,5 @@ private:
     bool showCarLabel = false;      // the car hint is showing
     bool showNoAdLabel = false;     // the no-ad note is showing
     bool savingFailed = false;      // the save the saving display shows did not reach the disk
+    WarnedFrom warnedFrom = WarnedFrom::Pause;
 };

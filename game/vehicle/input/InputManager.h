@@ -23,7 +23,7 @@ public:
     Ref<GameObject> galleryTP;              // the gallery's touch area
     Ref<PedalButton> w, s, a, d;            // forward, brake or reverse, steer left, steer right
     Ref<SteeringWheel> steeringWheelController;
-    Ref<CanvasGroup> canvasGroup;  // holds every on-screen control
+    Ref<CanvasGroup> canvasGroup;  // holds the controls; at alpha 0 they take no input (the gallery pad is outside)
     int carController = 0;         // control scheme, from the settings at the first frame: 0 buttons, 1 wheel, 2 tilt
     float vx = 0, vy = 0;
 

@@ -5,6 +5,7 @@
 #include "engine/controls/MovementStick.h"
 #include "engine/controls/TouchPad.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiSystem.h"
 
@@ -180,4 +181,73 @@ TEST_F(ControlsTest, KitButtonHoldsAndReleasesOnlyWhileLiveAndShown)
     Frames(1);
     EXPECT_FALSE(Controls::GetButton("Take"));
     EXPECT_EQ(releases, 1);
+}
+
+// The HUD hides the controls by their group's alpha while a panel holds the game: hidden (or under
+// a group that is not interactable) they take no finger, key or drag, let go of what they held
+// without a release, and take input again once the group is back.
+TEST_F(ControlsTest, AGroupAtAlphaZeroOrNotInteractableTakesEveryControlOutOfPlay)
+{
+    CanvasGroup* group = GameObject::Find("Canvas")->AddComponent<CanvasGroup>();
+    take->buttonName = "Take";
+    const Vec2 onTake = Px(Vec2(960, 560)), onPad = Px(Vec2(1500, 500)), onStick = Px(Vec2(300, 900));
+    struct Case {
+        const char* what;
+        std::function<void()> hide;
+        bool pressesGoThrough;
+    };
+    const Case cases[] = {
+        {"alpha 0", [group] { group->alpha = 0; }, true},
+        {"not interactable", [group] { group->interactable = false; }, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        releases = 0;
+
+        // Held when it hides: let go silently.
+        UiSystem::PointerDown(1, onTake);
+        UiSystem::PointerDown(2, onStick);
+        UiSystem::PointerMove(2, onStick + Px(Vec2(75, 0)));
+        Frames(1);
+        ASSERT_TRUE(take->IsPressed());
+        k.hide();
+        EXPECT_FALSE(take->IsPressed());
+        EXPECT_EQ(Controls::GetAxis("Horizontal"), 0);
+        Frames(1);
+        UiSystem::PointerUp(1, onTake);
+        UiSystem::PointerUp(2, onStick);
+        Frames(1);
+        EXPECT_EQ(releases, 0);
+
+        // Hidden: fingers, drags and keys do nothing.
+        EXPECT_EQ(UiSystem::HitHandler(onPad), nullptr);
+        EXPECT_EQ(UiSystem::HitObject(onPad) == nullptr, k.pressesGoThrough);
+        UiSystem::PointerDown(1, onTake);
+        UiSystem::PointerDown(3, onPad);
+        UiSystem::PointerMove(3, onPad + Px(Vec2(40, 0)));
+        Controls::SetKey("E", true);
+        Controls::SetKey("W", true);
+        Controls::SetKey("Left", true);
+        Frames(1);
+        EXPECT_FALSE(Controls::GetButton("Take"));
+        EXPECT_EQ(Controls::GetAxis("MouseX"), 0);
+        EXPECT_EQ(Controls::GetAxis("Vertical"), 0);
+        UiSystem::PointerUp(1, onTake);
+        UiSystem::PointerUp(3, onPad);
+        Controls::SetKey("W", false);
+        Controls::SetKey("Left", false);
+        Frames(1);
+        EXPECT_EQ(releases, 0);
+
+        // Back in play: the key held through the pause does not count, a new press does.
+        group->alpha = 1;
+        group->interactable = true;
+        Frames(1);
+        EXPECT_FALSE(Controls::GetButton("Take"));
+        Controls::SetKey("E", false);
+        UiSystem::PointerDown(1, onTake);
+        UiSystem::PointerUp(1, onTake);
+        Frames(1);
+        EXPECT_EQ(releases, 1);
+    }
 }

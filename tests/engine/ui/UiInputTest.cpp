@@ -105,24 +105,38 @@ TEST_F(UiTest, ClickButtonByNameRunsListenersAndNamedOperation)
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(r->clicks, 1);
 
+    // A button on screen but dead is pressed as a finger would press it: nothing happens, and the
+    // script goes on. One that is missing or hidden is an error.
     struct Case {
+        const char* what;
         const char* name;
         std::function<void()> setUp;
+        bool answer;
         const char* reason;
     };
-    for (Case k : {Case{"btnNone", [] {}, "no button called"},
-                   Case{"btnPlay", [&] { play->gameObject().SetActive(false); }, "is not active"},
-                   Case{"btnPlay",
+    CanvasGroup* group = canvas->AddComponent<CanvasGroup>();
+    for (Case k : {Case{"not interactable", "btnPlay", [&] { play->interactable = false; }, true, ""},
+                   Case{"its group not interactable", "btnPlay",
                         [&] {
-                            play->gameObject().SetActive(true);
-                            canvas->AddComponent<CanvasGroup>()->interactable = false;
+                            play->interactable = true;
+                            group->interactable = false;
                         },
-                        "is not interactable"}}) {
+                        true, ""},
+                   Case{"disabled", "btnPlay",
+                        [&] {
+                            group->interactable = true;
+                            play->SetEnabled(false);
+                        },
+                        true, ""},
+                   Case{"missing", "btnNone", [] {}, false, "no button called"},
+                   Case{"hidden", "btnPlay", [&] { play->gameObject().SetActive(false); }, false, "is not active"}}) {
+        SCOPED_TRACE(k.what);
         k.setUp();
-        EXPECT_FALSE(UiSystem::ClickButtonByName(k.name, &why));
+        why.clear();
+        EXPECT_EQ(UiSystem::ClickButtonByName(k.name, &why), k.answer);
         EXPECT_NE(why.find(k.reason), std::string::npos) << why;
     }
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicks, 1) << "none of them clicked";
 }
 
 TEST_F(UiTest, SliderValueDrivesItsFillAndDragsSetIt)

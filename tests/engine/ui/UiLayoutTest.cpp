@@ -130,11 +130,49 @@ TEST_F(UiTest, LabelsLayOutInTheirRectangleAndRedrawOnlyOnChange)
 
     // Wrapping follows the rectangle; a half-size screen draws at half the font size.
     label->text = "a rather long line of words that cannot fit in one row";
+    go->GetComponent<RectTransform>()->size = Vec2(400, 300);  // room for its lines
     UiSystem::SetScreenSize(960, 540);
     Frames(1);
     EXPECT_GT(label->Metrics().lines, 1);
     EXPECT_EQ(label->Metrics().size, 20);
     EXPECT_LE(label->Metrics().width, 200);
+}
+
+// Text that would run out of its rectangle is drawn smaller, down to minFontSize; text that fits
+// keeps its size. The null twin measures letters at 0.6 em and lines at 1.2 em.
+TEST_F(UiTest, LabelsShrinkToFitTheirRectangleAndOnlyThen)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        bool wrap;
+        int size;   // drawn at
+        int lines;  // laid out in
+    };
+    const Case cases[] = {
+        {"a line that fits", "ten letter", false, 40, 1},           // 240 px wide
+        {"a line too wide", "twenty letters, wide", false, 35, 1},  // 456 px at 40
+        {"too wide even at the least: wrapped", "far too many letters for a single line of this label at all", false,
+         16, 2},
+        {"wrapped lines that fit", "two words", true, 40, 1},
+        {"wrapped lines too tall", "one two three four five six seven eight nine ten", true, 30, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* go = Element(c.what, nullptr, Vec2(0), Vec2(400, 100), false);
+        Label* label = go->AddComponent<Label>();
+        label->text = c.text;
+        label->fontSize = 40;
+        label->wrap = c.wrap;
+        Frames(1);
+        EXPECT_EQ(label->Metrics().size, c.size);
+        EXPECT_EQ(label->Metrics().lines, c.lines);
+        EXPECT_LE(label->Metrics().width, 400);
+        if (c.size > label->minFontSize) {
+            EXPECT_LE(label->Metrics().height, 100);
+        }
+        go->SetActive(false);
+    }
 }
 
 TEST_F(UiTest, MasksCutDrawingAndHits)

@@ -18,6 +18,7 @@
 #include "game/menus/GameLocalization.h"
 #include "game/mushrooms/GalleryPanel.h"
 #include "game/mushrooms/GalleryStage.h"
+#include "game/ui/PanelTransitions.h"
 #include "game/ui/hud/GuiManager.h"
 #include "game/vehicle/input/InputManager.h"
 
@@ -310,6 +311,28 @@ TEST_F(GalleryTest, BackReturnsToThePausePanelAndWithoutAHudOnlyHidesTheCamera)
     EXPECT_TRUE(input->galleryTP->ActiveSelf());
     EXPECT_FALSE(gui->panelPause->ActiveSelf());
     EXPECT_FALSE(gui->panelBG->ActiveSelf());
+}
+
+// Reopened while its fade-out still runs, or after it, the gallery sets itself up again: the stage
+// camera on and the lowest picked kind shown.
+TEST_F(GalleryTest, AnyReopenAfterBackShowsTheStageAgain)
+{
+    Pick({1, 4});
+    for (double after : {0.0, 0.1, 0.24, 0.5}) {
+        SCOPED_TRACE(after);
+        PanelTransitions::ShowPanel(*gui->panelGallery);  // as the HUD's gallery button shows it
+        Frames(1);
+        Click("btnR");
+        ExpectShows(4, "stepped right");
+        Click("btnBack");
+        Run(after);
+        PanelTransitions::ShowPanel(*gui->panelGallery);
+        Run(0.5);
+        EXPECT_TRUE(gui->panelGallery->ActiveSelf());
+        EXPECT_TRUE(stage->galleryCamera->ActiveSelf()) << "the stage shows";
+        ExpectShows(1, "reopened");
+        Close();
+    }
 }
 
 TEST_F(GalleryTest, TheReferenceButtonOpensOnlyWebAddresses)

@@ -3,6 +3,9 @@
 #include "HudFixture.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/controls/ControlButton.h"
+#include "engine/controls/Controls.h"
+#include "engine/controls/TouchPad.h"
 #include "engine/core/Time.h"
 #include "game/environment/MusicManager.h"
 #include "game/flow/loading/LevelLoader.h"
@@ -107,6 +110,51 @@ TEST_F(HudTest, ASaveThatFailedSaysSoOnTheSavingPanel)
         Run(0.4);
         EXPECT_FALSE(Shown("panelSaving"));
     }
+}
+
+// The game-over panel's menu button leaves as the pause panel's exit does: at once with nothing
+// unsaved, otherwise through the same warning, whose Back returns to the game-over panel.
+TEST_F(HudTest, TheGameOverMenuButtonWarnsAsExitDoesAndBackReturnsToGameOver)
+{
+    struct Case {
+        const char* what;
+        int count;
+        std::vector<std::string> presses;
+        bool leaves;
+        std::vector<std::string> shown;  // of panelGO, panelExit, panelBG, panelMain
+    };
+    const Case cases[] = {
+        {"nothing unsaved: straight out", 4, {"btnGOMenu"}, true, {"panelGO", "panelBG"}},
+        {"unsaved: the warning", 5, {"btnGOMenu"}, false, {"panelExit", "panelBG"}},
+        {"leave anyway", 5, {"btnGOMenu", "btnExitW"}, true, {"panelExit", "panelBG"}},
+        {"back: game over again, still paused", 5, {"btnGOMenu", "btnBackW"}, false, {"panelGO", "panelBG"}},
+        {"and again", 5, {"btnGOMenu", "btnBackW", "btnGOMenu"}, false, {"panelExit", "panelBG"}},
+    };
+    GameSaver::playerMushrooms = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelLoader::s.clear();
+        counter->count = c.count;
+        gui->ShowGO(true);
+        Run(0.5);
+        for (const std::string& b : c.presses) Press(b);
+        EXPECT_EQ(LevelLoader::s, c.leaves ? "MainMenuScene" : "");
+        if (!c.leaves) {
+            EXPECT_FLOAT_EQ(Time::timeScale, GuiManager::kPausedTimeScale);
+        }
+        EXPECT_FLOAT_EQ(ControlsAlpha(), 0);
+        for (const char* p : {"panelGO", "panelExit", "panelBG", "panelMain"})
+            EXPECT_EQ(Shown(p), std::find(c.shown.begin(), c.shown.end(), p) != c.shown.end()) << p;
+        panels["panelExit"]->SetActive(false);
+        gui->ShowGO(false);
+        Run(0.5);
+    }
+    // The pause panel's warning still leads back to play afterwards.
+    counter->count = 5;
+    for (const char* b : {"btnPause", "btnExit", "btnBackW"}) Press(b);
+    EXPECT_FLOAT_EQ(Time::timeScale, 1);
+    EXPECT_TRUE(Shown("panelMain"));
+    EXPECT_FALSE(Shown("panelGO"));
 }
 
 TEST_F(HudTest, SavingPausesBehindItsPanelForOneAndAHalfRealSecondsOnce)
@@ -216,4 +264,66 @@ TEST_F(HudTest, SwitchedOffMidwayItsCountAndNoticesWorkAgainWhenBack)
     EXPECT_TRUE(Shown("addLabel"));
     Run(0.4);
     EXPECT_EQ(gui->labelMushrooms->text, "3");
+}
+
+// Every panel that holds the game hides the on-screen controls, and hidden they take no input: no
+// finger or key takes a mushroom behind the panel and no drag turns the player, until play resumes.
+TEST_F(HudTest, ControlsHiddenByAPanelTakeNoInputUntilPlayResumes)
+{
+    GameObject* walk = GameObject::Create("WalkControls");
+    walk->transform().SetParent(&input->transform(), false);
+    auto* take = GameObject::Create("btnTake")->AddComponent<ControlButton>();
+    take->transform().SetParent(&walk->transform(), false);
+    take->key = "E";
+    int takes = 0;
+    take->AddReleaseListener([&takes] { ++takes; });
+    auto* pad = GameObject::Create("LookPad")->AddComponent<TouchPad>();
+    pad->transform().SetParent(&walk->transform(), false);
+
+    auto tryEverything = [&] {
+        PointerEvent finger{7, Vec2(0), Vec2(0), 1};
+        take->OnPointerDown(finger);
+        Frames(1);
+        take->OnPointerUp(finger, true);
+        Controls::SetKey("E", true);
+        Frames(1);
+        Controls::SetKey("E", false);
+        Frames(1);
+        pad->OnPointerDown(finger);
+        pad->OnPointerMove({7, Vec2(30, 0), Vec2(30, 0), 1});
+        Frames(1);
+        float turned = Controls::GetAxis("MouseX");
+        pad->OnPointerUp(finger, true);
+        Frames(1);
+        return turned;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> hold, resume;
+    };
+    const Case cases[] = {
+        {"pause", [&] { Press("btnPause"); }, [&] { Press("btnResume"); }},
+        {"map", [&] { Press("btnMap"); }, [&] { Press("btnMapX"); }},
+        {"exit warning",
+         [&] {
+             counter->count = 2;  // unsaved
+             Press("btnPause");
+             Press("btnExit");
+         },
+         [&] { Press("btnBackW"); }},
+        {"saving", [&] { gui->ShowSaving(); }, [&] { Run(GuiManager::kSavingTime + 0.1); }},
+        {"game over", [&] { gui->ShowGO(true); }, [&] { gui->ShowGO(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        takes = 0;
+        take->SetLive(true);
+        c.hold();
+        EXPECT_EQ(tryEverything(), 0) << "no drag turns the player";
+        EXPECT_EQ(takes, 0) << "nothing taken behind the panel";
+        c.resume();
+        EXPECT_FLOAT_EQ(Time::timeScale, 1);
+        EXPECT_NE(tryEverything(), 0);
+        EXPECT_EQ(takes, 2) << "the finger and the key, once play is back";
+    }
 }

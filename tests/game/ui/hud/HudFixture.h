@@ -67,7 +67,8 @@ protected:
                                                                          {&gui->btnExitW, "btnExitW"},
                                                                          {&gui->btnBackW, "btnBackW"},
                                                                          {&gui->btnCarIn, "btnCarIn"},
-                                                                         {&gui->btnCarOut, "btnCarOut"}}) {
+                                                                         {&gui->btnCarOut, "btnCarOut"},
+                                                                         {&gui->btnGOMenu, "btnGOMenu"}}) {
             Button* b = GameObject::Create(name)->AddComponent<Button>();
             *field = b;
             buttons[name] = b;
