@@ -16,6 +16,7 @@ void RoadPursuit::SetRoute(std::vector<Vec3> points)
 {
     route = std::move(points);
     segment = 0;
+    closing = false;
     along.assign(route.size(), 0);
     curvature.assign(route.size(), 0);
     for (size_t i = 1; i < route.size(); ++i)
@@ -73,6 +74,8 @@ RoadPursuit::Command RoadPursuit::Step(const Car& car)
     c.offRoute = std::abs(side);
     const float speed = std::abs(car.speed);
     if (toEnd <= arriveDistance && speed < stoppedSpeed) return (c.arrived = true), c;
+    if (route.size() > 1 && (closing || (c.distanceLeft <= kStopShort && toEnd > arriveDistance)))
+        return CloseIn(car, c, toEnd);
 
     // Steering: the arc through the point ahead, as the front wheels' angle over their reach.
     const Vec2 ahead = route.size() > 1 ? At(s + lookAhead + lookAheadTime * speed) : Flat(route.back());
@@ -105,5 +108,45 @@ RoadPursuit::Command RoadPursuit::Step(const Car& car)
     if (wanted > 0 && error > 0) c.gas = std::clamp(0.2f + 0.3f * error, 0.0f, 1.0f);
     else if ((wanted <= 0 || error < -0.5f) && car.speed > releaseBrake)
         c.brake = std::clamp(wanted <= 0 ? 0.4f + 0.2f * car.speed : 0.2f - 0.3f * error, 0.0f, 1.0f);
+    else if (wanted <= 0 && car.speed < -releaseBrake) c.gas = 0.4f;  // rolling backwards to a stop: the gas brakes
+    return c;
+}
+
+// Straight for the end at a crawl, steering as on the route; backwards the same steering swings
+// the car's tail the way the wheels point, so it brings the tail round to the end. The way it goes
+// is kept until the end lies well the other way, so that a car beside the end does not rock.
+RoadPursuit::Command RoadPursuit::CloseIn(const Car& car, Command c, float toEnd)
+{
+    const Vec2 to = Flat(route.back()) - car.position;
+    const Vec2 right(car.forward.y, -car.forward.x);
+    const float ahead = glm::dot(to, car.forward);
+    if (!closing) closingBackwards = ahead < 0;
+    else if (closingBackwards ? ahead > arriveDistance : ahead < -arriveDistance) closingBackwards = !closingBackwards;
+    closing = true;
+    const bool backwards = closingBackwards;
+    c.distanceLeft = toEnd;
+    const float crawl = toEnd <= arriveDistance
+                            ? 0.0f
+                            : std::min(crawlSpeed, std::sqrt(2 * braking * std::max(toEnd - arriveDistance / 2, 0.0f)));
+    c.wantedSpeed = backwards ? -crawl : crawl;
+    if (crawl == 0) {  // near enough: stop
+        if (car.speed > releaseBrake) c.brake = 0.5f;
+        else if (car.speed < -releaseBrake) c.gas = 0.5f;
+        return c;
+    }
+    if (car.steerReach > 0) {
+        const float wheels = glm::degrees(std::atan(2 * glm::dot(to, right) / glm::dot(to, to) * car.wheelbase));
+        c.steer = std::clamp(wheels / car.steerReach, -1.0f, 1.0f);
+    }
+    const float error = c.wantedSpeed - car.speed;
+    if (!backwards) {
+        if (car.speed < -releaseBrake) c.gas = 0.4f;  // still rolling back: the gas brakes first
+        else if (error > 0) c.gas = std::clamp(0.2f + 0.3f * error, 0.0f, 0.5f);
+        else if (error < -0.5f && car.speed > releaseBrake) c.brake = 0.4f;
+    } else {
+        if (car.speed > releaseBrake) c.brake = 0.4f;  // still rolling forwards: brake first
+        else if (error < 0) c.brake = std::clamp(0.2f - 0.3f * error, 0.0f, 0.5f);  // stopped: backwards
+        else if (error > 0.5f && car.speed < -releaseBrake) c.gas = 0.4f;
+    }
     return c;
 }

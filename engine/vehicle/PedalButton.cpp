@@ -11,14 +11,22 @@ void PedalButton::Describe(TypeInfo<PedalButton>& t) { t.Field("key", &PedalButt
 
 bool PedalButton::IsHeld() const
 {
-    return IsActiveAndEnabled() && (!pointers.empty() || (!key.empty() && Controls::IsKeyDown(key)));
+    return Controls::TakesInput(*this) && (!pointers.empty() || (!key.empty() && Controls::IsKeyDown(key)));
 }
 
-float PedalButton::Value() const { return IsActiveAndEnabled() ? amount : 0; }
+float PedalButton::Value() const { return Controls::TakesInput(*this) ? amount : 0; }
+
+bool PedalButton::AcceptsPointer() const { return Controls::TakesInput(*this); }
+bool PedalButton::Shown() const { return Controls::Shows(*this); }
 
 // Real time: a pedal answers the finger the same whatever the game's speed.
 void PedalButton::Update()
 {
+    if (!Controls::TakesInput(*this)) {
+        pointers.clear();
+        amount = 0;
+        return;
+    }
     const float dt = Time::unscaledDeltaTime;
     amount = IsHeld() ? std::min(1.0f, amount + VehicleSettings::pedalRiseRate * dt)
                       : std::max(0.0f, amount - VehicleSettings::pedalFallRate * dt);

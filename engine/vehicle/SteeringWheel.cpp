@@ -1,5 +1,6 @@
 #include "engine/vehicle/SteeringWheel.h"
 
+#include "engine/controls/Controls.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -17,9 +18,12 @@ void SteeringWheel::Describe(TypeInfo<SteeringWheel>& t)
 
 float SteeringWheel::Value() const
 {
-    if (!IsActiveAndEnabled() || !(maxAngle > 0)) return 0;
+    if (!Controls::TakesInput(*this) || !(maxAngle > 0)) return 0;
     return std::clamp(angle / maxAngle, -1.0f, 1.0f);
 }
+
+bool SteeringWheel::AcceptsPointer() const { return Controls::TakesInput(*this); }
+bool SteeringWheel::Shown() const { return Controls::Shows(*this); }
 
 Vec2 SteeringWheel::Middle() const
 {
@@ -62,6 +66,7 @@ void SteeringWheel::OnPointerCancel(int pointerId)
 // Real time, as the finger moves; the wheel's picture turns with it (clockwise on the screen).
 void SteeringWheel::Update()
 {
+    if (!Controls::TakesInput(*this)) pointer = -1, angle = 0;
     if (pointer < 0) {
         const float back = returnSpeed * Time::unscaledDeltaTime;
         angle = angle > 0 ? std::max(0.0f, angle - back) : std::min(0.0f, angle + back);

@@ -1,7 +1,8 @@
 #pragma once
 // An on-screen steering wheel: a finger turns it by dragging round its middle, up to maxAngle either
 // way; let go, it turns back to the middle at returnSpeed. Its value is the angle as a share of
-// maxAngle, -1 (left) .. 1 (right); hidden or disabled it reads 0 at once. The UI draws its
+// maxAngle, -1 (left) .. 1 (right); hidden or disabled it reads 0 at once. Under a group that hides
+// the controls (Controls::TakesInput) it takes no finger, lets go of the one turning it and reads 0. The UI draws its
 // rectangles upright, so the wheel's picture is made of small pieces (`turning`) that it moves
 // round its middle as it turns: a rim of dots, spokes and a mark at the top.
 
@@ -24,6 +25,8 @@ public:
     float Angle() const { return angle; }
 
     PointerHandler* Pointer() override { return this; }
+    bool AcceptsPointer() const override;
+    bool Shown() const override;
     void OnPointerDown(const PointerEvent& e) override;
     void OnPointerMove(const PointerEvent& e) override;
     void OnPointerUp(const PointerEvent& e, bool inside) override;

@@ -119,3 +119,52 @@ TEST(RoadPursuit, DrivesARouteRoundACornerAndStopsAtItsEnd)
     EXPECT_EQ(c.gas + c.brake + c.steer, 0);
     EXPECT_LT(t * dt, 30);
 }
+
+// A car whose pedals mean what the game's car's do: the brake pedal brakes it while it rolls forwards
+// faster than 0.42 m/s and drives it backwards once slower; the gas the other way round; with
+// neither it holds still under 0.42 m/s and otherwise rolls on, slowing a little. `pull` is what a
+// slope adds along its heading (m/s², downhill forwards positive). Every case must end stopped near
+// the route's end with every pedal up.
+TEST(RoadPursuit, ClosesInOnTheEndWhenItRollsOnDownhillOrStopsPastOrBesideIt)
+{
+    struct Case {
+        const char* what;
+        Vec2 position;
+        float speed, pull;
+    } cases[] = {
+        {"down a slope to the end", {0, 0}, 0, 0.5f},
+        {"stopped 6 m past the end", {0, 66}, 0, 0},
+        {"rolling on 6 m past the end", {0, 66}, 2, 0.3f},
+        {"stopped 6 m beside the end", {6, 60}, 0, 0},
+    };
+    constexpr float kHeld = 0.42f, dt = 0.02f;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        RoadPursuit p;
+        std::vector<Vec3> route;
+        for (float z = 0; z <= 60; z += 2) route.push_back({0, 0, z});
+        p.SetRoute(route);
+        Vec2 position = k.position, forward(0, 1);
+        float speed = k.speed, steer = 0;
+        RoadPursuit::Command c;
+        for (int t = 0; t < 60 / dt && !c.arrived; ++t) {
+            RoadPursuit::Car car = At(position, forward, speed);
+            c = p.Step(car);
+            if (c.arrived) break;
+            float accel = k.pull;
+            if (c.brake > 0) accel += speed > kHeld ? -7 * c.brake : -2 * c.brake;
+            else if (c.gas > 0) accel += speed < -kHeld ? 7 * c.gas : 3 * c.gas;
+            else if (std::abs(speed) < kHeld) accel = -speed / dt;  // held on its brakes
+            else accel -= std::copysign(0.2f, speed);
+            speed += accel * dt;
+            steer += std::clamp(c.steer - steer, -3 * dt, 3 * dt);
+            const float turn = speed / car.wheelbase * std::tan(glm::radians(steer * car.steerReach)) * dt;
+            forward = glm::normalize(Vec2(forward.x * std::cos(turn) + forward.y * std::sin(turn),
+                                          -forward.x * std::sin(turn) + forward.y * std::cos(turn)));
+            position += forward * speed * dt;
+        }
+        ASSERT_TRUE(c.arrived) << "at " << position.x << ", " << position.y << " going " << speed;
+        EXPECT_LE(glm::length(position - Vec2(0, 60)), p.arriveDistance);
+        EXPECT_EQ(c.gas + c.brake + c.steer, 0);
+    }
+}

@@ -3,6 +3,7 @@
 
 #include "engine/controls/Controls.h"
 #include "engine/device/Device.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/vehicle/PedalButton.h"
 #include "engine/vehicle/SteeringWheel.h"
@@ -60,6 +61,41 @@ TEST_F(DrivingControlsTest, APedalRisesWhileHeldFallsAfterAndReadsZeroHidden)
     EXPECT_EQ(gas->Value(), 0);
     gas->gameObject().SetActive(true);
     EXPECT_EQ(gas->Value(), 0) << "it starts from 0 again";
+}
+
+// While a panel holds the game the HUD's group hides the driving controls: a pedal held by its key
+// or a finger and the wheel turned by one let go and read 0, and neither takes a new press.
+TEST_F(DrivingControlsTest, ControlsUnderAHidingGroupTakeNoInputAndReadZero)
+{
+    GameObject* controls = GameObject::Create("Controls");
+    auto* group = controls->AddComponent<CanvasGroup>();
+    PedalButton* gas = input->w.Get();
+    PedalButton* brake = input->s.Get();
+    SteeringWheel* wheel = input->steeringWheelController.Get();
+    for (Behaviour* b : std::initializer_list<Behaviour*>{gas, brake, wheel})
+        b->gameObject().transform().SetParent(&controls->transform(), false);
+    PointerEvent finger;
+    finger.pointerId = 1;
+    Hold({"Up"});
+    brake->OnPointerDown(finger);
+    Run(1);
+    ASSERT_FLOAT_EQ(gas->Value(), 1);
+    ASSERT_FLOAT_EQ(brake->Value(), 1);
+
+    group->alpha = 0;
+    Frames(1);
+    EXPECT_EQ(gas->Value(), 0);
+    EXPECT_EQ(brake->Value(), 0);
+    EXPECT_FALSE(gas->AcceptsPointer());
+    EXPECT_FALSE(wheel->AcceptsPointer());
+    EXPECT_FALSE(gas->Shown()) << "presses go through it";
+    Run(0.5);
+    EXPECT_EQ(gas->Value(), 0) << "the key held behind the panel does nothing";
+
+    group->alpha = 1;
+    Run(0.2);
+    EXPECT_GT(gas->Value(), 0.3f) << "back in play, the held key presses again";
+    EXPECT_EQ(brake->Value(), 0) << "the finger was let go";
 }
 
 TEST_F(DrivingControlsTest, EachSchemeMakesSteeringAndThrottleFromItsControls)
