@@ -81,16 +81,20 @@ const Ref<GameObject>& CarController::WheelObject(int i) const
 
 void CarController::TakeWheels()
 {
-    // Once: later the wheel objects stand wherever the suspension has them.
+    // Once: later the wheel objects stand wherever the suspension has them. Measured in the model's
+    // frame, which stands on the car's own at rest: a car moved just before its wheels go on has
+    // its model still drawn on the way from the old pose.
     if (wheelsSet) return;
     wheelsSet = true;
+    const Transform* model = this->model ? &this->model->transform() : nullptr;
+    const Transform& frame = model && model->IsChildOf(&transform()) ? *model : transform();
     for (int i = 0; i < 4; ++i) {
         GameObject* w = WheelObject(i).Get();
         if (!w) {
             Log::Error("CarController: " + gameObject().name + " has no wheel object " + std::to_string(i));
             continue;
         }
-        wheelRest[i] = transform().InverseTransformPoint(w->transform().Position());
+        wheelRest[i] = frame.InverseTransformPoint(w->transform().Position());
         wheelRestRotation[i] = w->transform().LocalRotation();
     }
 }

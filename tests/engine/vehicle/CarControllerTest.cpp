@@ -227,6 +227,51 @@ TEST_F(CarTest, SwitchedOffItLetsGoOfTheWheelsAndOnAgainItDrives)
     EXPECT_GT(glm::length(body->velocity()), coasting + 3) << "on again, it pulls";
 }
 
+namespace {
+// Once, in the frame's update (after its physics step, before the model is drawn): the body is
+// set a little higher and let go, as a held body is when its ground comes in.
+class LiftOnce : public Behaviour {
+public:
+    float by = 0.4f;
+
+protected:
+    void Update() override
+    {
+        transform().SetPosition(transform().Position() + Vec3(0, by, 0));
+        GetComponent<Rigidbody>()->isKinematic = false;
+        SetEnabled(false);
+    }
+};
+
+// The wheel objects under a drawn model, as the game's car has them.
+void UnderAModel(CarController* car)
+{
+    GameObject* model = GameObject::Create("Model");
+    model->transform().SetParent(&car->transform(), false);
+    for (GameObject* w : {car->wheelFL.Get(), car->wheelFR.Get(), car->wheelRL.Get(), car->wheelRR.Get()})
+        w->transform().SetParent(&model->transform(), true);
+    car->model = model;
+}
+}  // namespace
+
+// A car whose body first takes part in the physics when it has just been moved gets the same
+// wheels as one that stood still: they are measured where they stand on the model at rest, not
+// where the model is drawn on the way from the old pose.
+TEST_F(CarTest, ItsWheelsAreTheSameWhicheverWayItsBodyComesIntoPlay)
+{
+    Ground();
+    CarController* still = MakeCar(Vec3(-5, 0.05f, 0));
+    CarController* lifted = MakeCar(Vec3(5, 0.05f - 0.4f, 0));
+    UnderAModel(still);
+    UnderAModel(lifted);
+    lifted->GetComponent<Rigidbody>()->isKinematic = true;
+    Drive(kNothing, 0.5);
+    lifted->gameObject().AddComponent<LiftOnce>();
+    Drive(kNothing, 3);
+    EXPECT_NEAR(lifted->transform().Position().y, still->transform().Position().y, 0.02f);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(lifted->Wheel(i).position.y, still->Wheel(i).position.y, 0.02f) << i;
+}
+
 TEST_F(CarTest, TheEngineNoteRisesWithTheRevs)
 {
     Ground();
