@@ -92,7 +92,8 @@ int main(int argc, char** argv)
         std::error_code ec;
         if (std::filesystem::is_directory(opt.scriptPath, ec))
             return Fail("--script takes a file, and " + opt.scriptPath + " is a folder");
-        if (!Resources::ReadFile(opt.scriptPath, text)) return Fail("cannot read the play script " + opt.scriptPath);
+        if (std::string why; !Resources::ReadFile(opt.scriptPath, text, why))
+            return Fail("cannot read the play script " + why);
         if (!PlayScript::Parse(opt.scriptPath, text, script, error)) return Fail(error);
     }
 

@@ -1,5 +1,6 @@
 #include "engine/data/Resources.h"
 
+#include "engine/core/DataFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/data/Document.h"
@@ -59,21 +60,12 @@ bool Resources::ReadText(const std::string& relative, std::string& out, std::str
         error = "no asset \"" + relative + "\" in the asset folders";
         return false;
     }
-    if (!ReadFile(path, out)) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    return true;
+    return ReadFile(path, out, error);
 }
 
-bool Resources::ReadFile(const std::string& path, std::string& out)
+bool Resources::ReadFile(const std::string& path, std::string& out, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return bool(in) || in.eof();
+    return DataFile::Read(path, out, error);
 }
 
 bool Resources::ParseTemplate(const std::string& name, Document& out, std::string& error)

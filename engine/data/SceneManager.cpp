@@ -88,10 +88,7 @@ Parsed ParseFile(const std::string& name, const std::string& path, std::set<std:
         return p;
     }
     std::string text;
-    if (!Resources::ReadFile(path, text)) {
-        p.error = path + ": cannot be read";
-        return p;
-    }
+    if (!Resources::ReadFile(path, text, p.error)) return p;
     if (!ParseDocument(path, text, p.doc, p.error, [](const std::string& n) { return Resources::HasTemplate(n); }))
         return p;
     std::vector<std::string> chain;
