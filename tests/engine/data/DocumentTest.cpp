@@ -5,6 +5,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/data/SceneManager.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -299,6 +300,44 @@ TEST(TerrainFile, AnyDamagedByteOrWrongLengthIsRefusedWithTheReason)
     flipped[40] = char(flipped[40] ^ 1);
     EXPECT_FALSE(loadBytes(flipped));
     EXPECT_NE(err.find("checksum mismatch"), std::string::npos) << err;
+}
+
+// A file whose checksum holds can still carry a grid no world has: it is refused with the reason,
+// and so is a path that cannot be read at all.
+TEST(TerrainFile, ValuesOutsideTheWorldAndReadFailuresAreRefused)
+{
+    AssetDir assets;
+    struct Case {
+        const char* name;
+        float cellSize, height, originY;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"huge cells", 1e30f, 0, 0, "reaches outside the world"},
+        {"cells past the reach", 60000, 0, 0, "reaches outside the world"},
+        {"a height near the float limit", 1, 3.4e38f, 0, "a height lies outside the world"},
+        {"a height far below", 1, -2e5f, 0, "a height lies outside the world"},
+        {"the origin far up", 1, 0, 1e9f, "outside the world"},
+    };
+    const std::string path = (assets.root / "t.terrain").string();
+    for (const Case& c : cases) {
+        TerrainData t;
+        t.rows = t.cols = 3;
+        t.cellSize = c.cellSize;
+        t.origin = Vec3(0, c.originY, 0);
+        t.heights.assign(9, 0);
+        t.heights[4] = c.height;
+        std::string err;
+        ASSERT_TRUE(t.Save(path, err)) << err;
+        EXPECT_FALSE(TerrainData::Load(path, err)) << c.name;
+        EXPECT_EQ(err.rfind(path + ": ", 0), 0u) << c.name << ": " << err;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << c.name << ": " << err;
+    }
+    const std::string folder = (assets.root / "folder.terrain").string();
+    std::filesystem::create_directories(folder);
+    std::string err;
+    EXPECT_FALSE(TerrainData::Load(folder, err));
+    EXPECT_EQ(err.rfind(folder + ": ", 0), 0u) << err;
 }
 
 TEST_F(Documents, AssetsAFieldNamesAreMadeOnTheParsingWorker)
