@@ -27,9 +27,14 @@ void Resources::SetRoots(std::vector<std::string> r)
 
 const std::vector<std::string>& Resources::Roots() { return roots; }
 
+bool Resources::IsAssetPath(const std::string& relative)
+{
+    return !relative.empty() && !fs::path(relative).has_root_path() && relative.find("..") == std::string::npos;
+}
+
 std::string Resources::Find(const std::string& relative)
 {
-    if (relative.find("..") != std::string::npos) return "";
+    if (!IsAssetPath(relative)) return "";
     for (auto& r : roots) {
         fs::path p = fs::path(r) / relative;
         std::error_code ec;
@@ -55,6 +60,10 @@ std::vector<std::string> Resources::SceneNames()
 
 bool Resources::ReadText(const std::string& relative, std::string& out, std::string& error)
 {
+    if (!IsAssetPath(relative)) {
+        error = "\"" + relative + "\" is not a path inside the asset folders";
+        return false;
+    }
     std::string path = Find(relative);
     if (path.empty()) {
         error = "no asset \"" + relative + "\" in the asset folders";
