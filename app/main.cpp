@@ -146,7 +146,10 @@ int main(int argc, char** argv)
     CarDriving driving;
     // An axis names a stick or pad axis, or an on-screen steering wheel, turned there by a finger.
     actions.axis = [&driving](const std::string& n, float v) {
-        if (!driving.HoldWheel(n, v)) Controls::SetAxisOverride(n, v);
+        if (driving.HoldWheel(n, v)) return true;
+        if (!Controls::IsAxisName(n)) return false;
+        Controls::SetAxisOverride(n, v);
+        return true;
     };
     actions.seek = [&steering](const std::string& name) { return steering.Seek(name); };
     // goto drives while the player drives the car, and walks otherwise.
