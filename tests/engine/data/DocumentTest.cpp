@@ -24,8 +24,10 @@ public:
     Ref<GameObject> prefab;
     std::vector<Ref<Marker>> others;
     int created = 0;
+    int count = 0;  // held to 0..50 by data
     static void Describe(TypeInfo<Marker>& t)
     {
+        t.Field("count", &Marker::count, 0, 50);
         t.Field("id", &Marker::id).Field("speed", &Marker::speed).Field("label", &Marker::label);
         t.Field("spot", &Marker::spot).Field("prefab", &Marker::prefab).Field("others", &Marker::others);
         t.Field("pebble", &Marker::pebble);
@@ -153,6 +155,47 @@ TEST_F(Documents, MalformedDocumentsAreRefusedWholeWithOneMessage)
         EXPECT_NE(lines[0].second.find("Bad.json"), std::string::npos) << lines[0].second;
         EXPECT_NE(lines[0].second.find(c.message), std::string::npos) << c.what << ": " << lines[0].second;
     }
+}
+
+// A count outside what the field holds loads as the nearer limit, with one warning naming the
+// file, the place and the limit; an override of a template's count is held the same way.
+TEST_F(Documents, CountsOutsideTheirLimitsAreHeldWithOneWarning)
+{
+    struct Case {
+        const char* value;
+        int held;
+        const char* warning;  // "" for none
+    } cases[] = {
+        {"2147483647", 50, "fields.count: 2147483647 is above the most, 50, a count may have; 50 is used"},
+        {"-2147483648", 0, "fields.count: -2147483648 is below the least, 0, a count may have; 0 is used"},
+        {"50", 50, ""},
+        {"0", 0, ""},
+    };
+    for (const Case& c : cases) {
+        assets.Write("scenes/Counted.json", std::string(R"({"objects": [{"name": "Box", "components": [)") +
+                                                R"({"type": "Marker", "fields": {"count": )" + c.value + "}}]}]}");
+        LogCapture log;
+        ASSERT_TRUE(SceneManager::LoadScene("Counted", LoadSceneMode::Additive)) << c.value;
+        EXPECT_EQ(GameObject::Find("Box")->GetComponent<Marker>()->count, c.held) << c.value;
+        if (*c.warning) {
+            ASSERT_EQ(log.Lines().size(), 1u) << c.value;
+            EXPECT_EQ(log.Lines()[0].first, LogLevel::Warning);
+            const std::string line = log.Lines()[0].second;
+            EXPECT_EQ(line.rfind(Resources::ScenePath("Counted") + ": objects[0] (\"Box\").components[0]", 0), 0u)
+                << line;
+            EXPECT_NE(line.find(c.warning), std::string::npos) << line;
+        } else {
+            EXPECT_TRUE(log.Lines().empty()) << c.value;
+        }
+        SceneManager::UnloadScene("Counted");
+        Engine::Frame(0.02);
+    }
+    assets.Write("scenes/Yard2.json", R"({"objects": [{"name": "Big", "template": "Crate",
+        "overrides": {"Marker": {"count": 99}}}]})");
+    LogCapture log;
+    ASSERT_TRUE(SceneManager::LoadScene("Yard2", LoadSceneMode::Additive));
+    EXPECT_EQ(GameObject::Find("Big")->GetComponent<Marker>()->count, 50);
+    EXPECT_EQ(log.Count("overrides.Marker.fields.count: 99 is above the most, 50"), 1);
 }
 
 TEST_F(Documents, TemplatesNeverWakeAndCopiesDo)
