@@ -11,8 +11,9 @@ public:
 
     static inline Ref<PlayerLoader> instance;
 
-    int mushroomsGoodPerArea = 80;  // edible placements each mushroom spawner attempts
-    int mushroomsBadPerArea = 20;   // poisonous placements each mushroom spawner attempts
+    int mushroomsGoodPerArea = 80;                     // edible placements each mushroom spawner attempts
+    static constexpr int kMaxMushroomsPerArea = 1000;  // data holds both counts to this
+    int mushroomsBadPerArea = 20;                      // poisonous placements each mushroom spawner attempts
 
     static void Describe(TypeInfo<PlayerLoader>& t);
 
