@@ -241,12 +241,20 @@ bool NavTileSet::ValidateContents(const dtMeshHeader& h, const std::vector<uint8
         if (uint64_t(d.vertBase) + d.vertCount > uint64_t(h.detailVertCount) ||
             uint64_t(d.triBase) + d.triCount > uint64_t(h.detailTriCount))
             return fail(which + ": detail mesh out of range");
+        // Detour's nearest point on a polygon walks its detail triangles' outline edges and reads the
+        // nearest one it found: a polygon needs triangles, of three corners, with an outline edge.
+        bool outline = false;
         for (int t = 0; t < d.triCount; ++t) {
             uint8_t tri[4];
             item(detailTrisAt, int(d.triBase) + t, tri);
             for (int k = 0; k < 3; ++k)
                 if (tri[k] >= p.vertCount + d.vertCount) return fail(which + ": detail triangle index out of range");
+            if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2])
+                return fail(which + ": a detail triangle repeats a corner");
+            for (int e = 0; e < 3; ++e)
+                outline = outline || (dtGetDetailTriEdgeFlags(tri[3], e) & DT_DETAIL_EDGE_BOUNDARY);
         }
+        if (!outline) return fail(which + ": the detail mesh has no outline edge");
     }
     for (int i = 0; i < h.bvNodeCount; ++i) {
         dtBVNode n;

@@ -173,6 +173,22 @@ TEST(NavTileSet, IndicesInsideATileAreCheckedBeforeUse)
          "detail mesh out of range"},
         {"detail triangle index", [&](auto& d) { Poke<uint8_t>(d, l.detailTris, 200); },
          "detail triangle index out of range"},
+        {"no detail triangles", [&](auto& d) { Poke<uint8_t>(d, detail0 + offsetof(dtPolyDetail, triCount), 0); },
+         "no outline edge"},
+        {"no outline edge",
+         [&](auto& d) {
+             dtPolyDetail pd;
+             std::memcpy(&pd, d.data() + detail0, sizeof pd);
+             for (int t = 0; t < pd.triCount; ++t) Poke<uint8_t>(d, l.detailTris + (pd.triBase + t) * 4 + 3, 0);
+         },
+         "no outline edge"},
+        {"repeated corner",
+         [&](auto& d) {
+             dtPolyDetail pd;
+             std::memcpy(&pd, d.data() + detail0, sizeof pd);
+             Poke<uint8_t>(d, l.detailTris + pd.triBase * 4 + 1, d[l.detailTris + pd.triBase * 4]);
+         },
+         "repeats a corner"},
         {"tree leaf", [&](auto& d) { Poke<int32_t>(d, l.bvTree + offsetof(dtBVNode, i), l.h.polyCount); },
          "bounding-tree node 0"},
         {"tree escape", [&](auto& d) { Poke<int32_t>(d, l.bvTree + offsetof(dtBVNode, i), -(l.h.bvNodeCount + 1)); },
