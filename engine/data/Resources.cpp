@@ -6,9 +6,7 @@
 #include "engine/data/Document.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -75,6 +73,12 @@ bool Resources::ReadText(const std::string& relative, std::string& out, std::str
 bool Resources::ReadFile(const std::string& path, std::string& out, std::string& error)
 {
     return DataFile::Read(path, out, error);
+}
+
+bool Resources::ReadFile(const std::string& path, std::string& out)
+{
+    std::string error;
+    return ReadFile(path, out, error);
 }
 
 bool Resources::ParseTemplate(const std::string& name, Document& out, std::string& error)

@@ -41,5 +41,6 @@ public:
     static inline int templatesReadByLoadTemplate = 0;  // how often LoadTemplate had to read a file itself
     static bool ReadText(const std::string& relative, std::string& out, std::string& error);
     static bool ReadFile(const std::string& path, std::string& out, std::string& error);  // by its own path
+    static bool ReadFile(const std::string& path, std::string& out);                      // the same without the reason
     static void UnloadAll();  // forgets loaded templates (the engine destroys their objects)
 };
