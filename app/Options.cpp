@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 template <class T>
@@ -16,6 +17,15 @@ bool ToNumber(const std::string& s, T& out)
         auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
         return ec == std::errc() && p == s.data() + s.size();
     }
+}
+// Both paths lead to one file: the same name once resolved, or two links to one file.
+bool SameFile(const std::string& a, const std::string& b)
+{
+    namespace fs = std::filesystem;
+    std::error_code ea, eb;
+    if (fs::equivalent(a, b, ea)) return true;
+    const fs::path ca = fs::weakly_canonical(a, ea), cb = fs::weakly_canonical(b, eb);
+    return !ea && !eb && ca == cb;
 }
 }  // namespace
 
@@ -58,6 +68,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error)
             o.weather = w;
         } else if (a == "--prefs") {
             if (!value(o.prefsPath)) return false;
+            // Empty would mean the default store: the player's real progress, not a scratch file.
+            if (o.prefsPath.empty()) return error = "--prefs takes a file path, not an empty one", false;
         } else if (a == "--log") {
             if (!value(o.logPath)) return false;
         } else if (a == "--lang") {
@@ -84,6 +96,9 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error)
             return false;
         }
     }
+    if (!o.prefsPath.empty() && !o.logPath.empty() && SameFile(o.prefsPath, o.logPath))
+        return error = "--prefs and --log name the same file, " + o.logPath + ": the log would overwrite the store",
+               false;
     return true;
 }
 

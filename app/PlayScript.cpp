@@ -2,6 +2,8 @@
 
 #include "app/Options.h"
 
+#include "engine/controls/Controls.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -101,8 +103,10 @@ Outcome RunQuit(Step&) { return Outcome::Quit; }
 Outcome RunAxis(Step& s)
 {
     if (!s.act.axis) return Unsupported(s, "it needs the on-screen controls");
-    s.act.axis(s.line.args[0], float(s.line.values[0]));
-    return Outcome::Next;
+    if (s.act.axis(s.line.args[0], float(s.line.values[0]))) return Outcome::Next;
+    return Fail(s, kExitBadInput,
+                "axis: no axis or steering wheel called \"" + s.line.args[0] + "\" (axes: " + Controls::kAxisNames +
+                    ")");
 }
 
 Outcome RunAccel(Step& s)

@@ -28,7 +28,7 @@ struct SteerStep {
 // What the script can do to the game; an empty action means this build cannot do it.
 struct ScriptActions {
     std::function<bool(const std::string&, std::string&)> click, down, up;  // name, error
-    std::function<void(const std::string&, float)> axis;
+    std::function<bool(const std::string&, float)> axis;                    // false: nothing of that name to move
     std::function<void(float, float, float)> accel;
     std::function<bool(const std::string&, std::string&)> screenshot;  // path, error
     std::function<bool(const std::string&)> sceneLoaded, logContains, objectActive;

@@ -93,7 +93,8 @@ int main(int argc, char** argv)
         std::error_code ec;
         if (std::filesystem::is_directory(opt.scriptPath, ec))
             return Fail("--script takes a file, and " + opt.scriptPath + " is a folder");
-        if (!Resources::ReadFile(opt.scriptPath, text)) return Fail("cannot read the play script " + opt.scriptPath);
+        if (std::string why; !Resources::ReadFile(opt.scriptPath, text, why))
+            return Fail("cannot read the play script " + why);
         if (!PlayScript::Parse(opt.scriptPath, text, script, error)) return Fail(error);
     }
 
@@ -146,7 +147,10 @@ int main(int argc, char** argv)
     CarDriving driving;
     // An axis names a stick or pad axis, or an on-screen steering wheel, turned there by a finger.
     actions.axis = [&driving](const std::string& n, float v) {
-        if (!driving.HoldWheel(n, v)) Controls::SetAxisOverride(n, v);
+        if (driving.HoldWheel(n, v)) return true;
+        if (!Controls::IsAxisName(n)) return false;
+        Controls::SetAxisOverride(n, v);
+        return true;
     };
     actions.seek = [&steering](const std::string& name) { return steering.Seek(name); };
     // goto drives while the player drives the car, and walks otherwise.

@@ -1,5 +1,6 @@
 #include "engine/anim/AnimatorController.h"
 
+#include "engine/core/DataFile.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 
@@ -252,14 +253,12 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(const std::s
 
 std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::string& path)
 {
-    std::ifstream in(path);
-    if (!in) {
-        Log::Error("AnimatorController: " + path + ": cannot open the file");
+    std::string text, error;
+    if (!DataFile::Read(path, text, error)) {
+        Log::Error("AnimatorController: " + error);
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path);
+    return Parse(text, path);
 }
 
 int AnimatorController::ParameterIndex(const std::string& n) const

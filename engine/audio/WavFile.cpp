@@ -1,5 +1,6 @@
 #include "engine/audio/WavFile.h"
 
+#include "engine/core/DataFile.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>
@@ -103,15 +104,14 @@ ClipRef WavFile::Decode(const std::vector<std::uint8_t>& bytes, const std::strin
 
 ClipRef WavFile::Load(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Error("WavFile: " + path + ": cannot open the file");
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!DataFile::Read(path, bytes, error)) {
+        Log::Error("WavFile: " + error);
         return nullptr;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string name = path.substr(path.find_last_of('/') + 1);
     if (auto dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
-    std::string error;
     ClipRef clip = Decode(bytes, name, &error);
     if (!clip) Log::Error("WavFile: " + path + ": " + error);
     return clip;

@@ -85,6 +85,13 @@ bool Controls::GetButton(std::string_view name)
     return false;
 }
 
+bool Controls::IsAxisName(std::string_view name)
+{
+    for (std::string_view n : {"Horizontal", "Vertical", "MouseX", "MouseY", "H", "V"})
+        if (name == n) return true;
+    return false;
+}
+
 void Controls::SetAxisOverride(std::string_view name, float value) { S().overrides[std::string(name)] = value; }
 
 void Controls::ClearAxisOverride(std::string_view name)

@@ -31,6 +31,8 @@ public:
     static bool TakesInput(const Behaviour& control);
 
     // play scripts: an override holds until changed or cleared
+    static constexpr const char* kAxisNames = "Horizontal, Vertical, MouseX, MouseY, H, V";  // the axes above
+    static bool IsAxisName(std::string_view name);                                           // one of kAxisNames
     static void SetAxisOverride(std::string_view name, float value);
     static void ClearAxisOverride(std::string_view name);
     static void ClearAxisOverrides();

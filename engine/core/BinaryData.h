@@ -10,6 +10,10 @@
 
 static_assert(std::endian::native == std::endian::little, "data files are written little-endian");
 
+// Metres from the origin along any axis: no point a data file places (a navigation vertex, a
+// terrain corner or height) lies further out. Anything beyond is damage, not world.
+constexpr float kWorldReach = 100000;
+
 constexpr uint64_t kChecksumSeed = 1469598103934665603ull;
 
 // Folds n bytes into h; start from kChecksumSeed, chain calls to cover several spans.

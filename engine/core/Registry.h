@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
@@ -106,6 +107,7 @@ struct EnumNames;
 
 struct FieldDesc {
     std::string name;
+    // false with the reason; true with a reason set: loaded, with that warning about the value
     std::function<bool(Component&, const Json&, LoadContext*, std::string&)> load;
     std::function<void(Component&, const Component&)> copy;
     std::function<void(Component&, const RemapFn&)> remap;  // empty for plain values
@@ -160,6 +162,27 @@ public:
             f.isReference = true;
         }
         Replace(desc.fields, std::move(f));
+        return *this;
+    }
+
+    // A count data gives that the game holds within [min, max]: a value outside is brought to the
+    // nearer limit, and the load goes on with one warning naming the file, the field and the limit.
+    template <class I>
+    requires std::is_integral_v<I> TypeInfo& Field(const std::string& name, I T::*member, I min, I max)
+    {
+        Field(name, member);
+        for (FieldDesc& f : desc.fields)
+            if (f.name == name)
+                f.load = [member, min, max](Component& c, const Json& j, LoadContext* ctx, std::string& err) {
+                    I v = 0;
+                    if (!FieldCodec<I>::Load(v, j, ctx, err)) return false;
+                    const I held = v < min ? min : v > max ? max : v;
+                    if (held != v)
+                        err = std::to_string(v) + " is " + (v < min ? "below the least, " : "above the most, ") +
+                              std::to_string(held) + ", a count may have; " + std::to_string(held) + " is used";
+                    static_cast<T&>(c).*member = held;
+                    return true;  // err set: a warning
+                };
         return *this;
     }
 

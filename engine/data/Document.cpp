@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 
 #include <nlohmann/json.hpp>
@@ -253,8 +254,9 @@ void DocumentBuilder::Rollback()
 }
 
 namespace {
+// place: the file and the component, in front of a warning a field's load gives.
 bool LoadFields(Component& c, const TypeDesc& type, const Json& fields, LoadContext* ctx, std::string& why,
-                std::string& where)
+                std::string& where, const std::string& place)
 {
     for (auto& [name, value] : fields.items()) {
         const FieldDesc* f = type.Field(name);
@@ -267,6 +269,8 @@ bool LoadFields(Component& c, const TypeDesc& type, const Json& fields, LoadCont
             where = ".fields." + name;
             return false;
         }
+        if (!why.empty()) Log::Warning(place + ".fields." + name + ": " + why);
+        why.clear();
     }
     return true;
 }
@@ -338,7 +342,8 @@ bool DocumentBuilder::Step(int budget)
                     if (c.get() == &go->transform()) continue;
                     if (ci >= d.components.size()) break;
                     ComponentDesc& cd = d.components[ci++];
-                    if (cd.fields && !LoadFields(*c, *cd.type, *cd.fields, context.get(), why, where)) {
+                    if (cd.fields &&
+                        !LoadFields(*c, *cd.type, *cd.fields, context.get(), why, where, doc.path + ": " + cd.where)) {
                         error = doc.path + ": " + cd.where + where + ": " + why;
                         break;
                     }
@@ -354,7 +359,8 @@ bool DocumentBuilder::Step(int budget)
                             doc.path + ": " + d.where + ".overrides." + typeName + ": the template has no " + typeName;
                         break;
                     }
-                    if (!LoadFields(*target, *t, fields, context.get(), why, where)) {
+                    if (!LoadFields(*target, *t, fields, context.get(), why, where,
+                                    doc.path + ": " + d.where + ".overrides." + typeName)) {
                         error = doc.path + ": " + d.where + ".overrides." + typeName + where + ": " + why;
                         break;
                     }

@@ -1,13 +1,12 @@
 #include "engine/data/Resources.h"
 
+#include "engine/core/DataFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/data/Document.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -26,9 +25,14 @@ void Resources::SetRoots(std::vector<std::string> r)
 
 const std::vector<std::string>& Resources::Roots() { return roots; }
 
+bool Resources::IsAssetPath(const std::string& relative)
+{
+    return !relative.empty() && !fs::path(relative).has_root_path() && relative.find("..") == std::string::npos;
+}
+
 std::string Resources::Find(const std::string& relative)
 {
-    if (relative.find("..") != std::string::npos) return "";
+    if (!IsAssetPath(relative)) return "";
     for (auto& r : roots) {
         fs::path p = fs::path(r) / relative;
         std::error_code ec;
@@ -54,26 +58,27 @@ std::vector<std::string> Resources::SceneNames()
 
 bool Resources::ReadText(const std::string& relative, std::string& out, std::string& error)
 {
+    if (!IsAssetPath(relative)) {
+        error = "\"" + relative + "\" is not a path inside the asset folders";
+        return false;
+    }
     std::string path = Find(relative);
     if (path.empty()) {
         error = "no asset \"" + relative + "\" in the asset folders";
         return false;
     }
-    if (!ReadFile(path, out)) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    return true;
+    return ReadFile(path, out, error);
+}
+
+bool Resources::ReadFile(const std::string& path, std::string& out, std::string& error)
+{
+    return DataFile::Read(path, out, error);
 }
 
 bool Resources::ReadFile(const std::string& path, std::string& out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return bool(in) || in.eof();
+    std::string error;
+    return ReadFile(path, out, error);
 }
 
 bool Resources::ParseTemplate(const std::string& name, Document& out, std::string& error)

@@ -16,7 +16,11 @@ class Resources {
 public:
     static void SetRoots(std::vector<std::string> roots);  // asset folders, searched in order
     static const std::vector<std::string>& Roots();
-    static std::string Find(const std::string& relative);  // full path, or "" when no folder has it
+    // A relative path that stays inside the folders: not absolute, no "..". Every name data gives
+    // for a file goes through this, so that no data file can make the game read outside its assets.
+    static bool IsAssetPath(const std::string& relative);
+    static std::string
+    Find(const std::string& relative);  // full path, or "" when no folder has it (or not IsAssetPath)
 
     static bool HasScene(const std::string& name);
     static bool HasTemplate(const std::string& name);
@@ -36,6 +40,7 @@ public:
     static void RefuseTemplate(const std::string& name, const std::string& error);  // logged, remembered
     static inline int templatesReadByLoadTemplate = 0;  // how often LoadTemplate had to read a file itself
     static bool ReadText(const std::string& relative, std::string& out, std::string& error);
-    static bool ReadFile(const std::string& path, std::string& out);  // a whole file by its own path
+    static bool ReadFile(const std::string& path, std::string& out, std::string& error);  // by its own path
+    static bool ReadFile(const std::string& path, std::string& out);                      // the same without the reason
     static void UnloadAll();  // forgets loaded templates (the engine destroys their objects)
 };

@@ -88,10 +88,7 @@ Parsed ParseFile(const std::string& name, const std::string& path, std::set<std:
         return p;
     }
     std::string text;
-    if (!Resources::ReadFile(path, text)) {
-        p.error = path + ": cannot be read";
-        return p;
-    }
+    if (!Resources::ReadFile(path, text, p.error)) return p;
     if (!ParseDocument(path, text, p.doc, p.error, [](const std::string& n) { return Resources::HasTemplate(n); }))
         return p;
     std::vector<std::string> chain;
@@ -160,6 +157,24 @@ bool StepBuilder(DocumentBuilder& b, Budget& budget)
     return false;
 }
 
+// Keeps the template p's builder finished and moves p on to its next one.
+void AdoptTemplate(Pending& p)
+{
+    const std::string& name = p.templates[p.nextTemplate].first;
+    Resources::AdoptTemplate(name, *p.templateBuilder);
+    templatesBeingBuilt.erase(name);
+    p.templateBuilder.reset();
+    ++p.nextTemplate;
+}
+
+// The load whose template builder is making `name`, if any is.
+Pending* BuilderOf(const std::string& name)
+{
+    for (auto& other : pending)
+        if (other->templateBuilder && other->templates[other->nextTemplate].first == name) return other.get();
+    return nullptr;
+}
+
 // Every other loaded or waking scene goes before a single load wakes.
 void UnloadOthers(Pending& p)
 {
@@ -194,13 +209,7 @@ void Advance(Pending& p, Budget& budget)
                 if (!templatesBeingBuilt.insert(name).second) return;  // another load builds it: wait
                 p.templateBuilder = std::make_unique<DocumentBuilder>(std::move(doc), nullptr, true);
             }
-            if (StepBuilder(*p.templateBuilder, budget)) {
-                const std::string& name = p.templates[p.nextTemplate].first;
-                Resources::AdoptTemplate(name, *p.templateBuilder);
-                templatesBeingBuilt.erase(name);
-                p.templateBuilder.reset();
-                ++p.nextTemplate;
-            }
+            if (StepBuilder(*p.templateBuilder, budget)) AdoptTemplate(p);
         }
         if (p.stage == Stage::Templates) return;
     }
@@ -324,6 +333,17 @@ bool SceneManager::LoadScene(const std::string& name, LoadSceneMode mode)
     while (!p->op->isDone) {
         Budget unlimited{std::numeric_limits<int>::max(), Clock::now(), std::numeric_limits<double>::infinity()};
         Advance(*p, unlimited);
+        // With no limit, a load stays on its templates only to wait for one another load is
+        // building: that build is finished here for both, as the other load would in its frames.
+        if (p->op->isDone || p->stage != Stage::Templates) continue;
+        const std::string& name = p->templates[p->nextTemplate].first;
+        Pending* owner = BuilderOf(name);
+        if (!owner) {
+            Fail(*p, "template \"" + name + "\" is being built by a load that cannot go on from here");
+            break;
+        }
+        Budget all{std::numeric_limits<int>::max(), Clock::now(), std::numeric_limits<double>::infinity()};
+        if (StepBuilder(*owner->templateBuilder, all)) AdoptTemplate(*owner);
     }
     return p->op->error.empty();
 }

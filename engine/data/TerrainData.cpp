@@ -1,6 +1,7 @@
 #include "engine/data/TerrainData.h"
 
 #include "engine/core/BinaryData.h"
+#include "engine/core/DataFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/data/Resources.h"
@@ -66,12 +67,8 @@ bool TerrainData::Save(const std::string& path, std::string& error) const
 
 std::shared_ptr<TerrainData> TerrainData::Load(const std::string& path, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
-        return nullptr;
-    }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    if (!DataFile::Read(path, bytes, error)) return nullptr;
     auto refuse = [&](const std::string& why) {
         error = path + ": " + why;
         return nullptr;
@@ -99,10 +96,18 @@ std::shared_ptr<TerrainData> TerrainData::Load(const std::string& path, std::str
     t->origin = Vec3(Get<float>(p + 20), Get<float>(p + 24), Get<float>(p + 28));
     t->heights.resize(size_t(rows) * cols);
     std::memcpy(t->heights.data(), p + kHeaderSize, t->heights.size() * 4);
-    for (float h : t->heights)
-        if (!std::isfinite(h)) return refuse("a height is not a number");
+    // Everything the grid places lies within the world's reach: a checksum only says the bytes
+    // are the ones written, not that what wrote them was sane.
+    auto inWorld = [](double v) { return std::isfinite(v) && std::abs(v) <= double(kWorldReach); };
     if (!std::isfinite(t->origin.x) || !std::isfinite(t->origin.y) || !std::isfinite(t->origin.z))
         return refuse("the origin is not a point");
+    for (float h : t->heights)
+        if (!std::isfinite(h)) return refuse("a height is not a number");
+        else if (!inWorld(double(t->origin.y) + h)) return refuse("a height lies outside the world");
+    const double farX = double(t->origin.x) + double(cell) * (cols - 1);
+    const double farZ = double(t->origin.z) + double(cell) * (rows - 1);
+    if (!inWorld(t->origin.x) || !inWorld(t->origin.y) || !inWorld(t->origin.z) || !inWorld(farX) || !inWorld(farZ))
+        return refuse("the grid (cell size " + std::to_string(cell) + ") reaches outside the world");
     return t;
 }
 

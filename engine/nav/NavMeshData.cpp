@@ -17,6 +17,10 @@ void NavMeshData::OnEnable()
         Log::Error("NavMeshData: " + gameObject().name + ": no file given");
         return;
     }
+    if (!Resources::IsAssetPath(file)) {
+        Log::Error("NavMeshData: " + gameObject().name + ": \"" + file + "\" is not a path inside the asset folders");
+        return;
+    }
     const std::string path = Resources::Find(file);
     if (path.empty()) {
         Log::Error("NavMeshData: " + gameObject().name + ": no " + file + " in the asset folders");

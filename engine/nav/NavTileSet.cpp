@@ -1,11 +1,14 @@
 #include "engine/nav/NavTileSet.h"
 
 #include "engine/core/BinaryData.h"
+#include "engine/core/DataFile.h"
 
 #include "DetourCommon.h"
 #include "DetourNavMesh.h"
 
+#include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -60,16 +63,8 @@ bool NavTileSet::Save(const std::string& path, std::string& error) const
 
 bool NavTileSet::Load(const std::string& path, NavTileSet& out, std::string& error)
 {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = "cannot open '" + path + "'";
-        return false;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (f.bad()) {
-        error = "cannot read '" + path + "'";
-        return false;
-    }
+    std::vector<uint8_t> bytes;
+    if (!DataFile::Read(path, bytes, error)) return false;
     if (!Parse(bytes, out, error)) {
         error = "'" + path + "': " + error;
         return false;
@@ -170,6 +165,110 @@ bool NavTileSet::ValidateTile(const NavTile& tile, std::string& error)
     if (expected != int64_t(tile.data.size())) {
         error = "tile data size does not match its header";
         return false;
+    }
+    return ValidateContents(h, tile.data, error);
+}
+
+// Every index the tile carries, checked before Detour follows any of them: Detour trusts its own
+// data and reads wherever an index points.
+bool NavTileSet::ValidateContents(const dtMeshHeader& h, const std::vector<uint8_t>& data, std::string& error)
+{
+    auto fail = [&error](const std::string& why) {
+        error = why;
+        return false;
+    };
+    // Section starts, as in the size check above; elements are copied out, the blob may be unaligned.
+    size_t at = dtAlign4(sizeof(dtMeshHeader));
+    auto section = [&at](size_t bytes) {
+        const size_t start = at;
+        at += dtAlign4(int(bytes));
+        return start;
+    };
+    const size_t vertsAt = section(sizeof(float) * 3 * size_t(h.vertCount));
+    const size_t polysAt = section(sizeof(dtPoly) * size_t(h.polyCount));
+    section(sizeof(dtLink) * size_t(h.maxLinkCount));
+    const size_t detailAt = section(sizeof(dtPolyDetail) * size_t(h.detailMeshCount));
+    const size_t detailVertsAt = section(sizeof(float) * 3 * size_t(h.detailVertCount));
+    const size_t detailTrisAt = section(4 * size_t(h.detailTriCount));
+    const size_t bvAt = section(sizeof(dtBVNode) * size_t(h.bvNodeCount));
+    const size_t offMeshAt = section(sizeof(dtOffMeshConnection) * size_t(h.offMeshConCount));
+    auto item = [&data]<class T>(size_t start, int i, T& out) {
+        std::memcpy(&out, data.data() + start + sizeof(T) * size_t(i), sizeof(T));
+    };
+    auto inWorld = [](float v) { return std::isfinite(v) && std::abs(v) <= kWorldReach; };
+
+    for (int a = 0; a < 3; ++a)
+        if (!inWorld(h.bmin[a]) || !inWorld(h.bmax[a]) || h.bmin[a] > h.bmax[a]) return fail("bounds out of the world");
+    for (float v : {h.walkableHeight, h.walkableRadius, h.walkableClimb})
+        if (!inWorld(v) || v < 0) return fail("agent sizes out of range");
+    // Queries quantise points inside the bounds to 16 bits with this factor.
+    const float extent = std::max({h.bmax[0] - h.bmin[0], h.bmax[1] - h.bmin[1], h.bmax[2] - h.bmin[2]});
+    if (!std::isfinite(h.bvQuantFactor) || h.bvQuantFactor < 0 || h.bvQuantFactor * extent >= 65534.0f)
+        return fail("bounding-tree quantisation out of range");
+    if (h.maxLinkCount < 1) return fail("no room for links");
+    const int ground = h.offMeshBase;  // polygons below it are ground, the rest off-mesh connections
+    if (ground < 0 || ground > h.polyCount || h.polyCount - ground != h.offMeshConCount)
+        return fail("off-mesh connections do not match the polygons");
+    if (h.detailMeshCount < ground) return fail("fewer detail meshes than polygons");
+
+    for (int i = 0; i < h.vertCount + h.detailVertCount; ++i) {
+        float v[3];
+        const bool detail = i >= h.vertCount;
+        item(detail ? detailVertsAt : vertsAt, detail ? i - h.vertCount : i, v);
+        if (!inWorld(v[0]) || !inWorld(v[1]) || !inWorld(v[2]))
+            return fail(std::string(detail ? "detail " : "") + "vertex " +
+                        std::to_string(detail ? i - h.vertCount : i) + " out of the world");
+    }
+    for (int i = 0; i < h.polyCount; ++i) {
+        dtPoly p;
+        item(polysAt, i, p);
+        const std::string which = "polygon " + std::to_string(i);
+        const bool offMesh = i >= ground;
+        if (p.getType() != (offMesh ? DT_POLYTYPE_OFFMESH_CONNECTION : DT_POLYTYPE_GROUND))
+            return fail(which + " is of the wrong kind");
+        if (offMesh ? p.vertCount != 2 : p.vertCount < 3 || p.vertCount > DT_VERTS_PER_POLYGON)
+            return fail(which + " has " + std::to_string(p.vertCount) + " vertices");
+        for (int j = 0; j < p.vertCount; ++j) {
+            if (p.verts[j] >= h.vertCount) return fail(which + ": vertex index out of range");
+            if (offMesh) continue;
+            const unsigned short n = p.neis[j];
+            if (n & DT_EXT_LINK ? (n & 0x7f00) != 0 || (n & 0xff) > 7 : n > ground)
+                return fail(which + ": neighbour out of range");
+        }
+        if (offMesh) continue;
+        dtPolyDetail d;
+        item(detailAt, i, d);
+        if (uint64_t(d.vertBase) + d.vertCount > uint64_t(h.detailVertCount) ||
+            uint64_t(d.triBase) + d.triCount > uint64_t(h.detailTriCount))
+            return fail(which + ": detail mesh out of range");
+        // Detour's nearest point on a polygon walks its detail triangles' outline edges and reads the
+        // nearest one it found: a polygon needs triangles, of three corners, with an outline edge.
+        bool outline = false;
+        for (int t = 0; t < d.triCount; ++t) {
+            uint8_t tri[4];
+            item(detailTrisAt, int(d.triBase) + t, tri);
+            for (int k = 0; k < 3; ++k)
+                if (tri[k] >= p.vertCount + d.vertCount) return fail(which + ": detail triangle index out of range");
+            if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2])
+                return fail(which + ": a detail triangle repeats a corner");
+            for (int e = 0; e < 3; ++e)
+                outline = outline || (dtGetDetailTriEdgeFlags(tri[3], e) & DT_DETAIL_EDGE_BOUNDARY);
+        }
+        if (!outline) return fail(which + ": the detail mesh has no outline edge");
+    }
+    for (int i = 0; i < h.bvNodeCount; ++i) {
+        dtBVNode n;
+        item(bvAt, i, n);
+        // A leaf names a polygon; an inner node how many nodes its subtree spans.
+        if (n.i >= 0 ? n.i >= h.polyCount : n.i == INT32_MIN || i - int64_t(n.i) > h.bvNodeCount)
+            return fail("bounding-tree node " + std::to_string(i) + " out of range");
+    }
+    for (int i = 0; i < h.offMeshConCount; ++i) {
+        dtOffMeshConnection c;
+        item(offMeshAt, i, c);
+        bool placed = inWorld(c.rad) && c.rad >= 0;
+        for (float v : c.pos) placed = placed && inWorld(v);
+        if (c.poly != ground + i || !placed) return fail("off-mesh connection " + std::to_string(i) + " out of range");
     }
     return true;
 }

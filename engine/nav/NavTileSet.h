@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+struct dtMeshHeader;
+
 // One Detour tile: its place on the world's tile grid and its data blob.
 struct NavTile {
     int x = 0;
@@ -22,7 +24,11 @@ public:
     static bool Parse(const std::vector<uint8_t>& bytes, NavTileSet& out, std::string& error);  // a file's bytes
     std::vector<uint8_t> Serialize() const;                                                     // the bytes Save writes
 
-    static bool ValidateTile(const NavTile& tile, std::string& error);  // a whole Detour tile that says it is at x, y
+    // A whole Detour tile that says it is at x, y, every index inside it in range.
+    static bool ValidateTile(const NavTile& tile, std::string& error);
 
     static constexpr uint32_t version = 1;
+
+private:
+    static bool ValidateContents(const dtMeshHeader& h, const std::vector<uint8_t>& data, std::string& error);
 };

@@ -30,12 +30,10 @@ bool BuildNamed(const std::string& name, MeshData& out, std::string& err, int de
     if (depth > 4) return codec::Fail(err, "mesh \"" + name + "\": meshes name each other too deep");
     const std::string path = Resources::Find("meshes/" + name + ".json");
     if (path.empty()) return codec::Fail(err, "no mesh file meshes/" + name + ".json in the asset folders");
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text, why;
+    if (!Resources::ReadFile(path, text, why)) return codec::Fail(err, why);
     Json doc;
-    std::string why;
-    if (!in || !ParseData(text.str(), doc, why)) return codec::Fail(err, "meshes/" + name + ".json: " + why);
+    if (!ParseData(text, doc, why)) return codec::Fail(err, "meshes/" + name + ".json: " + why);
     if (doc.is_object() && doc.contains("comment")) doc.erase("comment");
     if (!Build(doc, out, why, depth + 1)) return codec::Fail(err, "meshes/" + name + ".json: " + why);
     return true;

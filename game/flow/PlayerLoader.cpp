@@ -41,8 +41,8 @@ void PlayerLoader::Describe(TypeInfo<PlayerLoader>& t)
 {
     t.Field("playerTemplate", &PlayerLoader::playerTemplate)
         .Field("carTemplate", &PlayerLoader::carTemplate)
-        .Field("mushroomsGoodPerArea", &PlayerLoader::mushroomsGoodPerArea)
-        .Field("mushroomsBadPerArea", &PlayerLoader::mushroomsBadPerArea)
+        .Field("mushroomsGoodPerArea", &PlayerLoader::mushroomsGoodPerArea, INT_MIN, kMaxMushroomsPerArea)
+        .Field("mushroomsBadPerArea", &PlayerLoader::mushroomsBadPerArea, INT_MIN, kMaxMushroomsPerArea)
         .Op("LoadPlayer", &PlayerLoader::LoadPlayer)
         .Op("SavePlayer", &PlayerLoader::SavePlayer);
 }

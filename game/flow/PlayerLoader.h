@@ -13,8 +13,9 @@ public:
     static inline Ref<PlayerLoader> instance;
     static constexpr int kNewGamePoint = 0;  // where a new game starts, and a stored id no point carries
 
-    int mushroomsGoodPerArea = 80;  // edible placements each mushroom spawner attempts
-    int mushroomsBadPerArea = 20;   // poisonous placements each mushroom spawner attempts
+    int mushroomsGoodPerArea = 80;                     // edible placements each mushroom spawner attempts
+    static constexpr int kMaxMushroomsPerArea = 1000;  // data holds both counts to this
+    int mushroomsBadPerArea = 20;                      // poisonous placements each mushroom spawner attempts
 
     static void Describe(TypeInfo<PlayerLoader>& t);
 

@@ -1,6 +1,7 @@
 #include "game/menus/SettingsMenu.h"
 
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "game/flow/loading/LevelLoader.h"
@@ -45,12 +46,24 @@ void SettingsMenu::Start()
     SetSettings();
 }
 
+namespace {
+// A stored level brought within its range, with a warning when the store held something else.
+int Held(const char* key, int stored, int min, int max)
+{
+    const int held = std::clamp(stored, min, max);
+    if (held != stored)
+        Log::Warning(std::string("SettingsMenu: the stored ") + key + " " + std::to_string(stored) + " is outside " +
+                     std::to_string(min) + ".." + std::to_string(max) + "; " + std::to_string(held) + " is used");
+    return held;
+}
+}  // namespace
+
 void SettingsMenu::LoadSettings()
 {
     cLanguage = GameSaver::CLanguage;
     cControls = GameSaver::CControls;
-    cMusic = GameSaver::CMusic;
-    cCamera = GameSaver::CCamera;
+    cMusic = Held("CMusic", GameSaver::CMusic, 0, 10);
+    cCamera = Held("CCamera", GameSaver::CCamera, 1, 10);
     GameLocalization::cgl = cLanguage;
 }
 
@@ -83,8 +96,8 @@ void SettingsMenu::SaveSettings()
 
 int SettingsMenu::SetC(int cV, int mV, bool p)
 {
-    if (p) return cV + 1 > mV ? 0 : cV + 1;
-    return cV - 1 < 0 ? mV : cV - 1;
+    if (p) return cV >= mV ? 0 : cV + 1;
+    return cV <= 0 ? mV : cV - 1;
 }
 
 void SettingsMenu::BtnLL()
@@ -109,21 +122,21 @@ void SettingsMenu::BtnCR()
 }
 void SettingsMenu::BtnML()
 {
-    cMusic = std::clamp(cMusic - 1, 0, 10);
+    cMusic = std::clamp(std::clamp(cMusic, 0, 11) - 1, 0, 10);
     SetSettings();
 }
 void SettingsMenu::BtnMR()
 {
-    cMusic = std::clamp(cMusic + 1, 0, 10);
+    cMusic = std::clamp(std::clamp(cMusic, -1, 10) + 1, 0, 10);
     SetSettings();
 }
 void SettingsMenu::BtnSL()
 {
-    cCamera = std::clamp(cCamera - 1, 1, 10);
+    cCamera = std::clamp(std::clamp(cCamera, 1, 11) - 1, 1, 10);
     SetSettings();
 }
 void SettingsMenu::BtnSR()
 {
-    cCamera = std::clamp(cCamera + 1, 1, 10);
+    cCamera = std::clamp(std::clamp(cCamera, 0, 10) + 1, 1, 10);
     SetSettings();
 }

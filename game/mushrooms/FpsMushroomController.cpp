@@ -4,6 +4,7 @@
 #include "engine/controls/ControlButton.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/render/CameraComponent.h"
 #include "engine/tween/Tweens.h"
@@ -14,6 +15,8 @@
 #include "game/mushrooms/SpawnManager.h"
 #include "game/ui/hud/GuiManager.h"
 #include "game/vehicle/input/InputManager.h"
+
+#include <algorithm>
 
 void FpsMushroomController::Describe(TypeInfo<FpsMushroomController>& t)
 {
@@ -64,6 +67,12 @@ void FpsMushroomController::Start()
     source->playOnAwake = false;
     source->volume = aSourceVolume;
     cMushrooms = GameSaver::playerMushrooms;
+    if (cMushrooms < 0 || cMushrooms > kMaxMushrooms) {
+        const int held = std::clamp(cMushrooms, 0, kMaxMushrooms);
+        Log::Warning("FpsMushroomController: the stored playerMushrooms " + std::to_string(cMushrooms) +
+                     " is outside 0.." + std::to_string(kMaxMushrooms) + "; " + std::to_string(held) + " is used");
+        cMushrooms = held;
+    }
     if (GuiManager* gui = GuiManager::myGuiManager.Get()) gui->SetMushrooms(cMushrooms);
     EnableTake(false);
 }
@@ -140,7 +149,7 @@ void FpsMushroomController::TakeMushroom()
         GameSaver::SetCheckMushroom(m->mushroomId);
         if (gui) gui->ShowAddLabel();
     }
-    cMushrooms += m->scores;
+    cMushrooms = int(std::clamp<long long>((long long)cMushrooms + m->scores, 0, kMaxMushrooms));
     if (gui) gui->SetAddMushrooms(cMushrooms);
     if (PlayerHand* hand = PlayerHand::playerHand.Get()) hand->ShowHand(m->mushroomId);
     Invoke("DespawnMushroom", kDespawnDelay);

@@ -22,8 +22,9 @@ public:
     Ref<CameraComponent> thisCamera;
     float w = 0, h = 0;  // the camera's pixel size, read once
     bool init = false;
-    bool checkS = false;  // the screen test runs each frame
-    int cMushrooms = 0;
+    bool checkS = false;                          // the screen test runs each frame
+    int cMushrooms = 0;                           // 0..kMaxMushrooms
+    static constexpr int kMaxMushrooms = 999999;  // what the count holds at most, stored or picked
     float aSourceVolume = 0.75f;
     std::shared_ptr<AudioClip> yesClip, noClip, grabClip;
 

@@ -6,7 +6,7 @@
 
 void Mushroom::Describe(TypeInfo<Mushroom>& t)
 {
-    t.Field("mushroomId", &Mushroom::mushroomId).Field("scores", &Mushroom::scores);
+    t.Field("mushroomId", &Mushroom::mushroomId).Field("scores", &Mushroom::scores, -kMaxScores, kMaxScores);
 }
 
 void Mushroom::OnTriggerEnter(Collider& other)

@@ -7,7 +7,8 @@
 class Mushroom : public Behaviour {
 public:
     int mushroomId = 0;  // the kind: the hand's model, the gallery's entry, the record "m" + id
-    int scores = 1;      // added to the count by a take; 0 for a poisonous kind
+    int scores = 1;      // added to the count by a take; 0 for a poisonous kind; data holds it to kMaxScores
+    static constexpr int kMaxScores = 1000;  // either way: a take never moves the count further
 
     static inline Ref<GameObject> activeMushroom;  // the one whose volume the player entered last
 

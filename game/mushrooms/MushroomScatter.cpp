@@ -2,14 +2,16 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/FieldCodecs.h"
+
 #include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/mushrooms/SpawnArea.h"
+#include <climits>
 
 void MushroomScatter::Describe(TypeInfo<MushroomScatter>& t)
 {
-    t.Field("mushroomCount", &MushroomScatter::mushroomCount)
+    t.Field("mushroomCount", &MushroomScatter::mushroomCount, INT_MIN, kMaxMushroomCount)
         .Field("mushroomTemplates", &MushroomScatter::mushroomTemplates)
         .Field("spawnAreas", &MushroomScatter::spawnAreas)
         .Op("SetMushrooms", &MushroomScatter::SetMushrooms);

@@ -12,6 +12,7 @@ class SpawnArea;
 class MushroomScatter : public Behaviour {
 public:
     int mushroomCount = 0;
+    static constexpr int kMaxMushroomCount = 2000;  // data holds the count to this: copies drawn every frame
     std::vector<Ref<GameObject>> mushroomTemplates;
     std::vector<Ref<SpawnArea>> spawnAreas;  // the designer's, then every active one found at start
     std::vector<Ref<GameObject>> mushroomList;

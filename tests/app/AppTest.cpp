@@ -73,6 +73,11 @@ TEST(Options, BadOptionsAreRefusedWithAMessage)
         {{"x", "--ads-first", "empty"}, "--ads-first takes fill, fail-load, fail-show or skip, not \"empty\""},
         {{"x", "--ads-second"}, "--ads-second needs a value"},
         {{"x", "--ads-delay", "-1"}, "--ads-delay takes a scale from 0 to 10"},
+        {{"x", "--prefs", ""}, "--prefs takes a file path, not an empty one"},
+        {{"x", "--prefs", "/tmp/mf-same.sqlite", "--log", "/tmp/mf-same.sqlite"},
+         "--prefs and --log name the same file"},
+        {{"x", "--log", "/tmp/mf-same.sqlite", "--prefs", "/tmp/../tmp/mf-same.sqlite"},
+         "--prefs and --log name the same file"},
     };
     for (auto& c : cases) {
         Options o;
@@ -159,7 +164,10 @@ TEST(PlayScriptRun, NumbersReachTheActionsAsWritten)
     float axis = 0, x = 0, y = 0, z = 0;
     int pref = 0;
     ScriptActions a;
-    a.axis = [&](const std::string&, float v) { axis = v; };
+    a.axis = [&](const std::string&, float v) {
+        axis = v;
+        return true;
+    };
     a.accel = [&](float ax, float ay, float az) { x = ax, y = ay, z = az; };
     a.prefHolds = [&](const std::string&, int v) { return (pref = v), true; };
     EXPECT_EQ(s.Advance(a, 0.02), PlayScript::Status::Finished) << s.Message();
@@ -264,6 +272,9 @@ TEST(Executable, ExitCodes)
         {"a walk that runs out of time", "", "wait 1\nclick btnPlay\nwait 3\ngoto 1000 1030 1\n", 3,
          "play.txt:4: goto 1000 1030: not reached in 1 s of game time, "},
         {"unreadable script", "--script /nonexistent/play.txt", "", 2, "cannot read the play script"},
+        {"unknown axis", "", "wait 0.1\naxis Sideways 1\nquit\n", 2,
+         "play.txt:2: axis: no axis or steering wheel called \"Sideways\""},
+        {"a known axis", "", "wait 0.1\naxis Horizontal 1\naxis MouseX 0\nquit\n", 0, ""},
         {"bad script", "", "jump\n", 2, "play.txt:1: unknown command"},
         {"bad language", "--lang 'r u'", "", 2, "--lang takes a language code"},
         {"tilt and quit", "--lang uk", "accel 0.5 0 -1\nwait 0.1\nquit\n", 0, ""},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -84,6 +85,17 @@ TEST(WavFileTest, LoadLogsOneErrorNamingTheFile)
 
     EXPECT_FALSE(WavFile::Load(path));
     EXPECT_TRUE(log.Contains("cannot open"));
+}
+
+// A read that fails part way (a folder where the file should be) is the file's error, not a throw.
+TEST(WavFileTest, AReadFailureIsOneErrorNamingTheFile)
+{
+    const std::string folder = std::string(MF_BINARY_DIR) + "/folder_test.wav";
+    std::filesystem::create_directories(folder);
+    LogCapture log;
+    EXPECT_FALSE(WavFile::Load(folder));
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].second.find(folder + ": "), std::string::npos) << log.Lines()[0].second;
 }
 
 }  // namespace

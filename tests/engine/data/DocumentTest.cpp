@@ -5,6 +5,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/data/SceneManager.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -23,8 +24,10 @@ public:
     Ref<GameObject> prefab;
     std::vector<Ref<Marker>> others;
     int created = 0;
+    int count = 0;  // held to 0..50 by data
     static void Describe(TypeInfo<Marker>& t)
     {
+        t.Field("count", &Marker::count, 0, 50);
         t.Field("id", &Marker::id).Field("speed", &Marker::speed).Field("label", &Marker::label);
         t.Field("spot", &Marker::spot).Field("prefab", &Marker::prefab).Field("others", &Marker::others);
         t.Field("pebble", &Marker::pebble);
@@ -152,6 +155,47 @@ TEST_F(Documents, MalformedDocumentsAreRefusedWholeWithOneMessage)
         EXPECT_NE(lines[0].second.find("Bad.json"), std::string::npos) << lines[0].second;
         EXPECT_NE(lines[0].second.find(c.message), std::string::npos) << c.what << ": " << lines[0].second;
     }
+}
+
+// A count outside what the field holds loads as the nearer limit, with one warning naming the
+// file, the place and the limit; an override of a template's count is held the same way.
+TEST_F(Documents, CountsOutsideTheirLimitsAreHeldWithOneWarning)
+{
+    struct Case {
+        const char* value;
+        int held;
+        const char* warning;  // "" for none
+    } cases[] = {
+        {"2147483647", 50, "fields.count: 2147483647 is above the most, 50, a count may have; 50 is used"},
+        {"-2147483648", 0, "fields.count: -2147483648 is below the least, 0, a count may have; 0 is used"},
+        {"50", 50, ""},
+        {"0", 0, ""},
+    };
+    for (const Case& c : cases) {
+        assets.Write("scenes/Counted.json", std::string(R"({"objects": [{"name": "Box", "components": [)") +
+                                                R"({"type": "Marker", "fields": {"count": )" + c.value + "}}]}]}");
+        LogCapture log;
+        ASSERT_TRUE(SceneManager::LoadScene("Counted", LoadSceneMode::Additive)) << c.value;
+        EXPECT_EQ(GameObject::Find("Box")->GetComponent<Marker>()->count, c.held) << c.value;
+        if (*c.warning) {
+            ASSERT_EQ(log.Lines().size(), 1u) << c.value;
+            EXPECT_EQ(log.Lines()[0].first, LogLevel::Warning);
+            const std::string line = log.Lines()[0].second;
+            EXPECT_EQ(line.rfind(Resources::ScenePath("Counted") + ": objects[0] (\"Box\").components[0]", 0), 0u)
+                << line;
+            EXPECT_NE(line.find(c.warning), std::string::npos) << line;
+        } else {
+            EXPECT_TRUE(log.Lines().empty()) << c.value;
+        }
+        SceneManager::UnloadScene("Counted");
+        Engine::Frame(0.02);
+    }
+    assets.Write("scenes/Yard2.json", R"({"objects": [{"name": "Big", "template": "Crate",
+        "overrides": {"Marker": {"count": 99}}}]})");
+    LogCapture log;
+    ASSERT_TRUE(SceneManager::LoadScene("Yard2", LoadSceneMode::Additive));
+    EXPECT_EQ(GameObject::Find("Big")->GetComponent<Marker>()->count, 50);
+    EXPECT_EQ(log.Count("overrides.Marker.fields.count: 99 is above the most, 50"), 1);
 }
 
 TEST_F(Documents, TemplatesNeverWakeAndCopiesDo)
@@ -299,6 +343,44 @@ TEST(TerrainFile, AnyDamagedByteOrWrongLengthIsRefusedWithTheReason)
     flipped[40] = char(flipped[40] ^ 1);
     EXPECT_FALSE(loadBytes(flipped));
     EXPECT_NE(err.find("checksum mismatch"), std::string::npos) << err;
+}
+
+// A file whose checksum holds can still carry a grid no world has: it is refused with the reason,
+// and so is a path that cannot be read at all.
+TEST(TerrainFile, ValuesOutsideTheWorldAndReadFailuresAreRefused)
+{
+    AssetDir assets;
+    struct Case {
+        const char* name;
+        float cellSize, height, originY;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"huge cells", 1e30f, 0, 0, "reaches outside the world"},
+        {"cells past the reach", 60000, 0, 0, "reaches outside the world"},
+        {"a height near the float limit", 1, 3.4e38f, 0, "a height lies outside the world"},
+        {"a height far below", 1, -2e5f, 0, "a height lies outside the world"},
+        {"the origin far up", 1, 0, 1e9f, "outside the world"},
+    };
+    const std::string path = (assets.root / "t.terrain").string();
+    for (const Case& c : cases) {
+        TerrainData t;
+        t.rows = t.cols = 3;
+        t.cellSize = c.cellSize;
+        t.origin = Vec3(0, c.originY, 0);
+        t.heights.assign(9, 0);
+        t.heights[4] = c.height;
+        std::string err;
+        ASSERT_TRUE(t.Save(path, err)) << err;
+        EXPECT_FALSE(TerrainData::Load(path, err)) << c.name;
+        EXPECT_EQ(err.rfind(path + ": ", 0), 0u) << c.name << ": " << err;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << c.name << ": " << err;
+    }
+    const std::string folder = (assets.root / "folder.terrain").string();
+    std::filesystem::create_directories(folder);
+    std::string err;
+    EXPECT_FALSE(TerrainData::Load(folder, err));
+    EXPECT_EQ(err.rfind(folder + ": ", 0), 0u) << err;
 }
 
 TEST_F(Documents, AssetsAFieldNamesAreMadeOnTheParsingWorker)

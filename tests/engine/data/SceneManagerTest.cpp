@@ -350,6 +350,29 @@ TEST_F(Scenes, TheWorkerParsesTheTemplatesASceneNames)
     EXPECT_EQ(Resources::LoadTemplate("Lid")->name, "lid0.0");
 }
 
+// A load that must finish now, needing a template a load under way is still building in slices,
+// finishes that build for both instead of waiting for frames that cannot come.
+TEST_F(Scenes, LoadingNowFinishesATemplateAnotherLoadIsBuilding)
+{
+    assets.Write("templates/Rock.json", TreesOf(1, 400, "rock"));
+    assets.Write("scenes/Grove.json", TreesOf(1, 2, "g", "Rock"));
+    assets.Write("scenes/Glade.json", TreesOf(1, 2, "h", "Rock"));
+    SceneManager::objectsPerSlice = 10;
+    auto op = SceneManager::LoadSceneAsync("Grove", LoadSceneMode::Additive);
+    for (int i = 0; i < 5; ++i) Engine::Frame(0.02);
+    ASSERT_FALSE(op->isDone);
+    ASSERT_FALSE(Resources::TemplateKnown("Rock")) << "the first load is still building the template";
+    LogCapture log;
+    ASSERT_TRUE(SceneManager::LoadScene("Glade", LoadSceneMode::Additive));
+    EXPECT_TRUE(Resources::TemplateKnown("Rock"));
+    EXPECT_NE(GameObject::Find("hcopy"), nullptr);
+    RunUntilDone(op);
+    EXPECT_EQ(op->error, "");
+    EXPECT_NE(GameObject::Find("gcopy"), nullptr);
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_EQ(Resources::LoadTemplate("Rock")->name, "rock0.0");
+}
+
 // Waking spread over frames: whole roots at a time within the object budget, progress held at 0.9
 // until the last root is awake, no Start before that, and the same frames each run.
 TEST_F(Scenes, AScenesWakingIsSpreadOverFramesRootByRoot)

@@ -2,9 +2,18 @@
 
 #include "engine/core/Log.h"
 
+#include "DetourCommon.h"
+#include "DetourNavMesh.h"
+
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <utility>
 
 using namespace navtest;
 
@@ -97,4 +106,141 @@ TEST(NavTileSet, TileDataMustMatchItsHeader)
     NavTile tiny = tile;
     tiny.data.erase(tiny.data.begin() + 8, tiny.data.end());
     EXPECT_FALSE(NavTileSet::ValidateTile(tiny, error));
+}
+
+namespace {
+
+// Where each section of a Detour tile starts, as Detour lays them out.
+struct TileLayout {
+    dtMeshHeader h;
+    size_t verts, polys, detailMeshes, detailTris, bvTree;
+    explicit TileLayout(const std::vector<uint8_t>& d)
+    {
+        std::memcpy(&h, d.data(), sizeof h);
+        size_t at = dtAlign4(sizeof(dtMeshHeader));
+        auto next = [&at](size_t bytes) { return std::exchange(at, at + dtAlign4(int(bytes))); };
+        verts = next(12 * size_t(h.vertCount));
+        polys = next(sizeof(dtPoly) * size_t(h.polyCount));
+        next(sizeof(dtLink) * size_t(h.maxLinkCount));
+        detailMeshes = next(sizeof(dtPolyDetail) * size_t(h.detailMeshCount));
+        next(12 * size_t(h.detailVertCount));
+        detailTris = next(4 * size_t(h.detailTriCount));
+        bvTree = next(sizeof(dtBVNode) * size_t(h.bvNodeCount));
+    }
+};
+
+template <class T>
+void Poke(std::vector<uint8_t>& d, size_t at, T v)
+{
+    std::memcpy(d.data() + at, &v, sizeof v);
+}
+
+}  // namespace
+
+// A tile whose sections have the right sizes but whose indices point outside them is refused
+// whole, with one error naming the file, before Detour follows any of them.
+TEST(NavTileSet, IndicesInsideATileAreCheckedBeforeUse)
+{
+    const NavTileSet& good = SharedWorld().a;
+    const TileLayout l(good.tiles[0].data);
+    ASSERT_GT(l.h.bvNodeCount, 0);
+    ASSERT_GT(l.h.detailTriCount, 0);
+    using Mutation = std::function<void(std::vector<uint8_t>&)>;
+    const size_t poly0 = l.polys, detail0 = l.detailMeshes;
+    struct Case {
+        const char* name;
+        Mutation mutate;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"vertex index", [&](auto& d) { Poke<uint16_t>(d, poly0 + offsetof(dtPoly, verts), uint16_t(l.h.vertCount)); },
+         "vertex index out of range"},
+        {"neighbour", [&](auto& d) { Poke<uint16_t>(d, poly0 + offsetof(dtPoly, neis), uint16_t(l.h.polyCount + 1)); },
+         "neighbour out of range"},
+        {"outer neighbour side",
+         [&](auto& d) { Poke<uint16_t>(d, poly0 + offsetof(dtPoly, neis), uint16_t(DT_EXT_LINK | 0x40)); },
+         "neighbour out of range"},
+        {"polygon vertex count", [&](auto& d) { Poke<uint8_t>(d, poly0 + offsetof(dtPoly, vertCount), 7); },
+         "has 7 vertices"},
+        {"polygon kind", [&](auto& d) { Poke<uint8_t>(d, poly0 + offsetof(dtPoly, areaAndtype), 0xc0); }, "wrong kind"},
+        {"detail vertex base",
+         [&](auto& d) { Poke<uint32_t>(d, detail0 + offsetof(dtPolyDetail, vertBase), 0xfffffff0u); },
+         "detail mesh out of range"},
+        {"detail triangle base",
+         [&](auto& d) { Poke<uint32_t>(d, detail0 + offsetof(dtPolyDetail, triBase), uint32_t(l.h.detailTriCount)); },
+         "detail mesh out of range"},
+        {"detail vertex count", [&](auto& d) { Poke<uint8_t>(d, detail0 + offsetof(dtPolyDetail, vertCount), 255); },
+         "detail mesh out of range"},
+        {"detail triangle index", [&](auto& d) { Poke<uint8_t>(d, l.detailTris, 200); },
+         "detail triangle index out of range"},
+        {"no detail triangles", [&](auto& d) { Poke<uint8_t>(d, detail0 + offsetof(dtPolyDetail, triCount), 0); },
+         "no outline edge"},
+        {"no outline edge",
+         [&](auto& d) {
+             dtPolyDetail pd;
+             std::memcpy(&pd, d.data() + detail0, sizeof pd);
+             for (int t = 0; t < pd.triCount; ++t) Poke<uint8_t>(d, l.detailTris + (pd.triBase + t) * 4 + 3, 0);
+         },
+         "no outline edge"},
+        {"repeated corner",
+         [&](auto& d) {
+             dtPolyDetail pd;
+             std::memcpy(&pd, d.data() + detail0, sizeof pd);
+             Poke<uint8_t>(d, l.detailTris + pd.triBase * 4 + 1, d[l.detailTris + pd.triBase * 4]);
+         },
+         "repeats a corner"},
+        {"tree leaf", [&](auto& d) { Poke<int32_t>(d, l.bvTree + offsetof(dtBVNode, i), l.h.polyCount); },
+         "bounding-tree node 0"},
+        {"tree escape", [&](auto& d) { Poke<int32_t>(d, l.bvTree + offsetof(dtBVNode, i), -(l.h.bvNodeCount + 1)); },
+         "bounding-tree node 0"},
+        {"tree escape overflow", [&](auto& d) { Poke<int32_t>(d, l.bvTree + offsetof(dtBVNode, i), INT32_MIN); },
+         "bounding-tree node 0"},
+        {"vertex not a number", [&](auto& d) { Poke<float>(d, l.verts, NAN); }, "vertex 0 out of the world"},
+        {"vertex far out", [&](auto& d) { Poke<float>(d, l.verts + 16, 1e30f); }, "vertex 1 out of the world"},
+        {"no links",
+         [&](auto& d) {
+             Poke<int32_t>(d, offsetof(dtMeshHeader, maxLinkCount), 0);
+             // the links' bytes counted as detail meshes instead: the sizes still add up
+             Poke<int32_t>(d, offsetof(dtMeshHeader, detailMeshCount), l.h.detailMeshCount + l.h.maxLinkCount);
+         },
+         "no room for links"},
+        {"off-mesh base", [&](auto& d) { Poke<int32_t>(d, offsetof(dtMeshHeader, offMeshBase), l.h.polyCount + 1); },
+         "off-mesh connections"},
+        {"quantisation", [&](auto& d) { Poke<float>(d, offsetof(dtMeshHeader, bvQuantFactor), 1e30f); },
+         "quantisation"},
+    };
+    for (const Case& c : cases) {
+        NavTileSet bad = good;
+        c.mutate(bad.tiles[0].data);
+        const std::string path = TempPath("inside.nav");
+        WriteBytes(path, bad.Serialize());
+        NavMesh mesh;
+        LogCapture log;
+        EXPECT_EQ(mesh.AddTiles(path), 0) << c.name;
+        EXPECT_EQ(mesh.TileCount(), 0) << c.name;
+        ASSERT_EQ(log.Lines().size(), 1u) << c.name;
+        const std::string line = log.Lines()[0].second;
+        EXPECT_NE(line.find(path), std::string::npos) << c.name << ": " << line;
+        EXPECT_NE(line.find(c.message), std::string::npos) << c.name << ": " << line;
+        // The same tiles handed over in memory are refused as well.
+        EXPECT_EQ(mesh.AddTiles(bad), 0) << c.name;
+        std::vector<Vec3> corners;
+        EXPECT_EQ(mesh.FindPath({10, 0, 10}, {50, 0, 50}, ~0u, corners), NavPath::None) << c.name;
+    }
+}
+
+// A read that fails part way (here: a folder where the file should be) is that file's error, not
+// an exception on whichever thread reads it.
+TEST(NavTileSet, AReadFailureIsTheFilesError)
+{
+    const std::string folder = TempPath("folder.nav");
+    std::filesystem::create_directories(folder);
+    NavTileSet set;
+    std::string error;
+    EXPECT_FALSE(NavTileSet::Load(folder, set, error));
+    EXPECT_NE(error.find(folder), std::string::npos) << error;
+    NavMesh mesh;
+    LogCapture log;
+    EXPECT_EQ(mesh.AddTiles(folder), 0);
+    EXPECT_EQ(log.Lines().size(), 1u);
 }

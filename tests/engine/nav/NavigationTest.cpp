@@ -196,6 +196,24 @@ TEST_F(NavigationTest, MissingPieceFileIsOneError)
     EXPECT_EQ(Navigation::Mesh().TileCount(), 0);
 }
 
+// A piece's file names a file inside the asset folders; one reaching outside them (here the very
+// piece, by its full path or by climbing out and back in) is refused without being read.
+TEST_F(NavigationTest, PieceFileOutsideTheAssetsIsRefused)
+{
+    const std::string full = (assets.root / "nav/west.nav").string();
+    const std::string folderName = assets.root.filename().string();
+    for (const std::string& file : {full, std::string("nav/../nav/west.nav"), "../" + folderName + "/nav/west.nav"}) {
+        LogCapture log;
+        NavMeshData* d = AddPiece(file);
+        EXPECT_FALSE(d->Loaded()) << file;
+        ASSERT_EQ(log.Lines().size(), 1u) << file;
+        EXPECT_EQ(log.Lines()[0].second,
+                  "NavMeshData: " + file + ": \"" + file + "\" is not a path inside the asset folders");
+        EXPECT_EQ(Navigation::Mesh().TileCount(), 0) << file;
+        Destroy(&d->gameObject());
+    }
+}
+
 TEST_F(NavigationTest, SceneWithAPieceAndACreatureLoads)
 {
     assets.Write("scenes/Piece.json", R"({"objects": [

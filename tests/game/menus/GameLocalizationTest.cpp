@@ -85,6 +85,18 @@ TEST_F(Localization, TheResourceIsSpawnedOncePerScene)
     EXPECT_EQ(GameSaver::CLanguage, 0);
 }
 
+// The table file names a file inside the asset folders; the very table by its full path is refused.
+TEST_F(Localization, ATableFileOutsideTheAssetsIsRefused)
+{
+    const std::string full = (assets.root / "data/table.json").string();
+    assets.Write("templates/GameLocalization.json", R"({"objects": [{"name": "GameLocalization",
+        "components": [{"type": "GameLocalization", "fields": {"tableFile": ")" +
+                                                        full + R"("}}]}]})");
+    LogCapture log;
+    EXPECT_EQ(GameLocalization::GetCL(0), "");
+    EXPECT_EQ(log.Count("is not a path inside the asset folders"), 1);
+}
+
 TEST_F(Localization, TheGameTableHasFourTextsInEveryRow)
 {
     Resources::SetRoots({MF_SOURCE_DIR "/assets"});

@@ -15,6 +15,7 @@
 #include "game/menus/SettingsMenu.h"
 
 #include <algorithm>
+#include <climits>
 
 class Menus : public GameTest {
 protected:
@@ -154,6 +155,38 @@ TEST_F(Menus, ArrowsWrapTheListsAndClampTheLevels)
         if (c.label) {
             EXPECT_EQ(Text(c.label), c.text) << c.button;
         }
+    }
+}
+
+// Levels from a damaged store are shown and stepped within their ranges, with one warning each;
+// a list index at the end of the int range still wraps.
+TEST_F(Menus, StoredLevelsOutsideTheirRangesAreHeldToThem)
+{
+    struct Case {
+        int music, camera, controls;
+        const char* button;
+        const char* label;
+        const char* text;
+        int warnings;
+    } cases[] = {
+        {INT_MAX, 5, 0, "BtnMR", "musicText", "100%", 1},   {INT_MIN, 5, 0, "BtnML", "musicText", "0%", 1},
+        {5, INT_MAX, 0, "BtnSR", "cameraText", "100%", 1},  {5, INT_MIN, 0, "BtnSL", "cameraText", "10%", 1},
+        {5, 5, INT_MAX, "BtnCR", nullptr, "Controls 0", 0}, {5, 5, INT_MIN, "BtnCL", nullptr, "Controls 2", 0},
+    };
+    for (auto& c : cases) {
+        Engine::Init();
+        SetUp();
+        Prefs::SetInt("CGL", 0);
+        GameSaver::CMusic = c.music;
+        GameSaver::CCamera = c.camera;
+        GameSaver::CControls = c.controls;
+        LogCapture log;
+        OpenSettings();
+        Click(c.button);
+        Frames(1);
+        if (c.label) EXPECT_EQ(Text(c.label), c.text) << c.button;
+        else EXPECT_NE(GameObject::Find(c.text), nullptr) << c.button;
+        EXPECT_EQ(log.Count("SettingsMenu: the stored"), c.warnings) << c.button;
     }
 }
 

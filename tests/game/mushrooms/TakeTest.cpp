@@ -11,6 +11,8 @@
 #include "game/flow/saved/GameSaver.h"
 #include "game/ui/hud/GuiManager.h"
 
+#include <climits>
+
 namespace {
 class TakeTest : public MushroomTest {
 protected:
@@ -192,8 +194,15 @@ TEST_F(TakeTest, ATakeSoundsRecordsCountsShowsTheHandAndReturnsTheMushroom)
         {"poisonous", "Muhomor", 0, 4, false, "land", 4},
         {"edible with a count", "Lisichka", 1, 4, true, "", 5},
         {"negative score counts as edible and lowers the count", "Odd", -2, 4, true, "", 2},
+        // the count is held to its limit whatever a take adds or takes away
+        {"a pick at the limit", "Bilyak", 1, FpsMushroomController::kMaxMushrooms, true, "",
+         FpsMushroomController::kMaxMushrooms},
+        {"a score past the limit", "Huge", INT_MAX, 5, true, "", FpsMushroomController::kMaxMushrooms},
+        {"a score below nothing", "Sink", INT_MIN, 5, true, "", 0},
     };
     AddTemplate("Odd", -2, 3);
+    AddTemplate("Huge", INT_MAX, 3);
+    AddTemplate("Sink", INT_MIN, 3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GameObject* m = Ahead(c.name);
@@ -219,6 +228,20 @@ TEST_F(TakeTest, ATakeSoundsRecordsCountsShowsTheHandAndReturnsTheMushroom)
         EXPECT_FALSE(ObjectPool::IsSpawned(*m));
         EXPECT_EQ(gui->Shown(), c.countAfter);
         Run(3);  // the label and the hand are done
+    }
+}
+
+// A stored count beyond what the count holds (a damaged store) is held to the limit, with a warning.
+TEST_F(TakeTest, AStoredCountPastTheLimitIsHeldToIt)
+{
+    for (int stored : {INT_MAX, -5}) {
+        GameSaver::playerMushrooms = stored;
+        LogCapture log;
+        auto* second = GameObject::Create("Second")->AddComponent<FpsMushroomController>();
+        Frames(1);  // its first frame reads the stored count
+        EXPECT_EQ(second->cMushrooms, stored < 0 ? 0 : FpsMushroomController::kMaxMushrooms);
+        EXPECT_EQ(log.Count("the stored playerMushrooms " + std::to_string(stored) + " is outside 0..999999"), 1);
+        Destroy(&second->gameObject());
     }
 }
 
