@@ -253,6 +253,11 @@ void CarDriving::TurnWheel(SteeringWheel& w, float steer)
 
 bool CarDriving::HoldWheel(const std::string& name, float value)
 {
+    // Letting go of the wheel held: also once it has been hidden under the finger (out of the car).
+    if (SteeringWheel* held = wheel.Get(); held && value == 0 && held->gameObject().name == name) {
+        LetGoOfWheel();
+        return true;
+    }
     SteeringWheel* found = nullptr;
     for (SteeringWheel* w : Engine::FindObjectsOfType<SteeringWheel>())
         if (w->gameObject().name == name && w->IsActiveAndEnabled()) found = w;

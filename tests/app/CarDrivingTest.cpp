@@ -160,9 +160,12 @@ TEST_F(CarDrivingTest, AWheelIsHeldTurnedByNameAndLetGo)
     ASSERT_TRUE(driving.HoldWheel(wheel->gameObject().name, 0));
     Run(1);
     EXPECT_NEAR(wheel->Value(), 0, 1e-3f) << "back in the middle";
+    // Hidden under the finger (another scheme, or out of the car): it can be let go, not turned.
+    ASSERT_TRUE(driving.HoldWheel(wheel->gameObject().name, 0.5f));
     input->carController = 0;
     input->SetCController();
     EXPECT_FALSE(driving.HoldWheel(wheel->gameObject().name, 0.5f)) << "hidden";
+    EXPECT_TRUE(driving.HoldWheel(wheel->gameObject().name, 0)) << "let go";
 }
 
 TEST_F(CarDrivingTest, WithoutRoadsOrTimeItSaysWhy)
