@@ -17,11 +17,11 @@
 #include "engine/device/Device.h"
 #include "engine/prefs/Prefs.h"
 #include "game/environment/WeatherManager.h"
-#include "game/flow/saved/GameSaver.h"
+#include "game/input/InputManager.h"
 #include "game/menus/GameLocalization.h"
 #include "game/mushrooms/Mushroom.h"
 #include "game/player/FpsHealth.h"
-#include "game/vehicle/input/InputManager.h"
+#include "game/saved/GameSaver.h"
 
 #include <chrono>
 #include <cstdio>

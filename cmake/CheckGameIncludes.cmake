@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails the build when a library's file includes a header of a game folder the library does not
 # depend on (for an engine library: any game header). A folder is the header's own directory under
-# game/, so "flow" and "flow/saved" are two. Run by mf_check_game_includes:
+# game/, so "flow" and "flow/sub" would be two. Run by mf_check_game_includes:
 # -DLIBRARY=name -DFOLDERS=a|b (reachable game folders, none for the engine) -DFILES=f1|f2 -DSTAMP=file.
 string(REPLACE "|" ";" folders "${FOLDERS}")
 string(REPLACE "|" ";" files "${FILES}")

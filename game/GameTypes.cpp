@@ -5,16 +5,16 @@
 #include "game/creatures/CreaturesTypes.h"
 #include "game/environment/EnvironmentTypes.h"
 #include "game/flow/FlowTypes.h"
-#include "game/flow/loading/LoadingTypes.h"
-#include "game/flow/saved/GameSaver.h"
-#include "game/flow/saved/SaveSources.h"
+#include "game/hud/HudTypes.h"
+#include "game/input/InputTypes.h"
+#include "game/loading/LoadingTypes.h"
 #include "game/menus/MenusTypes.h"
 #include "game/mushrooms/MushroomsTypes.h"
 #include "game/player/PlayerTypes.h"
+#include "game/saved/GameSaver.h"
 #include "game/ui/GameUiTypes.h"
-#include "game/ui/hud/HudTypes.h"
 #include "game/vehicle/VehicleTypes.h"
-#include "game/vehicle/input/VehicleInputTypes.h"
+#include "game/world/WorldTypes.h"
 
 void RegisterGameTypes()
 {
@@ -25,7 +25,7 @@ void RegisterGameTypes()
     RegisterMenusTypes();
     RegisterPlayerTypes();
     RegisterFlowTypes();
-    RegisterVehicleInputTypes();
+    RegisterInputTypes();
     RegisterHudTypes();
     RegisterMushroomsTypes();
     RegisterVehicleTypes();
@@ -37,8 +37,8 @@ void InstallGame(ServiceOptions& options)
     InstallEnvironment();
     if (options.prefsPath) GameSaver::Forget();  // a store installed afresh owes nothing
     for (void (*reset)() :
-         {ResetSavedStatics, ResetAdsStatics, ResetEnvironmentStatics, ResetLoadingStatics, ResetGameUiStatics,
-          ResetMenusStatics, ResetPlayerStatics, ResetFlowStatics, ResetVehicleInputStatics, ResetHudStatics,
+         {ResetWorldStatics, ResetAdsStatics, ResetEnvironmentStatics, ResetLoadingStatics, ResetGameUiStatics,
+          ResetMenusStatics, ResetPlayerStatics, ResetFlowStatics, ResetInputStatics, ResetHudStatics,
           ResetMushroomsStatics, ResetVehicleStatics, ResetCreaturesStatics})
         Engine::OnWorldEnd(reset);
 }

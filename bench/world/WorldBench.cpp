@@ -20,13 +20,13 @@
 #include "game/creatures/AggressiveAI.h"
 #include "game/creatures/CombatAI.h"
 #include "game/flow/SceneStreamer.h"
+#include "game/hud/GuiManager.h"
 #include "game/menus/WorldMap.h"
 #include "game/mushrooms/FpsMushroomController.h"
 #include "game/mushrooms/Mushroom.h"
 #include "game/mushrooms/MushroomSpawner.h"
 #include "game/mushrooms/SpawnManager.h"
 #include "game/player/FpsHealth.h"
-#include "game/ui/hud/GuiManager.h"
 
 #include <benchmark/benchmark.h>
 

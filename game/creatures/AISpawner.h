@@ -4,7 +4,7 @@
 // templates at a random spawn point, first recycling the farthest when the population is full.
 // Stopped, with every creature gone, while the player drives and after a continue.
 
-#include "game/flow/saved/SaveSources.h"
+#include "game/world/CreatureSpawns.h"
 
 #include <vector>
 

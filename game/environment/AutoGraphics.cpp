@@ -8,7 +8,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/PostProcessVolume.h"
 #include "engine/tween/Tweens.h"
-#include "game/flow/saved/GameSaver.h"
+#include "game/saved/GameSaver.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Random.h"
-#include "game/flow/saved/GameSaver.h"
+#include "game/saved/GameSaver.h"
 
 bool FieldCodec<MusicStruct>::Load(MusicStruct& v, const Json& j, LoadContext* ctx, std::string& err)
 {

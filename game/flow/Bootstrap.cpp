@@ -1,7 +1,7 @@
 #include "game/flow/Bootstrap.h"
 
 #include "game/ads/AdsManager.h"
-#include "game/flow/loading/LevelLoader.h"
+#include "game/loading/LevelLoader.h"
 
 void Bootstrap::Start()
 {

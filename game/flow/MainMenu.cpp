@@ -4,8 +4,8 @@
 #include "engine/device/Device.h"
 #include "engine/ui/Button.h"
 #include "game/environment/AutoGraphics.h"
-#include "game/flow/loading/LevelLoader.h"
-#include "game/flow/saved/GameSaver.h"
+#include "game/loading/LevelLoader.h"
+#include "game/saved/GameSaver.h"
 #include "game/ui/PanelTransitions.h"
 
 void MainMenu::Describe(TypeInfo<MainMenu>& t)

@@ -5,8 +5,9 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/flow/SavePoint.h"
-#include "game/flow/saved/GameSaver.h"
-#include "game/flow/saved/SaveSources.h"
+#include "game/saved/GameSaver.h"
+#include "game/world/HudDisplay.h"
+#include "game/world/MushroomCounter.h"
 
 namespace {
 // A save point missing a marker places and brings back at the save point itself.
@@ -93,7 +94,7 @@ void PlayerLoader::SavePlayer()
 {
     SavePoint* point = SavePoint::currentSavePoint.Get();
     if (!point) return;
-    // The world's mushroom counter and HUD, when it has them (see SaveSources.h).
+    // The world's mushroom counter and HUD, when it has them (game/world).
     std::optional<int> count;
     if (MushroomCounter* counter = MushroomCounter::current.Get()) count = counter->CMushrooms();
     const bool saved = GameSaver::Save(point->savePointId, count);

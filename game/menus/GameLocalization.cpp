@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 #include "engine/device/Device.h"
-#include "game/flow/saved/SavedLanguage.h"
+#include "game/saved/SavedLanguage.h"
 
 #include <map>
 #include <nlohmann/json.hpp>

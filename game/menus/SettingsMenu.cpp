@@ -4,9 +4,9 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
-#include "game/flow/loading/LevelLoader.h"
-#include "game/flow/saved/GameSaver.h"
+#include "game/loading/LevelLoader.h"
 #include "game/menus/GameLocalization.h"
+#include "game/saved/GameSaver.h"
 
 #include <algorithm>
 

@@ -9,12 +9,12 @@
 #include "engine/render/CameraComponent.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/CanvasGroup.h"
-#include "game/flow/saved/GameSaver.h"
+#include "game/hud/GuiManager.h"
+#include "game/input/InputManager.h"
 #include "game/mushrooms/Mushroom.h"
 #include "game/mushrooms/PlayerHand.h"
 #include "game/mushrooms/SpawnManager.h"
-#include "game/ui/hud/GuiManager.h"
-#include "game/vehicle/input/InputManager.h"
+#include "game/saved/GameSaver.h"
 
 #include <algorithm>
 

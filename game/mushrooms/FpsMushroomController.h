@@ -6,7 +6,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Behaviour.h"
-#include "game/flow/saved/SaveSources.h"
+#include "game/world/MushroomCounter.h"
 
 #include <deque>
 #include <memory>

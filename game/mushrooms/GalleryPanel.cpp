@@ -5,12 +5,12 @@
 #include "engine/device/Device.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
-#include "game/flow/saved/GameSaver.h"
+#include "game/hud/GuiManager.h"
+#include "game/input/InputManager.h"
 #include "game/menus/GameLocalization.h"
 #include "game/mushrooms/GalleryStage.h"
+#include "game/saved/GameSaver.h"
 #include "game/ui/PanelTransitions.h"
-#include "game/ui/hud/GuiManager.h"
-#include "game/vehicle/input/InputManager.h"
 
 #include <type_traits>
 

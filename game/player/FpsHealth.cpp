@@ -4,7 +4,8 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "game/flow/saved/SaveSources.h"
+#include "game/world/CreatureSpawns.h"
+#include "game/world/HudDisplay.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "game/flow/saved/GameSaver.h"
+#include "game/saved/GameSaver.h"
 
 #include <algorithm>
 #include <cmath>

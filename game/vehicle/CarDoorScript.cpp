@@ -1,7 +1,7 @@
 #include "game/vehicle/CarDoorScript.h"
 
 #include "engine/physics/Collider.h"
-#include "game/ui/hud/GuiManager.h"
+#include "game/hud/GuiManager.h"
 
 void CarDoorScript::OnTriggerEnter(Collider& other)
 {

@@ -1,7 +1,7 @@
 #include "game/vehicle/CarLabelTrigger.h"
 
 #include "engine/physics/Collider.h"
-#include "game/ui/hud/GuiManager.h"
+#include "game/hud/GuiManager.h"
 
 void CarLabelTrigger::OnTriggerEnter(Collider& other)
 {

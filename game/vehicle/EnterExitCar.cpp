@@ -8,10 +8,10 @@
 #include "engine/vehicle/Dashboard.h"
 #include "engine/vehicle/VehicleSettings.h"
 #include "game/environment/WeatherManager.h"
-#include "game/flow/saved/SaveSources.h"
-#include "game/ui/hud/GuiManager.h"
+#include "game/hud/GuiManager.h"
+#include "game/input/InputManager.h"
 #include "game/vehicle/EnterExitPlayer.h"
-#include "game/vehicle/input/InputManager.h"
+#include "game/world/CreatureSpawns.h"
 
 void EnterExitCar::Describe(TypeInfo<EnterExitCar>& t)
 {

@@ -6,8 +6,8 @@
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/ChaseCamera.h"
 #include "engine/vehicle/VehicleSettings.h"
-#include "game/flow/saved/SaveSources.h"
-#include "game/ui/hud/GuiManager.h"
+#include "game/hud/GuiManager.h"
+#include "game/world/CreatureSpawns.h"
 
 template <>
 struct EnumNames<EnterExitPlayer::PlayerType> {

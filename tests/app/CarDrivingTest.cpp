@@ -12,9 +12,9 @@
 #include "engine/vehicle/CarController.h"
 #include "engine/vehicle/PedalButton.h"
 #include "engine/vehicle/SteeringWheel.h"
-#include "game/flow/saved/SaveSources.h"
-#include "game/ui/hud/GuiManager.h"
-#include "game/vehicle/input/InputManager.h"
+#include "game/hud/GuiManager.h"
+#include "game/input/InputManager.h"
+#include "game/world/CreatureSpawns.h"
 
 #include <filesystem>
 #include <fstream>

@@ -11,8 +11,8 @@
 #include "engine/render/Renderer.h"
 #include "game/environment/AutoGraphics.h"
 #include "game/flow/MainMenu.h"
-#include "game/flow/saved/GameSaver.h"
-#include "game/ui/hud/GuiManager.h"
+#include "game/hud/GuiManager.h"
+#include "game/saved/GameSaver.h"
 
 class AutoGraphicsTest : public GameTest {
 protected:

@@ -11,8 +11,8 @@
 #include "engine/render/SkyMaterial.h"
 #include "game/environment/MusicManager.h"
 #include "game/environment/WeatherManager.h"
-#include "game/flow/saved/GameSaver.h"
 #include "game/player/FpsController.h"
+#include "game/saved/GameSaver.h"
 
 #include <set>
 

@@ -2,7 +2,7 @@
 #include "DiskFaults.h"
 #include "GameFixture.h"
 
-#include "game/flow/saved/GameSaver.h"
+#include "game/saved/GameSaver.h"
 
 #include <filesystem>
 #include <unistd.h>

@@ -8,8 +8,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/flow/PlayerLoader.h"
 #include "game/flow/SavePoint.h"
-#include "game/flow/saved/GameSaver.h"
-#include "game/flow/saved/SaveSources.h"
+#include "game/saved/GameSaver.h"
+#include "game/world/HudDisplay.h"
+#include "game/world/MushroomCounter.h"
 
 #include "DiskFaults.h"
 

@@ -3,8 +3,8 @@
 #include "GameFixture.h"
 
 #include "engine/core/FieldCodecs.h"
-#include "game/flow/saved/GameSaver.h"
 #include "game/menus/GameLocalization.h"
+#include "game/saved/GameSaver.h"
 
 #include <filesystem>
 #include <fstream>

@@ -10,9 +10,9 @@
 #include "engine/ui/Slider.h"
 #include "game/flow/MenuBackdrop.h"
 #include "game/flow/MenuCameraDrift.h"
-#include "game/flow/loading/LevelLoader.h"
-#include "game/flow/saved/GameSaver.h"
+#include "game/loading/LevelLoader.h"
 #include "game/menus/SettingsMenu.h"
+#include "game/saved/GameSaver.h"
 
 #include <algorithm>
 #include <climits>

@@ -14,13 +14,13 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
-#include "game/flow/saved/GameSaver.h"
+#include "game/hud/GuiManager.h"
+#include "game/input/InputManager.h"
 #include "game/menus/GameLocalization.h"
 #include "game/mushrooms/GalleryPanel.h"
 #include "game/mushrooms/GalleryStage.h"
+#include "game/saved/GameSaver.h"
 #include "game/ui/PanelTransitions.h"
-#include "game/ui/hud/GuiManager.h"
-#include "game/vehicle/input/InputManager.h"
 
 #include <nlohmann/json.hpp>
 

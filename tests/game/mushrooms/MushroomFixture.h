@@ -12,12 +12,12 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "game/flow/PlayerLoader.h"
+#include "game/input/InputManager.h"
 #include "game/mushrooms/FpsMushroomController.h"
 #include "game/mushrooms/Mushroom.h"
 #include "game/mushrooms/MushroomSpawner.h"
 #include "game/mushrooms/PlayerHand.h"
 #include "game/mushrooms/SpawnManager.h"
-#include "game/vehicle/input/InputManager.h"
 
 #include <map>
 

@@ -8,8 +8,8 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Label.h"
-#include "game/flow/saved/GameSaver.h"
-#include "game/ui/hud/GuiManager.h"
+#include "game/hud/GuiManager.h"
+#include "game/saved/GameSaver.h"
 
 #include <climits>
 

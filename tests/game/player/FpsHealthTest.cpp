@@ -1,5 +1,5 @@
 // Health: hits, the damage overlay, regeneration after five seconds, game over once, the continue.
-#include "../ui/hud/HudFixture.h"
+#include "../hud/HudFixture.h"
 
 #include "engine/ads/AdOverlay.h"
 #include "engine/core/Log.h"

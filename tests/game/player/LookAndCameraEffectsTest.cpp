@@ -3,11 +3,11 @@
 
 #include "AssetDir.h"
 #include "engine/core/FieldCodecs.h"
-#include "game/flow/saved/GameSaver.h"
 #include "game/player/AnimationCurve.h"
 #include "game/player/HeadBob.h"
 #include "game/player/JumpBob.h"
 #include "game/player/TouchLook.h"
+#include "game/saved/GameSaver.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>

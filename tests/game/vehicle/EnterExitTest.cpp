@@ -1,7 +1,7 @@
 // Getting into the car and out again: the player parked inside, the controls, camera, dashboard,
 // engine, HUD buttons and creature spawner switched both ways, and the door and hint triggers.
 #include "engine/vehicle/VehicleFixture.h"
-#include "game/ui/hud/HudFixture.h"
+#include "game/hud/HudFixture.h"
 
 #include "engine/controls/Controls.h"
 #include "engine/data/SceneManager.h"
@@ -17,6 +17,7 @@
 #include "game/vehicle/CarLabelTrigger.h"
 #include "game/vehicle/EnterExitCar.h"
 #include "game/vehicle/EnterExitPlayer.h"
+#include "game/world/CreatureSpawns.h"
 
 namespace {
 class CountingSpawner : public CreatureSpawns {

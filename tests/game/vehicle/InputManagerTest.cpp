@@ -8,8 +8,8 @@
 #include "engine/vehicle/PedalButton.h"
 #include "engine/vehicle/SteeringWheel.h"
 #include "engine/vehicle/VehicleSettings.h"
-#include "game/flow/saved/GameSaver.h"
-#include "game/vehicle/input/InputManager.h"
+#include "game/input/InputManager.h"
+#include "game/saved/GameSaver.h"
 
 namespace {
 class DrivingControlsTest : public GameTest {

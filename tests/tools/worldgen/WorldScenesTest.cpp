@@ -21,7 +21,7 @@
 #include "engine/render/NullRenderer.h"
 #include "engine/render/TerrainRenderer.h"
 #include "game/creatures/ScareZone.h"
-#include "game/flow/loading/LevelLoader.h"
+#include "game/loading/LevelLoader.h"
 #include "game/player/FootstepZone.h"
 #include "tools/worldgen/MenuForestWriter.h"
 

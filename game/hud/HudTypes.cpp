@@ -1,6 +1,6 @@
-#include "game/ui/hud/HudTypes.h"
+#include "game/hud/HudTypes.h"
 
-#include "game/ui/hud/GuiManager.h"
+#include "game/hud/GuiManager.h"
 
 void RegisterHudTypes() { MF_REGISTER(GuiManager); }
 

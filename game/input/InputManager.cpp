@@ -1,4 +1,4 @@
-#include "game/vehicle/input/InputManager.h"
+#include "game/input/InputManager.h"
 
 #include "engine/controls/ControlButton.h"
 #include "engine/core/FieldCodecs.h"
@@ -9,7 +9,7 @@
 #include "engine/vehicle/PedalButton.h"
 #include "engine/vehicle/SteeringWheel.h"
 
-#include "game/flow/saved/GameSaver.h"
+#include "game/saved/GameSaver.h"
 #include <algorithm>
 
 void InputManager::Describe(TypeInfo<InputManager>& t)

@@ -1,6 +1,6 @@
-#include "game/flow/loading/LoadingTypes.h"
+#include "game/loading/LoadingTypes.h"
 
-#include "game/flow/loading/LevelLoader.h"
+#include "game/loading/LevelLoader.h"
 
 void RegisterLoadingTypes() { MF_REGISTER(LevelLoader); }
 void ResetLoadingStatics() { LevelLoader::ResetStatics(); }

@@ -1,4 +1,4 @@
-#include "game/flow/loading/LevelLoader.h"
+#include "game/loading/LevelLoader.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/FieldCodecs.h"

@@ -5,7 +5,8 @@
 // the car hint); 0.25 s after its first frame it starts the automatic graphics choice. Paused means
 // a time scale of 0.0001, not 0: the panels' transitions and the notices keep real time meanwhile.
 
-#include "game/flow/saved/SaveSources.h"
+#include "game/world/HudDisplay.h"
+#include "game/world/MushroomCounter.h"
 
 class Button;
 class CanvasGroup;

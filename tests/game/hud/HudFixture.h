@@ -8,9 +8,9 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiImage.h"
-#include "game/flow/saved/SaveSources.h"
-#include "game/ui/hud/GuiManager.h"
-#include "game/vehicle/input/InputManager.h"
+#include "game/hud/GuiManager.h"
+#include "game/input/InputManager.h"
+#include "game/world/MushroomCounter.h"
 
 #include <map>
 #include <string>

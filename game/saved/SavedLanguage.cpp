@@ -1,6 +1,6 @@
-#include "game/flow/saved/SavedLanguage.h"
+#include "game/saved/SavedLanguage.h"
 
-#include "game/flow/saved/GameSaver.h"
+#include "game/saved/GameSaver.h"
 
 int SavedLanguage::Load() { return GameSaver::Read(kKey, 0); }
 bool SavedLanguage::Save(int a) { return GameSaver::Write(kKey, a); }

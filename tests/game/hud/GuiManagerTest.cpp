@@ -8,8 +8,8 @@
 #include "engine/controls/TouchPad.h"
 #include "engine/core/Time.h"
 #include "game/environment/MusicManager.h"
-#include "game/flow/loading/LevelLoader.h"
-#include "game/flow/saved/GameSaver.h"
+#include "game/loading/LevelLoader.h"
+#include "game/saved/GameSaver.h"
 
 TEST_F(HudTest, EachButtonLeavesTheGameInItsState)
 {

@@ -1,7 +1,7 @@
-#include "game/flow/saved/GameSaver.h"
+#include "game/saved/GameSaver.h"
 
 #include "engine/prefs/Prefs.h"
-#include "game/flow/saved/SavedLanguage.h"
+#include "game/saved/SavedLanguage.h"
 
 #include <map>
 

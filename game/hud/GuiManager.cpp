@@ -1,4 +1,4 @@
-#include "game/ui/hud/GuiManager.h"
+#include "game/hud/GuiManager.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/FieldCodecs.h"
@@ -11,12 +11,12 @@
 #include "game/ads/AdsManager.h"
 #include "game/environment/AutoGraphics.h"
 #include "game/environment/MusicManager.h"
-#include "game/flow/loading/LevelLoader.h"
-#include "game/flow/saved/GameSaver.h"
+#include "game/input/InputManager.h"
+#include "game/loading/LevelLoader.h"
 #include "game/menus/WorldMap.h"
 #include "game/player/FpsHealth.h"
+#include "game/saved/GameSaver.h"
 #include "game/ui/PanelTransitions.h"
-#include "game/vehicle/input/InputManager.h"
 
 #include <charconv>
 #include <string>

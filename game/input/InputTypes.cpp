@@ -1,0 +1,11 @@
+#include "game/input/InputTypes.h"
+
+#include "game/input/InputManager.h"
+
+void RegisterInputTypes() { MF_REGISTER(InputManager); }
+
+void ResetInputStatics()
+{
+    InputManager::myInput = nullptr;
+    InputManager::x = InputManager::y = 0;
+}
