@@ -156,6 +156,7 @@ void Engine::Shutdown()
         auto fn = im.worldEnd[i];
         fn();
     }
+    WorldContext::Clear();
     MainThread::Clear();
     for (GameObject* go : im.objects)
         if (go) {
@@ -232,6 +233,8 @@ void Engine::Created(Behaviour& b)
 {
     if (b.created) return;
     b.created = true;
+    if (const TypeDesc* type = b.Type())
+        for (auto fill : type->inWorld) fill(b);
     b.RunHook("OnCreate", [&b] { b.OnCreate(); });
 }
 

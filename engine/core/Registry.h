@@ -8,6 +8,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/core/WorldContext.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -133,6 +134,7 @@ struct TypeDesc {
     std::function<Component*()> create;
     std::vector<FieldDesc> fields;
     std::vector<OpDesc> ops;
+    std::vector<void (*)(Component&)> inWorld;  // fill the world context's slots a component of it takes
 
     const FieldDesc* Field(const std::string& n) const;
     const OpDesc* Op(const std::string& n) const;
@@ -215,7 +217,17 @@ public:
         return *this;
     }
 
-    // Takes the fields and operations a base type declared.
+    // A component of this type is, once created, the world's As for each As named (WorldContext):
+    // T itself, or an interface it carries out.
+    template <class... As>
+    TypeInfo& InWorld()
+    {
+        static_assert((std::is_base_of_v<As, T> && ...), "InWorld names T or a base of T");
+        (desc.inWorld.push_back([](Component& c) { WorldContext::Set<As>(static_cast<T*>(&c)); }), ...);
+        return *this;
+    }
+
+    // Takes the fields, operations and world slots a base type declared.
     template <class B>
     TypeInfo& Inherit()
     {
@@ -224,6 +236,7 @@ public:
         B::Describe(info);
         for (auto& f : base.fields) Replace(desc.fields, f);
         for (auto& o : base.ops) Replace(desc.ops, o);
+        desc.inWorld.insert(desc.inWorld.end(), base.inWorld.begin(), base.inWorld.end());
         return *this;
     }
 
