@@ -12,12 +12,14 @@
 #include "game/mushrooms/MushroomsTypes.h"
 #include "game/player/PlayerTypes.h"
 #include "game/saved/GameSaver.h"
+#include "game/sounds/GameSounds.h"
 #include "game/ui/GameUiTypes.h"
 #include "game/vehicle/VehicleTypes.h"
 #include "game/world/WorldTypes.h"
 
 void RegisterGameTypes()
 {
+    RegisterGameSounds();  // before any scene names a clip
     RegisterAdsTypes();
     RegisterEnvironmentTypes();
     RegisterLoadingTypes();

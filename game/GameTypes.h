@@ -4,6 +4,6 @@
 
 #include "engine/services/Services.h"
 
-void RegisterGameTypes();                   // every game subsystem's behaviours
+void RegisterGameTypes();                   // the game's sounds and every game subsystem's behaviours
 void InstallGame(ServiceOptions& options);  // the world-end resets of every subsystem's statics
 const ServiceRow& GameServices();           // {"Game", RegisterGameTypes, InstallGame}, after the engine's rows

@@ -1,6 +1,5 @@
 #include "engine/audio/AudioLibrary.h"
 
-#include "engine/audio/SoundRecipes.h"
 #include "engine/audio/WavFile.h"
 #include "engine/core/Log.h"
 
@@ -15,27 +14,68 @@ struct State {
     std::map<std::string, ClipRef> made;
     std::map<std::string, ClipRef> added;
     std::vector<std::string> addedOrder;
+    std::vector<AudioLibrary::Recipe> recipes;  // in registration order; few, so found by walking
 };
 State& S()
 {
     static State state;
     return state;
 }
+
+// The recipe of that name, or null; the caller holds the lock.
+const AudioLibrary::Recipe* Find(const State& s, const std::string& name)
+{
+    for (const AudioLibrary::Recipe& r : s.recipes)
+        if (r.name == name) return &r;
+    return nullptr;
+}
 }  // namespace
+
+void AudioLibrary::RegisterRecipe(Recipe recipe)
+{
+    if (recipe.name.empty() || !recipe.make) {
+        Log::Error("AudioLibrary: a recipe needs a name and a way to make it ('" + recipe.name + "')");
+        return;
+    }
+    State& s = S();
+    std::lock_guard hold(s.lock);
+    for (Recipe& r : s.recipes)
+        if (r.name == recipe.name) {
+            r = std::move(recipe);
+            return;
+        }
+    s.recipes.push_back(std::move(recipe));
+}
+
+std::vector<AudioLibrary::Recipe> AudioLibrary::Recipes()
+{
+    State& s = S();
+    std::lock_guard hold(s.lock);
+    return s.recipes;
+}
+
+bool AudioLibrary::HasRecipe(const std::string& name)
+{
+    State& s = S();
+    std::lock_guard hold(s.lock);
+    return Find(s, name) != nullptr;
+}
 
 ClipRef AudioLibrary::Get(const std::string& name)
 {
     State& s = S();
     std::uint64_t seed = 0;
+    std::function<ClipRef(std::uint64_t)> make;
     {
         std::lock_guard hold(s.lock);
         if (auto a = s.added.find(name); a != s.added.end()) return a->second;
         if (auto m = s.made.find(name); m != s.made.end()) return m->second;
         seed = s.seed;
+        if (const Recipe* r = Find(s, name)) make = r->make;
     }
     // Made outside the lock: a worker making a long piece of music must not hold up the main thread
     // asking for another clip. Two threads making the same clip keep the first one stored.
-    ClipRef clip = SoundRecipes::Make(name, seed);
+    ClipRef clip = make ? make(seed) : nullptr;
     if (!clip) {
         Log::Error("AudioLibrary: no clip named '" + name + "'");
         return nullptr;
@@ -49,7 +89,7 @@ bool AudioLibrary::Has(const std::string& name)
 {
     State& s = S();
     std::lock_guard hold(s.lock);
-    return s.added.count(name) || SoundRecipes::Has(name);
+    return s.added.count(name) || Find(s, name);
 }
 
 void AudioLibrary::Add(ClipRef clip)
@@ -72,17 +112,17 @@ bool AudioLibrary::AddWav(const std::string& path)
 std::vector<std::string> AudioLibrary::Names()
 {
     std::vector<std::string> names;
-    for (const SoundRecipes::Recipe& r : SoundRecipes::All()) names.push_back(r.name);
     State& s = S();
     std::lock_guard hold(s.lock);
+    for (const Recipe& r : s.recipes) names.push_back(r.name);
     for (const std::string& n : s.addedOrder)
-        if (!SoundRecipes::Has(n)) names.push_back(n);
+        if (!Find(s, n)) names.push_back(n);
     return names;
 }
 
 void AudioLibrary::Preload()
 {
-    for (const SoundRecipes::Recipe& r : SoundRecipes::All()) Get(r.name);
+    for (const Recipe& r : Recipes()) Get(r.name);
 }
 
 void AudioLibrary::SetSeed(std::uint64_t seed)

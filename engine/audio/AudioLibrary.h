@@ -1,9 +1,10 @@
 #pragma once
-// The game's clips by name: synthesised on first use from SoundRecipes, or added from WAV files.
+// Clips by name: synthesised on first use from the recipes the game registers, or added from WAV files.
 
 #include "engine/audio/AudioClip.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,22 @@
 // clip. The seed picks the variation of every synthesised sound and must be set before the first Get.
 class AudioLibrary {
 public:
+    // How one named clip is made: a pure function of the seed (the same seed, the same samples).
+    // make may run on any thread, and on two at once.
+    struct Recipe {
+        std::string name;
+        std::string description;  // what it sounds like and what plays it
+        bool loops = false;       // made to repeat without a seam
+        std::function<ClipRef(std::uint64_t seed)> make;
+    };
+
+    // Registers a recipe at start-up, before the first Get of its name. A name registered again
+    // keeps its place in the order and takes the new recipe (clips made from the old one are kept).
+    // A recipe without a name or a make function is refused with one logged error.
+    static void RegisterRecipe(Recipe recipe);
+    static std::vector<Recipe> Recipes();  // in the order registered
+    static bool HasRecipe(const std::string& name);
+
     static ClipRef Get(const std::string& name);  // null, with one logged error, for an unknown name
     static bool Has(const std::string& name);     // a recipe or an added clip of that name
     static void Add(ClipRef clip);                // under clip->name; replaces one of that name
@@ -18,5 +35,5 @@ public:
     static std::vector<std::string> Names();      // recipes first, in their order, then added clips
     static void Preload();                        // make every recipe now (a loading screen's work)
     static void SetSeed(std::uint64_t seed);      // drops clips made so far; 1 by default
-    static void Clear();                          // forget every made and added clip
+    static void Clear();                          // forget every made and added clip (recipes stay)
 };

@@ -11,7 +11,7 @@
 // frame. A disabled source, or one on an inactive object, stops and ignores Play and PlayOneShot.
 class AudioSource : public Behaviour {
 public:
-    std::shared_ptr<AudioClip> clip;  // by library name in data ("footstep_forest_1")
+    std::shared_ptr<AudioClip> clip;  // by library name in data (a registered recipe or an added clip)
     float volume = 1;                 // 0..1, the clip and one-shots alike
     float pitch = 1;                  // 0.25..4, playback rate of the clip and one-shots alike
     bool mute = false;                // silent, but its time runs on

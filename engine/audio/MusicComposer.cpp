@@ -1,5 +1,6 @@
 #include "engine/audio/MusicComposer.h"
 
+#include "engine/audio/AudioLibrary.h"
 #include "engine/audio/Synth.h"
 
 #include <algorithm>
@@ -41,36 +42,15 @@ const std::vector<std::vector<int>> kRhythms = {
 
 }  // namespace
 
-const std::vector<MusicComposer::Track>& MusicComposer::Tracks()
+void MusicComposer::Register(const Track& track)
 {
-    static const std::vector<Track> tracks = {
-        {"music_forest_1", "level music: C major, unhurried, I-V-vi-IV", 60, false, 84, 24, {0, 4, 5, 3}, false},
-        {"music_forest_2",
-         "level music: D major, light steps with a soft shaker",
-         62,
-         false,
-         92,
-         28,
-         {0, 3, 0, 4, 5, 3, 1, 4},
-         true},
-        {"music_forest_3", "level music: F major, dreamy, vi-IV-I-V", 65, false, 76, 20, {5, 3, 0, 4}, false},
-        {"music_forest_4", "level music: G major, a walk in the sun, I-vi-IV-V", 67, false, 80, 24, {0, 5, 3, 4}, true},
-        {"music_rain", "rain music: A minor, slow and wistful, i-VI-III-VII", 57, true, 66, 20, {0, 5, 2, 6}, false},
-        {"music_rain_2", "rain music: E minor, drops on the window, i-iv-VI-v", 64, true, 60, 18, {0, 3, 5, 4}, false},
-        {"music_rain_3", "rain music: D minor, grey and still, i-VII-VI-VII", 62, true, 70, 22, {0, 6, 5, 6}, false},
-    };
-    return tracks;
-}
-
-ClipRef MusicComposer::Compose(const std::string& name, std::uint64_t seed)
-{
-    for (const Track& t : Tracks())
-        if (t.name == name) return Compose(t, seed);
-    return nullptr;
+    AudioLibrary::RegisterRecipe(
+        {track.name, track.description, false, [track](std::uint64_t seed) { return Compose(track, seed); }});
 }
 
 ClipRef MusicComposer::Compose(const Track& t, std::uint64_t seed)
 {
+    if (t.progression.empty() || t.bars < 1 || !(t.bpm > 0)) return nullptr;  // nothing to play
     Synth::Random rng(seed * 7919 + std::uint64_t(t.root) * 31 + std::uint64_t(t.bars));
     const float beat = 60.0f / t.bpm;
     const float bar = beat * 4;

@@ -1,5 +1,6 @@
 #pragma once
-// Writes the game's music: short, calm loops of pad, bass, plucked melody and bells from a seed.
+// Writes music from a track's description: calm pieces of pad, bass, plucked melody and bells,
+// made from a seed. The tracks themselves are the game's; it registers each under its name.
 
 #include "engine/audio/AudioClip.h"
 
@@ -22,9 +23,9 @@ public:
         bool shaker;                   // a very soft eighth-note shaker
     };
 
-    static const std::vector<Track>& Tracks();
-    static ClipRef Compose(const std::string& name, std::uint64_t seed);  // null for an unknown name
-    static ClipRef Compose(const Track& track, std::uint64_t seed);
+    static ClipRef Compose(const Track& track, std::uint64_t seed);  // a clip named track.name
+    // Makes the track an AudioLibrary recipe of its name and description, composed on first use.
+    static void Register(const Track& track);
 
     static constexpr int kRate = 22050;
 };

@@ -1,10 +1,11 @@
-// mf_synth: writes the game's synthesised clips to WAV files so they can be heard and inspected.
+// mf_synth: writes the game's synthesised clips (its registered recipes) to WAV files so they can be
+// heard and inspected.
 // Usage: mf_synth [--out DIR] [--seed N] [--list] [NAME...]   (no names: every clip)
 
 #include "engine/audio/AudioLibrary.h"
-#include "engine/audio/SoundRecipes.h"
 #include "engine/audio/WavFile.h"
 #include "engine/core/Log.h"
+#include "game/sounds/GameSounds.h"
 
 #include <charconv>
 #include <cstdio>
@@ -22,6 +23,7 @@ int Usage(const std::string& problem)
 
 int main(int argc, char** argv)
 {
+    RegisterGameSounds();
     std::string out = ".";
     std::uint64_t seed = 1;
     bool list = false;
@@ -42,14 +44,14 @@ int main(int argc, char** argv)
             }
         } else if (arg.starts_with("-")) {
             return Usage("unknown option '" + arg + "'");
-        } else if (!SoundRecipes::Has(arg)) {
+        } else if (!AudioLibrary::HasRecipe(arg)) {
             return Usage("no clip named '" + arg + "' (--list shows them)");
         } else {
             names.push_back(arg);
         }
     }
     if (list) {
-        for (const SoundRecipes::Recipe& r : SoundRecipes::All())
+        for (const AudioLibrary::Recipe& r : AudioLibrary::Recipes())
             std::printf("%-20s %s%s\n", r.name.c_str(), r.description.c_str(), r.loops ? " [loop]" : "");
         return 0;
     }
@@ -57,7 +59,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(out, ec);
     if (ec) return Usage("cannot make the folder '" + out + "': " + ec.message());
     if (names.empty())
-        for (const SoundRecipes::Recipe& r : SoundRecipes::All()) names.push_back(r.name);
+        for (const AudioLibrary::Recipe& r : AudioLibrary::Recipes()) names.push_back(r.name);
 
     AudioLibrary::SetSeed(seed);
     for (const std::string& name : names) {

@@ -176,10 +176,16 @@ TEST_F(AudioTest, SourcesAreHeardFromTheirObjectAndTheListenerFromItsCamera)
 
 TEST_F(AudioTest, SceneNamesClipsFromTheLibrary)
 {
+    // Two steps made by recipes the test registers, 0.3 s each.
+    for (std::string name : {"test_step_1", "test_step_2"})
+        AudioLibrary::RegisterRecipe({name, "a test step", false, [name](std::uint64_t) {
+                                          return std::make_shared<AudioClip>(name, std::vector<float>(13230, 0.25f),
+                                                                             44100);
+                                      }});
     AssetDir assets;
     assets.Write("scenes/Forest.json", R"({"objects": [{"name": "Player", "components": [
         {"type": "AudioSource", "fields": {"clip": "test_half", "volume": 0.05, "spatialBlend": 1}},
-        {"type": "StepSounds", "fields": {"m_FootstepSounds": ["footstep_forest_1", "footstep_forest_2"]}}]}]})");
+        {"type": "StepSounds", "fields": {"m_FootstepSounds": ["test_step_1", "test_step_2"]}}]}]})");
     ASSERT_TRUE(SceneManager::LoadScene("Forest"));
     GameObject* player = GameObject::Find("Player");
     ASSERT_NE(player, nullptr);
@@ -189,10 +195,10 @@ TEST_F(AudioTest, SceneNamesClipsFromTheLibrary)
     EXPECT_TRUE(s->isPlaying()) << "plays on awake by default";
     auto& steps = player->GetComponent<StepSounds>()->m_FootstepSounds;
     ASSERT_EQ(steps.size(), 2u);
-    EXPECT_EQ(steps[1]->name, "footstep_forest_2");
+    EXPECT_EQ(steps[1]->name, "test_step_2");
     EXPECT_NEAR(steps[1]->Length(), 0.3f, 0.01f);
 
-    for (const char* fields : {R"({"clip": "footstep_meadow_1"})", R"({"clip": 3})"}) {
+    for (const char* fields : {R"({"clip": "test_step_9"})", R"({"clip": 3})"}) {
         assets.Write("scenes/Bad.json",
                      std::string(R"({"objects": [{"name": "X", "components": [{"type": "AudioSource", "fields": )") +
                          fields + "}]}]}");

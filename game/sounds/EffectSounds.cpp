@@ -1,6 +1,9 @@
-#include "engine/audio/SoundRecipes.h"
+// The game's effect clips: each an algorithm of its own over the engine's synthesiser, seeded by
+// its name and the library's seed.
 
-#include "engine/audio/MusicComposer.h"
+#include "game/sounds/GameSounds.h"
+
+#include "engine/audio/AudioLibrary.h"
 #include "engine/audio/Synth.h"
 
 #include <algorithm>
@@ -9,7 +12,7 @@
 
 namespace {
 
-constexpr int R = SoundRecipes::kEffectRate;
+constexpr int R = kEffectRate;
 using Samples = std::vector<float>;
 using Rng = Synth::Random;
 
@@ -520,54 +523,7 @@ Samples CarDoor(Rng& rng)
     return out;
 }
 
-struct Entry {
-    SoundRecipes::Recipe recipe;
-    std::function<Samples(Rng&)> make;  // empty for music
-};
-
-const std::vector<Entry>& Entries()
-{
-    static const std::vector<Entry> entries = [] {
-        std::vector<Entry> e;
-        for (int i = 1; i <= 4; ++i)
-            e.push_back(
-                {{"footstep_forest_" + std::to_string(i), "a step on leaves and twigs: crunch and a soft thump"},
-                 FootstepForest});
-        for (int i = 1; i <= 4; ++i)
-            e.push_back(
-                {{"footstep_house_" + std::to_string(i), "heel and toe knocking on floorboards"}, FootstepHouse});
-        e.push_back({{"land", "landing thud on the forest floor"}, Land});
-        e.push_back({{"ui_click", "the click of every button"}, UiClick});
-        e.push_back({{"pick_pop", "soft pop of a mushroom coming out of the ground (grab)"}, PickPop});
-        e.push_back({{"pick_yes", "the pop with two rising bell notes (a good pick)"}, PickYes});
-        e.push_back({{"pick_poison", "a low, sagging wobble (a poisonous pick)"}, PickPoison});
-        e.push_back({{"mushroom_yes", "two quick bright rising bell notes (a mushroom worth keeping)"}, MushroomYes});
-        e.push_back({{"mushroom_no", "a low, dull, falling bwomp (a mushroom to leave)"}, MushroomNo});
-        e.push_back({{"mushroom_grab", "a damp rustle and a soft snap of a stem pulled out of moss"}, MushroomGrab});
-        e.push_back({{"new_kind_chime", "four-note bell arpeggio for a kind picked the first time"}, NewKindChime});
-        e.push_back({{"creature_walk", "four padded paws on leaves; repeats while walking", true}, CreatureWalk});
-        e.push_back({{"creature_grunt", "a short low grunt"}, CreatureGrunt});
-        e.push_back({{"creature_attack", "a rising, rough snarl"}, CreatureAttack});
-        e.push_back({{"creature_hurt", "a falling yelp"}, CreatureHurt});
-        e.push_back({{"creature_death", "a long falling groan ending in a thud"}, CreatureDeath});
-        e.push_back({{"boss_move", "two heavy paws thudding down, a stride of the forest boss"}, BossMove});
-        e.push_back({{"boss_attack", "a deep, rough roar rising and falling"}, BossAttack});
-        e.push_back({{"boss_damage", "a short, deep bark of pain"}, BossDamage});
-        e.push_back({{"boss_die", "a long, sinking groan and the thud of a heavy body"}, BossDie});
-        e.push_back(
-            {{"wolf_walk", "a wolf's four heavy paws loping on leaves; repeats while it runs", true}, WolfWalk});
-        e.push_back({{"wolf_attack", "a low growl rising to a snarl and the snap of jaws"}, WolfAttack});
-        e.push_back({{"hare_walk", "a hare's light double taps as it bounds; repeats while it runs", true}, HareWalk});
-        e.push_back({{"rain_loop", "steady rain on leaves, 8 s", true}, RainLoop});
-        e.push_back(
-            {{"car_engine", "small four-cylinder petrol engine; loop it, pitch 0.6 idles, 1.8 revs", true}, CarEngine});
-        e.push_back({{"car_door", "handle click, slam and latch"}, CarDoor});
-        for (const MusicComposer::Track& t : MusicComposer::Tracks()) e.push_back({{t.name, t.description}, {}});
-        return e;
-    }();
-    return entries;
-}
-
+// Each clip draws its own noise: the seed mixed with its name, so clips sharing a recipe differ.
 std::uint64_t NameHash(const std::string& name)
 {
     std::uint64_t h = 1469598103934665603ull;
@@ -575,31 +531,51 @@ std::uint64_t NameHash(const std::string& name)
     return h;
 }
 
+struct Entry {
+    const char* description;
+    bool loops;
+    Samples (*make)(Rng&);
+};
+
+void Register(const std::string& name, const Entry& e)
+{
+    AudioLibrary::RegisterRecipe({name, e.description, e.loops, [name, make = e.make](std::uint64_t seed) {
+                                      Rng rng(NameHash(name) ^ seed);
+                                      return std::make_shared<AudioClip>(name, make(rng), R);
+                                  }});
+}
+
 }  // namespace
 
-const std::vector<SoundRecipes::Recipe>& SoundRecipes::All()
+void RegisterEffectSounds()
 {
-    static const std::vector<Recipe> all = [] {
-        std::vector<Recipe> r;
-        for (const Entry& e : Entries()) r.push_back(e.recipe);
-        return r;
-    }();
-    return all;
-}
-
-bool SoundRecipes::Has(const std::string& name)
-{
-    const auto& e = Entries();
-    return std::any_of(e.begin(), e.end(), [&](const Entry& x) { return x.recipe.name == name; });
-}
-
-ClipRef SoundRecipes::Make(const std::string& name, std::uint64_t seed)
-{
-    for (const Entry& e : Entries()) {
-        if (e.recipe.name != name) continue;
-        if (!e.make) return MusicComposer::Compose(name, seed);
-        Rng rng(NameHash(name) ^ seed);
-        return std::make_shared<AudioClip>(name, e.make(rng), kEffectRate);
-    }
-    return nullptr;
+    for (int i = 1; i <= 4; ++i)
+        Register("footstep_forest_" + std::to_string(i),
+                 {"a step on leaves and twigs: crunch and a soft thump", false, FootstepForest});
+    for (int i = 1; i <= 4; ++i)
+        Register("footstep_house_" + std::to_string(i), {"heel and toe knocking on floorboards", false, FootstepHouse});
+    Register("land", {"landing thud on the forest floor", false, Land});
+    Register("ui_click", {"the click of every button", false, UiClick});
+    Register("pick_pop", {"soft pop of a mushroom coming out of the ground (grab)", false, PickPop});
+    Register("pick_yes", {"the pop with two rising bell notes (a good pick)", false, PickYes});
+    Register("pick_poison", {"a low, sagging wobble (a poisonous pick)", false, PickPoison});
+    Register("mushroom_yes", {"two quick bright rising bell notes (a mushroom worth keeping)", false, MushroomYes});
+    Register("mushroom_no", {"a low, dull, falling bwomp (a mushroom to leave)", false, MushroomNo});
+    Register("mushroom_grab", {"a damp rustle and a soft snap of a stem pulled out of moss", false, MushroomGrab});
+    Register("new_kind_chime", {"four-note bell arpeggio for a kind picked the first time", false, NewKindChime});
+    Register("creature_walk", {"four padded paws on leaves; repeats while walking", true, CreatureWalk});
+    Register("creature_grunt", {"a short low grunt", false, CreatureGrunt});
+    Register("creature_attack", {"a rising, rough snarl", false, CreatureAttack});
+    Register("creature_hurt", {"a falling yelp", false, CreatureHurt});
+    Register("creature_death", {"a long falling groan ending in a thud", false, CreatureDeath});
+    Register("boss_move", {"two heavy paws thudding down, a stride of the forest boss", false, BossMove});
+    Register("boss_attack", {"a deep, rough roar rising and falling", false, BossAttack});
+    Register("boss_damage", {"a short, deep bark of pain", false, BossDamage});
+    Register("boss_die", {"a long, sinking groan and the thud of a heavy body", false, BossDie});
+    Register("wolf_walk", {"a wolf's four heavy paws loping on leaves; repeats while it runs", true, WolfWalk});
+    Register("wolf_attack", {"a low growl rising to a snarl and the snap of jaws", false, WolfAttack});
+    Register("hare_walk", {"a hare's light double taps as it bounds; repeats while it runs", true, HareWalk});
+    Register("rain_loop", {"steady rain on leaves, 8 s", true, RainLoop});
+    Register("car_engine", {"small four-cylinder petrol engine; loop it, pitch 0.6 idles, 1.8 revs", true, CarEngine});
+    Register("car_door", {"handle click, slam and latch", false, CarDoor});
 }

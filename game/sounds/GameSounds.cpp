@@ -1,0 +1,7 @@
+#include "game/sounds/GameSounds.h"
+
+void RegisterGameSounds()
+{
+    RegisterEffectSounds();
+    RegisterMusicTracks();
+}
