@@ -8,6 +8,10 @@
 void Transform::Dirty()
 {
     changeStamp = ++stampCounter;
+    if (trackMoves && !listedMoved) {
+        listedMoved = true;
+        movedList.push_back(this);
+    }
     if (worldDirty) return;
     worldDirty = true;
     for (Transform* c : children) c->DirtyChild();
@@ -25,6 +29,26 @@ uint64_t Transform::WorldChangeStamp() const
     uint64_t s = changeStamp;
     for (const Transform* t = parent; t; t = t->parent) s = std::max(s, t->changeStamp);
     return s;
+}
+
+void Transform::TrackMoves(bool on)
+{
+    trackMoves = on;
+    if (on) return;
+    for (const Ref<Transform>& r : movedList)
+        if (Transform* t = r.Get()) t->listedMoved = false;
+    movedList.clear();
+}
+
+void Transform::TakeMoved(std::vector<Transform*>& out)
+{
+    out.clear();
+    for (const Ref<Transform>& r : movedList)
+        if (Transform* t = r.Get()) {
+            t->listedMoved = false;
+            out.push_back(t);
+        }
+    movedList.clear();
 }
 
 void Transform::SetLocalPosition(const Vec3& p)

@@ -60,6 +60,12 @@ public:
     // pose, or its parent); services compare it to skip objects that stood still.
     uint64_t WorldChangeStamp() const;
 
+    // Transforms whose own local pose or parent changed since the last TakeMoved, each listed once
+    // (their descendants moved with them but are not listed), for a service that follows moves;
+    // nothing is listed while no service tracks them.
+    static void TrackMoves(bool on);                      // off: the list is dropped
+    static void TakeMoved(std::vector<Transform*>& out);  // those still alive; the list starts again
+
 private:
     friend class GameObject;
     friend class Engine;
@@ -75,5 +81,8 @@ private:
     mutable Mat4 worldCache{1};
     mutable bool worldDirty = true;
     uint64_t changeStamp = 0;
+    bool listedMoved = false;  // in movedList
     static inline uint64_t stampCounter = 0;
+    static inline bool trackMoves = false;
+    static inline std::vector<Ref<Transform>> movedList;
 };

@@ -63,6 +63,15 @@ void Collider::Leave()
     boundBody = nullptr;
 }
 
+// What Sync would act on, short of a move: the service asks every collider at each flush, since
+// fields are set directly, so it reads no transform and works nothing out again.
+bool Collider::FieldsChanged() const
+{
+    return gameObject().layer != appliedLayer || (!IsCharacter() && isTrigger != appliedTrigger) ||
+           friction != appliedFriction || bounciness != appliedBounciness || center * keyScale != appliedCenter ||
+           Key(keyScale) != appliedKey;
+}
+
 // Brings the world's copy of this collider up to date with its fields, its object's layer and,
 // with poses, its object's transform. Changes the world has no setter for rebuild the collider,
 // which starts its overlaps over.
@@ -79,6 +88,7 @@ bool Collider::Sync(bool poses)
     const int layer = gameObject().layer;
     const bool rebuild = key != appliedKey || scaledCenter != appliedCenter || friction != appliedFriction ||
                          bounciness != appliedBounciness;
+    if (!rebuild) keyScale = scale;
     if (id && rebuild) {
         Leave();
         pending = true;
@@ -86,6 +96,7 @@ bool Collider::Sync(bool poses)
     if (!id) {
         if (!pending || (failed && !rebuild && layer == appliedLayer)) return false;
         appliedKey = key;
+        keyScale = scale;
         appliedCenter = scaledCenter;
         appliedFriction = friction;
         appliedBounciness = bounciness;

@@ -47,14 +47,18 @@ private:
     friend class Physics;
     friend class PhysicsEvents;
     friend class Rigidbody;
-    bool Sync(bool poses);  // true when it has just entered the world
+    bool Sync(bool poses);       // true when it has just entered the world
+    bool FieldsChanged() const;  // its fields or layer differ from those in the world
     void Leave();
     uint64_t UserId() const;
 
     int listIndex = -1;    // its place in the physics service's list while enabled
     bool pending = false;  // enabled, waiting to enter the world at the next flush
     bool failed = false;   // refused with the applied key: not retried until it changes
+    bool dirty = false;    // listed for the next flush
+    bool moved = false;    // listed for the next step's poses
     ShapeKey appliedKey;
+    Vec3 keyScale{1};  // the scale appliedKey and appliedCenter were last checked with
     Vec3 appliedCenter{0};
     int appliedLayer = 0;
     uint64_t appliedStamp = 0;  // transform stamp of the pose last placed in the world

@@ -27,6 +27,9 @@ struct State {
     std::vector<Ref<Collider>> entering;   // enabled since the last Flush, in that order
     std::vector<Ref<Rigidbody>> bodies;    // enabled, on active objects
     std::vector<Ref<GameObject>> rebind;   // objects whose colliders and body changed
+    std::vector<Ref<Collider>> dirty;      // to bring up to date at the next flush
+    std::vector<Ref<Collider>> moved;      // whose poses the next step places
+    std::vector<Transform*> movedTransforms;
     Vec3 appliedGravity{0};
 };
 State& S()
@@ -61,6 +64,7 @@ void Physics::Install()
     s.world = std::make_unique<PhysicsWorld>();
     s.world->SetGravity(gravity);
     s.appliedGravity = gravity;
+    Transform::TrackMoves(true);
     s.world->onControllerHit = [](const CharacterHit& hit) { PhysicsEvents::Hit(hit); };
     Engine::AddSystem(
         EnginePhase::FixedStep, [] { Simulate(Time::fixedDeltaTime); }, SystemOrder::Physics);
@@ -72,6 +76,9 @@ void Physics::Install()
         st.entering.clear();
         st.bodies.clear();
         st.rebind.clear();
+        st.dirty.clear();
+        st.moved.clear();
+        Transform::TrackMoves(false);
         st.world.reset();
         gravity = Vec3(0, -9.81f, 0);
         queriesHitTriggers = true;
@@ -184,6 +191,7 @@ void Physics::Bind(GameObject& go)
         BodyDesc d;
         if (want == Collider::Binding::Body) d = rb->Desc();
         if (want == Collider::Binding::Follower) d.isKinematic = true;
+        MarkDirty(*c, true);
         if (want == Collider::Binding::None || !world.AddBody(c->id, d)) continue;
         c->binding = want;
         c->boundBody = rb;
@@ -220,15 +228,75 @@ void Physics::Flush(bool all)
     if (!Installed()) return;
     State& s = S();
     CloseColliderGaps();
+    NoteMoves();
+    PollFields();
     std::erase_if(s.entering, [](const Ref<Collider>& r) { return !r; });
-    for (const Ref<Collider>& r : s.colliders) {
-        if (!r) continue;  // destroyed without leaving (a world torn down): closed up next time
-        if (!all && !r->id && r->pending && Loading(*r)) continue;
-        if (r->Sync(false)) MarkRebind(r->gameObject());
+    if (all)
+        for (const Ref<Collider>& r : s.entering) MarkDirty(*r, false);
+    for (Collider* c : TakeListed(s.dirty, &Collider::dirty)) {
+        if (!all && !c->id && c->pending && Loading(*c)) continue;
+        if (c->Sync(false)) MarkRebind(c->gameObject());
     }
     if (all) s.entering.clear();
     else std::erase_if(s.entering, [](const Ref<Collider>& r) { return r->id || !r->pending || r->failed; });
     BindChanged();
+}
+
+void Physics::MarkDirty(Collider& c, bool moved)
+{
+    State& s = S();
+    if (!c.dirty) {
+        c.dirty = true;
+        s.dirty.push_back(&c);
+    }
+    if (moved && !c.moved) {
+        c.moved = true;
+        s.moved.push_back(&c);
+    }
+}
+
+// A transform moved carries every collider at or below it: a car's triggers move with the car.
+void Physics::NoteMoved(Transform& t)
+{
+    for (const std::unique_ptr<Component>& comp : t.gameObject().Components())
+        if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->listIndex >= 0) MarkDirty(*c, true);
+    for (int i = 0; i < t.ChildCount(); ++i) NoteMoved(*t.GetChild(i));
+}
+
+void Physics::NoteMoves()
+{
+    State& s = S();
+    Transform::TakeMoved(s.movedTransforms);
+    for (Transform* t : s.movedTransforms) NoteMoved(*t);
+}
+
+// Fields are plain members set from anywhere, so each flush compares them; the comparison reads only
+// the collider and its object, and whatever it finds is brought up to date by Sync like a move.
+// Colliders still waiting to enter are looked at each time, as the flush decides when they enter.
+void Physics::PollFields()
+{
+    for (const Ref<Collider>& r : S().colliders) {
+        Collider* c = r.Get();
+        if (!c || c->dirty) continue;
+        if ((!c->id && !c->failed) || c->FieldsChanged()) MarkDirty(*c, false);
+    }
+}
+
+// The listed colliders still in the service, in the order of its list (the order they are added to
+// the world in stays the order they were enabled in), their flags cleared and the list emptied.
+std::vector<Collider*> Physics::TakeListed(std::vector<Ref<Collider>>& list, bool Collider::*flag)
+{
+    std::vector<Collider*> out;
+    out.reserve(list.size());
+    for (const Ref<Collider>& r : list)
+        if (Collider* c = r.Get()) {
+            c->*flag = false;
+            if (c->listIndex >= 0) out.push_back(c);
+        }
+    list.clear();
+    std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->listIndex < b->listIndex; });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
 }
 
 // Only adding new colliders (a shape each, then the broadphase) is spread: what a woken piece of the
@@ -298,12 +366,20 @@ void Physics::BindChanged()
     }
 }
 
+// The moved colliders get their poses, and those waiting to enter enter, as they always have here.
+// A pose Sync holds back (a kinematic body's requested move) stays listed for the next step.
 void Physics::SyncTransforms()
 {
     if (!Installed()) return;
     Flush();
-    for (const Ref<Collider>& r : S().colliders)
-        if (r) r->Sync(true);
+    State& s = S();
+    for (const Ref<Collider>& r : s.entering)
+        if (Collider* c = r.Get(); c && !c->id && c->pending) MarkDirty(*c, true);
+    std::vector<Collider*> todo = TakeListed(s.moved, &Collider::moved);
+    for (Collider* c : todo) {
+        c->Sync(true);
+        if (c->id && c->appliedStamp != c->transform().WorldChangeStamp()) MarkDirty(*c, true);
+    }
 }
 
 void Physics::Simulate(float dt)
@@ -326,8 +402,13 @@ void Physics::Simulate(float dt)
         c->placedPosition = t.Position();
         c->placedRotation = t.Rotation();
     }
-    for (const Ref<Collider>& r : s.colliders)
-        if (r && r->binding == Collider::Binding::Follower) r->Sync(true);
+    // Colliders carried by a body follow it now; others moved with it wait for the next step.
+    NoteMoves();
+    std::vector<Collider*> moved = TakeListed(s.moved, &Collider::moved);
+    for (Collider* c : moved) {
+        if (c->binding == Collider::Binding::Follower) c->Sync(true);
+        if (c->id && c->appliedStamp != c->transform().WorldChangeStamp()) MarkDirty(*c, true);
+    }
     PhysicsEvents::Triggers(s.world->TriggerEvents());
 }
 

@@ -20,6 +20,8 @@ class GameObject;
 class PhysicsWorld;
 class Rigidbody;
 class Transform;
+template <class T>
+class Ref;
 
 // Whether a query sees trigger colliders; UseGlobal follows Physics::queriesHitTriggers.
 enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
@@ -72,7 +74,12 @@ private:
     static void Remove(Collider* c);
     static void Add(Rigidbody* rb);
     static void Remove(Rigidbody* rb);
-    static void CloseColliderGaps();   // the gaps removed colliders left in the list
+    static void CloseColliderGaps();                 // the gaps removed colliders left in the list
+    static void MarkDirty(Collider& c, bool moved);  // for the next flush, and with moved the next step's poses
+    static void NoteMoves();                         // colliders under the transforms moved since the last look
+    static void NoteMoved(Transform& t);
+    static void PollFields();  // colliders whose fields or layer were set since they were synced
+    static std::vector<Collider*> TakeListed(std::vector<Ref<Collider>>& list, bool Collider::*flag);
     static void Flush();               // new and changed colliders and bodies into the world
     static void Flush(bool all);       // all: those of scenes still loading too
     static bool TakeIn(double ms);     // adds new colliders for at most ms; true when none waits

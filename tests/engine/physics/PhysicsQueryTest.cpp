@@ -161,3 +161,142 @@ TEST_F(PhysicsTest, BadComponentValuesGiveOneClearErrorAndNothingElse)
     EXPECT_EQ(GameObject::Find("Weightless")->transform().Position(), Vec3(0)) << "static, not falling";
     EXPECT_EQ(log.Count("Physics"), 4) << "one line each, not one per step";
 }
+
+// Each change reaches the world by the next flush (a query for fields, SyncTransforms for hand-made
+// moves, the step for a body's own move) and the collider is found where its object now stands,
+// no longer where it stood, whatever was synced just before.
+TEST_F(PhysicsTest, EveryChangeIsSyncedByTheNextFlush)
+{
+    GameObject* grand = GameObject::Create("Grandparent");
+    GameObject* parent = GameObject::Create("Parent");
+    GameObject* other = GameObject::Create("Elsewhere");
+    other->transform().SetPosition(Vec3(-30, 0, 0));
+    parent->transform().SetParent(&grand->transform(), false);
+    BoxCollider* box = AddBoxObject("Box", Vec3(0), Vec3(1));
+    box->transform().SetParent(&parent->transform(), false);
+    BoxCollider* bystander = AddBoxObject("Bystander", Vec3(0, 0, -20), Vec3(1));
+    Physics::gravity = Vec3(0);
+    Frames(1);
+
+    enum class Then { Query, SyncTransforms, Step };
+    struct Case {
+        const char* what;
+        void (*change)(GameObject& grand, GameObject& parent, GameObject& other, BoxCollider& box);
+        Then then;
+    };
+    const Case cases[] = {
+        {"the object moved", [](auto&, auto&, auto&, auto& b) { b.transform().SetLocalPosition(Vec3(0, 0, 5)); },
+         Then::SyncTransforms},
+        {"its parent moved", [](auto&, auto& p, auto&, auto&) { p.transform().SetLocalPosition(Vec3(10, 0, 0)); },
+         Then::SyncTransforms},
+        {"its grandparent moved", [](auto& g, auto&, auto&, auto&) { g.transform().SetPosition(Vec3(0, 10, 0)); },
+         Then::SyncTransforms},
+        {"its grandparent turned", [](auto& g, auto&, auto&, auto&) { g.transform().SetRotation(QuatEuler(0, 90, 0)); },
+         Then::SyncTransforms},
+        {"its grandparent moved again", [](auto& g, auto&, auto&, auto&) { g.transform().SetPosition(Vec3(0, 4, 0)); },
+         Then::Step},
+        {"its centre set", [](auto&, auto&, auto&, auto& b) { b.center = Vec3(0, 0, 3); }, Then::Query},
+        {"its size set", [](auto&, auto&, auto&, auto& b) { b.size = Vec3(0.5f); }, Then::Query},
+        {"its parent scaled", [](auto&, auto& p, auto&, auto&) { p.transform().SetLocalScale(Vec3(2)); }, Then::Query},
+        {"disabled, moved and enabled",
+         [](auto&, auto&, auto&, auto& b) {
+             b.SetEnabled(false);
+             b.transform().SetLocalPosition(Vec3(1, 0, 0));
+             b.SetEnabled(true);
+         },
+         Then::Query},
+        {"its parent deactivated, moved and activated",
+         [](auto&, auto& p, auto&, auto&) {
+             p.SetActive(false);
+             p.transform().SetLocalPosition(Vec3(0, 0, 6));
+             p.SetActive(true);
+         },
+         Then::Query},
+        {"moved under another parent", [](auto&, auto&, auto& o, auto& b) { b.transform().SetParent(&o.transform()); },
+         Then::SyncTransforms},
+        {"its new parent moved", [](auto&, auto&, auto& o, auto&) { o.transform().SetPosition(Vec3(-30, 0, 8)); },
+         Then::SyncTransforms},
+        {"given a kinematic body and moved",
+         [](auto&, auto&, auto&, auto& b) {
+             b.gameObject().template AddComponent<Rigidbody>()->isKinematic = true;
+             b.transform().SetPosition(Vec3(-25, 1, 8));
+         },
+         Then::SyncTransforms},
+        {"moved by its kinematic body",
+         [](auto&, auto&, auto&, auto& b) { b.template GetComponent<Rigidbody>()->MovePosition(Vec3(-25, 1, 12)); },
+         Then::Step},
+        {"its body taken away and moved",
+         [](auto&, auto&, auto&, auto& b) {
+             Engine::DestroyImmediate(b.template GetComponent<Rigidbody>());
+             b.transform().SetPosition(Vec3(-20, 1, 12));
+         },
+         Then::SyncTransforms},
+    };
+    auto seenAt = [](Collider* c, Vec3 p) {
+        for (Collider* found : Physics::OverlapSphere(p, 0.05f, -1, QueryTriggerInteraction::Collide))
+            if (found == c) return true;
+        return false;
+    };
+    Vec3 was = box->transform().TransformPoint(box->center);
+    ASSERT_TRUE(seenAt(box, was));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change(*grand, *parent, *other, *box);
+        if (c.then == Then::SyncTransforms) Physics::SyncTransforms();
+        if (c.then == Then::Step) Frames(1);
+        const Vec3 now = box->transform().TransformPoint(box->center);
+        EXPECT_TRUE(seenAt(box, now));
+        if (glm::distance(now, was) > 1.5f) {
+            EXPECT_FALSE(seenAt(box, was));
+        }
+        // The faces too: its size and scale are the ones now set.
+        const Vec3 half = 0.5f * box->size * box->transform().LossyScale();
+        EXPECT_TRUE(seenAt(box, now + Vec3(0, half.y - 0.1f, 0)));
+        EXPECT_FALSE(seenAt(box, now + Vec3(0, half.y + 0.25f, 0)));
+        EXPECT_TRUE(seenAt(bystander, Vec3(0, 0, -20))) << "what did not change stays";
+        was = now;
+    }
+
+    // Fields seen by a query at once: the trigger flag and the object's layer.
+    const Vec3 at = box->transform().TransformPoint(box->center);
+    box->isTrigger = true;
+    EXPECT_TRUE(Physics::OverlapSphere(at, 0.05f, -1, QueryTriggerInteraction::Ignore).empty());
+    EXPECT_TRUE(seenAt(box, at));
+    box->isTrigger = false;
+    box->gameObject().layer = 5;
+    EXPECT_TRUE(Physics::OverlapSphere(at, 0.05f, 1).empty());
+    EXPECT_EQ(Physics::OverlapSphere(at, 0.05f, 1 << 5).size(), 1u);
+}
+
+// A car's trigger, a child of its dynamic body, and a trigger on the body's own object: the one on
+// the body follows it in the step, the child at the next push of poses, each to where its object is.
+TEST_F(PhysicsTest, CollidersCarriedByAMovingBodyAreSyncedWhereTheyNowStand)
+{
+    Physics::gravity = Vec3(0);
+    BoxCollider* car = AddBoxObject("Car", Vec3(0, 5, 0), Vec3(2, 1, 4));
+    auto* rb = car->gameObject().AddComponent<Rigidbody>();
+    rb->mass = 1000;
+    auto* own = car->gameObject().AddComponent<BoxCollider>();
+    own->isTrigger = true;
+    own->center = Vec3(0, 2, 0);
+    BoxCollider* door = AddBoxObject("Door", Vec3(0), Vec3(0.5f), true);
+    door->transform().SetParent(&car->transform(), false);
+    door->transform().SetLocalPosition(Vec3(3, 0, 0));
+    Frames(1);
+    rb->SetVelocity(Vec3(0, 0, 10));
+    auto seenAt = [](Collider* c, Vec3 p) {
+        for (Collider* found : Physics::OverlapSphere(p, 0.05f, -1, QueryTriggerInteraction::Collide))
+            if (found == c) return true;
+        return false;
+    };
+    for (int frame = 0; frame < 5; ++frame) {
+        SCOPED_TRACE(frame);
+        const Vec3 doorWas = door->transform().Position();
+        Frames(10);
+        EXPECT_GT(car->transform().Position().z, 1.5f * float(frame + 1));
+        EXPECT_TRUE(seenAt(own, car->transform().TransformPoint(own->center))) << "the body's own trigger follows it";
+        Physics::SyncTransforms();
+        EXPECT_TRUE(seenAt(door, door->transform().Position()));
+        EXPECT_FALSE(seenAt(door, doorWas));
+    }
+}
