@@ -29,5 +29,4 @@ void ResetFlowStatics()
 {
     PlayerLoader::instance = nullptr;
     SavePoint::currentSavePoint = nullptr;
-    SceneStreamer::SetInstance(nullptr);
 }

@@ -10,7 +10,10 @@
 
 class GroundCover : public Behaviour {
 public:
-    std::string covers;  // the stand-in's name, found among the active objects
+    // The stand-in's name, found among the active objects. A name, not a reference: the stand-in
+    // lives in the far layer of the world scene and the cover in a piece's scene, and a scene's
+    // data can refer only to objects of its own. Once found, the stand-in is held by its handle.
+    std::string covers;
 
     static void Describe(TypeInfo<GroundCover>& t);
 

@@ -2,9 +2,13 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/data/SceneManager.h"
 #include "engine/render/TerrainRenderer.h"
 #include "game/flow/MenuCameraDrift.h"
+
+#include <algorithm>
+#include <vector>
 
 void MenuBackdrop::Describe(TypeInfo<MenuBackdrop>& t)
 {
@@ -19,11 +23,18 @@ Routine MenuBackdrop::LoadBackdrop()
     op = SceneManager::LoadSceneAsync(sceneName, LoadSceneMode::Additive);
     while (!op->isDone) co_await NextFrame();
     if (!op->error.empty()) co_return;  // the menu stands over the plain sky; the load logged why
-    GameObject* root = GameObject::Find(sceneName);
+    // The backdrop's own root, by the scene the load made: an object of the same name elsewhere
+    // (in the menu itself) is not its ground.
+    GameObject* root = nullptr;
+    if (Scene* scene = op->scene.Get()) {
+        const std::vector<GameObject*> roots = scene->RootObjects();
+        auto it = std::ranges::find_if(roots, [&](const GameObject* r) { return r->name == sceneName; });
+        if (it != roots.end()) root = *it;
+    }
     auto* ground = root ? root->GetComponentInChildren<TerrainRenderer>() : nullptr;
     if (!ground || !ground->terrainData) {
         Log::Warning("MenuBackdrop: \"" + sceneName +
-                     "\" has no ground under an object of its name; the camera keeps its path's heights");
+                     "\" has no ground under a root of its name; the camera keeps its path's heights");
         co_return;
     }
     if (drift) drift->FollowGround(*ground->terrainData);

@@ -1,13 +1,17 @@
 #pragma once
-// The one service that streams world pieces: it loads pieces additively in the background, keeps
-// the names of the pieces loaded and loading, and can make one piece current (load it, wait for the
-// loads to settle, then unload every loaded piece). It lives on a persistent object and survives
-// scene changes; leaving the world (a single load) forgets the pieces it removes.
+// The one service that streams world pieces: it loads pieces additively in the background, knows
+// each piece by its load and the scene that load makes, and can make one piece current (load it,
+// wait for the loads to settle, then unload every loaded piece). A repeat request for a piece still
+// loading joins that load; unloading a piece still loading cancels it. It lives on a persistent
+// object, is the world's SceneStreamer in the world context, and survives scene changes; leaving
+// the world (a single load) forgets the pieces it removes.
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Scene.h"
 #include "game/flow/StringEvent.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,10 +26,9 @@ public:
     StringAsyncEvent onLoading;  // a piece starts loading: its name and its load operation
     StringEvent onLoaded;        // a piece has finished loading: its name
 
-    // The singleton; the first get without one makes a persistent "Scene Loader" object with a
-    // streamer on it.
+    // The world's streamer (WorldContext::Get<SceneStreamer>()); without one, first makes a
+    // persistent "Scene Loader" object with a streamer on it.
     static SceneStreamer* instance();
-    static void SetInstance(SceneStreamer* streamer);
 
     static void Describe(TypeInfo<SceneStreamer>& t);  // fields and named operations
 
@@ -36,6 +39,9 @@ public:
     void FinishLoad(const std::string& sceneName, InternalLoadedHandler loadedHandler, int distance);
     void UnloadFarScenes();
     void Unload(const std::string& sceneName);
+    // A piece placed with the world: its root counts as the loaded piece (FinishLoad, no handler),
+    // and unloading the piece destroys that root alone.
+    void CountPlaced(const std::string& sceneName, GameObject& root);
 
     static void LoadScene(const std::string& sceneName);    // instance()->Load(sceneName, none, 0)
     static void UnloadScene(const std::string& sceneName);  // instance()->Unload(sceneName)
@@ -56,15 +62,24 @@ protected:
     void OnDestroy() override;
 
 private:
-    Routine LoadAdditive(std::string sceneName, InternalLoadedHandler loadedHandler, int distance);
+    // One piece the streamer holds: loading while `loading` is set, loaded once it is not.
+    struct Piece {
+        std::shared_ptr<AsyncOperation> loading;  // the load under way
+        Ref<Scene> scene;                         // the scene the load makes (none for a placed piece)
+        Ref<GameObject> placed;                   // a piece placed with the world: its root
+        std::vector<std::pair<InternalLoadedHandler, int>> waiting;  // requests told when it is in
+    };
+
+    Routine LoadAdditive(std::string sceneName, std::shared_ptr<AsyncOperation> op);
     Routine LoadCurrent(std::string sceneName);
     void OnSceneChange();
+    void Derive();  // m_loaded and m_loading from the pieces
 
     std::string m_currentSceneName;
     std::set<std::string> m_loaded;
     std::set<std::string> m_loading;
-    static inline Ref<SceneStreamer> s_instance;
 
-    std::vector<std::shared_ptr<AsyncOperation>> underWay;  // this streamer's loads not yet done
+    std::map<std::string, Piece> pieces;
+    std::vector<std::shared_ptr<AsyncOperation>> cancelled;  // loads Unload called off, ended quietly
     int sceneChangeListener = 0;
 };

@@ -1,6 +1,8 @@
 #include "game/flow/SceneStreamerObject.h"
 
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/Scene.h"
+#include "engine/core/WorldContext.h"
 #include "game/flow/SceneStreamer.h"
 #include "game/player/FpsController.h"
 
@@ -37,12 +39,18 @@ void SceneStreamerObject::CheckS()
     }
 }
 
-// A piece placed with the world scene (an object of the piece's name) is in already: it counts as
-// loaded, so that it is unloaded when the player goes far and never loaded a second time.
+// A piece placed with the world scene (a root of the marker's own scene of the piece's name) is in
+// already: it counts as loaded, so that it is unloaded when the player goes far and never loaded a
+// second time. So does a piece the streamer has in already.
 void SceneStreamerObject::CountPlacedPiece()
 {
-    if (cSceneName.empty() || !GameObject::Find(cSceneName)) return;
-    SceneStreamer* streamer = SceneStreamer::instance();
-    if (!streamer->IsLoaded(cSceneName)) streamer->FinishLoad(cSceneName, nullptr, 0);
-    sceneLoaded = true;
+    if (cSceneName.empty()) return;
+    if (Scene* world = gameObject().GetScene())
+        for (GameObject* root : world->RootObjects())
+            if (root->name == cSceneName && root->ActiveInHierarchy()) {
+                SceneStreamer::instance()->CountPlaced(cSceneName, *root);
+                sceneLoaded = true;
+                return;
+            }
+    if (SceneStreamer* streamer = WorldContext::Get<SceneStreamer>()) sceneLoaded = streamer->IsLoaded(cSceneName);
 }

@@ -255,6 +255,7 @@ TEST_F(Scenes, UnloadingAPendingSceneCancelsItAtEveryStage)
         ASSERT_TRUE(grove) << stage.name << ": the scene has a handle from the request on";
         for (int i = 0; i < 200 && !stage.reached(*op) && !op->isDone; ++i) Engine::Frame(0.02);
         ASSERT_TRUE(stage.reached(*op) && !op->isDone) << stage.name;
+        LogCapture log;
         EXPECT_TRUE(stage.byName ? SceneManager::UnloadScene("Grove") : SceneManager::UnloadScene(op->scene))
             << stage.name;
         EXPECT_TRUE(op->isDone) << stage.name;
@@ -269,6 +270,7 @@ TEST_F(Scenes, UnloadingAPendingSceneCancelsItAtEveryStage)
         EXPECT_EQ(SceneManager::LoadedSceneNames(), (std::vector<std::string>{"Menu"})) << stage.name;
         EXPECT_NE(GameObject::Find("menu2"), nullptr) << stage.name;
         EXPECT_FALSE(SceneManager::UnloadScene(op->scene)) << stage.name << ": gone already";
+        EXPECT_FALSE(log.Contains("Grove")) << stage.name << ": called off, which is no error";
     }
     SceneManager::objectsPerSlice = 4000;
     auto op = SceneManager::LoadSceneAsync("Grove", LoadSceneMode::Additive);

@@ -5,11 +5,16 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/WorldContext.h"
 #include "game/flow/SceneStreamer.h"
 #include "game/flow/SceneStreamerObject.h"
 #include "game/player/FpsController.h"
 
+#include <algorithm>
+#include <chrono>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -111,7 +116,7 @@ TEST_F(SceneStreamerTest, WithoutAPlayerTheMarkersCheckNothing)
     EXPECT_TRUE(Streamer().Loading().empty());
 }
 
-TEST_F(SceneStreamerTest, LoadingALoadedPieceOnlyCallsTheHandlerAndLoadingOneUnderWayLoadsItAgain)
+TEST_F(SceneStreamerTest, LoadingALoadedPieceOnlyCallsTheHandlerAndLoadingOneUnderWayJoinsThatLoad)
 {
     LogCapture log;
     int raised = 0;
@@ -119,23 +124,123 @@ TEST_F(SceneStreamerTest, LoadingALoadedPieceOnlyCallsTheHandlerAndLoadingOneUnd
         EXPECT_EQ(op->sceneName, name);
         ++raised;
     });
+    std::vector<std::pair<std::string, int>> handled;
+    auto handler = [&](const std::string& name, int distance) { handled.emplace_back(name, distance); };
+    Streamer().Load("piece_a", handler, 1);
+    Streamer().Load("piece_a", handler, 2);  // still under way: it joins the load
     Streamer().Load("piece_a");
-    Streamer().Load("piece_a");  // still under way: a second load
     EXPECT_EQ(Streamer().Loading(), std::set<std::string>{"piece_a"});
+    EXPECT_TRUE(handled.empty());
     Seconds(0.2);
-    EXPECT_EQ(raised, 2);
-    EXPECT_EQ(Roots("piece_a"), 2u);
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(Roots("piece_a"), 1u) << "one load, one root";
     EXPECT_EQ(Streamer().Loaded(), std::set<std::string>{"piece_a"});
     EXPECT_TRUE(Streamer().Loading().empty());
+    EXPECT_EQ(handled, (std::vector<std::pair<std::string, int>>{{"piece_a", 1}, {"piece_a", 2}})) << "both told";
 
-    std::vector<std::pair<std::string, int>> handled;
-    Streamer().Load(
-        "piece_a", [&](const std::string& name, int distance) { handled.emplace_back(name, distance); }, 7);
+    handled.clear();
+    Streamer().Load("piece_a", handler, 7);
     EXPECT_EQ(handled, (std::vector<std::pair<std::string, int>>{{"piece_a", 7}})) << "at once";
     Seconds(0.2);
-    EXPECT_EQ(raised, 2);
-    EXPECT_EQ(Roots("piece_a"), 2u);
-    EXPECT_EQ(log.Count("Scene Streamer: Loading piece_a"), 2);
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(Roots("piece_a"), 1u);
+    EXPECT_EQ(log.Count("Scene Streamer: Loading piece_a"), 1);
+    Streamer().Unload("piece_a");
+    Frames(1);
+    EXPECT_EQ(Roots("piece_a"), 0u) << "one unload takes the one piece";
+    EXPECT_EQ(Engine::FindScene("piece_a"), nullptr);
+}
+
+// Unloaded while it still loads, at once or with its objects made and asleep: the load is called
+// off quietly, and nothing of the piece is ever in, listed or told of.
+TEST_F(SceneStreamerTest, UnloadingAPieceStillLoadingLeavesNothingOfIt)
+{
+    int loaded = 0;
+    Streamer().onLoaded.AddListener([&](const std::string&) { ++loaded; });
+    for (int frames : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "unloaded after " << frames << " frames");
+        LogCapture log;
+        bool handled = false;
+        std::shared_ptr<AsyncOperation> op;
+        auto listen = Streamer().onLoading.AddListener(
+            [&](const std::string&, const std::shared_ptr<AsyncOperation>& o) { op = o; });
+        Streamer().Load(
+            "piece_a", [&](const std::string&, int) { handled = true; }, 0);
+        Frames(frames);
+        ASSERT_TRUE(op && !op->isDone);
+        Streamer().Unload("piece_a");
+        EXPECT_TRUE(op->isDone) << "cancelled now";
+        EXPECT_TRUE(Streamer().Loading().empty());
+        Seconds(1);
+        EXPECT_EQ(Engine::FindScene("piece_a"), nullptr);
+        EXPECT_EQ(Roots("piece_a"), 0u);
+        EXPECT_EQ(Roots("Tree"), 0u);
+        EXPECT_TRUE(Streamer().Loaded().empty());
+        EXPECT_TRUE(Streamer().Loading().empty());
+        EXPECT_FALSE(handled);
+        EXPECT_EQ(loaded, 0);
+        EXPECT_EQ(log.Count("Failed"), 0) << "called off, not failed";
+        Streamer().onLoading.RemoveListener(listen);
+    }
+}
+
+// Requests as the markers make them, interleaved over frames in real time (the parses run on the
+// worker while frames go by): at no frame is a piece in twice, and once the loads settle exactly the
+// pieces last asked for are in, listed and stay so.
+TEST_F(SceneStreamerTest, LoadsAndUnloadsInterleavedOverFramesEndWithThePiecesLastAskedFor)
+{
+    SceneManager::waitForParse = false;
+    struct Case {
+        const char* steps;  // La / Ua: load / unload piece_a (b: piece_b); F: a frame; W: until nothing loads
+        std::set<std::string> in;
+    } cases[] = {
+        {"La La Ua La", {"piece_a"}},
+        {"La Lb F La Ua F F Lb", {"piece_b"}},
+        {"La F Ua F La F Ua", {}},
+        {"La W Ua La F La", {"piece_a"}},
+        {"La Lb W Ua F Ua Lb Ub La", {"piece_a"}},
+        {"La F F F Ua Lb F Ub Lb W La Ua", {"piece_b"}},
+        {"La F Lb F Ua F La F Ub F Lb", {"piece_a", "piece_b"}},
+    };
+    LogCapture log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        auto scenesOf = [](const std::string& name) {
+            return std::ranges::count_if(Engine::Scenes(), [&](Scene* s) { return s->name == name; });
+        };
+        auto frame = [&] {
+            Engine::Frame(0.02);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the worker parses meanwhile
+            for (const char* name : {"piece_a", "piece_b"}) {
+                EXPECT_LE(Roots(name), 1u) << name;
+                EXPECT_LE(scenesOf(name), 1) << name;
+            }
+        };
+        auto settle = [&] {
+            for (int i = 0; i < 2000 && !Streamer().Loading().empty(); ++i) frame();
+            ASSERT_TRUE(Streamer().Loading().empty());
+        };
+        std::istringstream steps(c.steps);
+        for (std::string step; steps >> step;) {
+            const std::string name = step.size() == 2 ? std::string("piece_") + step[1] : "";
+            if (step[0] == 'L') Streamer().Load(name);
+            else if (step[0] == 'U') Streamer().Unload(name);
+            else if (step == "F") frame();
+            else settle();
+        }
+        settle();
+        for (int i = 0; i < 20; ++i) frame();  // nothing called off wakes later
+        EXPECT_EQ(Streamer().Loaded(), c.in);
+        for (const char* name : {"piece_a", "piece_b"}) {
+            const bool in = c.in.contains(name);
+            EXPECT_EQ(Roots(name), in ? 1u : 0u) << name;
+            EXPECT_EQ(scenesOf(name), in ? 1 : 0) << name;
+            EXPECT_EQ(SceneManager::IsLoaded(name), in) << name;
+        }
+        for (const char* name : {"piece_a", "piece_b"}) Streamer().Unload(name);
+        Frames(1);
+    }
+    EXPECT_EQ(log.Count("Failed"), 0);
 }
 
 TEST_F(SceneStreamerTest, TheEventsTellListenersAndDataCallsThePiecesName)
@@ -203,6 +308,7 @@ TEST_F(SceneStreamerTest, TwoUsesOfTheInstanceMakeOnePersistentSceneLoader)
     SceneStreamer* first = SceneStreamer::instance();
     SceneStreamer* second = SceneStreamer::instance();
     EXPECT_EQ(first, second);
+    EXPECT_EQ(WorldContext::Get<SceneStreamer>(), first) << "the world's streamer";
     ASSERT_EQ(Roots("Scene Loader"), 1u);
     EXPECT_EQ(GameObject::Find("Scene Loader")->GetScene(), Engine::PersistentScene());
     LoadWorld();
@@ -210,18 +316,32 @@ TEST_F(SceneStreamerTest, TwoUsesOfTheInstanceMakeOnePersistentSceneLoader)
     EXPECT_EQ(Roots("Scene Loader"), 1u);
 }
 
-TEST_F(SceneStreamerTest, UnloadingAPieceWhoseRootIsGoneOnlyForgetsIt)
+// What is left of the piece goes (its scene, emptied); nothing else is touched.
+TEST_F(SceneStreamerTest, UnloadingAPieceWhoseRootOrSceneIsGoneOnlyForgetsIt)
 {
-    Streamer().Load("piece_a");
+    struct Case {
+        const char* what;
+        bool sceneToo;  // the piece's scene unloaded by someone else, not only its root destroyed
+    } cases[] = {{"root destroyed", false}, {"scene unloaded", true}};
+    Streamer().Load("piece_b");
     Seconds(0.2);
-    Engine::Destroy(GameObject::Find("piece_a"));
-    Frames(1);
-    const size_t scenes = Engine::Scenes().size();
-    Streamer().Unload("piece_a");
-    Streamer().Unload("never_loaded");
-    Frames(1);
-    EXPECT_TRUE(Streamer().Loaded().empty());
-    EXPECT_EQ(Engine::Scenes().size(), scenes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Streamer().Load("piece_a");
+        Seconds(0.2);
+        if (c.sceneToo) SceneManager::UnloadScene("piece_a");
+        else Engine::Destroy(GameObject::Find("piece_a"));
+        Frames(1);
+        std::vector<Scene*> others;
+        for (Scene* s : Engine::Scenes())
+            if (s->name != "piece_a") others.push_back(s);
+        Streamer().Unload("piece_a");
+        Streamer().Unload("never_loaded");
+        Frames(1);
+        EXPECT_EQ(Streamer().Loaded(), std::set<std::string>{"piece_b"});
+        EXPECT_EQ(Engine::Scenes(), others);
+        EXPECT_EQ(Roots("piece_b"), 1u);
+    }
 }
 
 TEST_F(SceneStreamerTest, UnloadingAPieceRemovesItsSceneWithItsRoot)
@@ -284,21 +404,26 @@ TEST_F(SceneStreamerTest, AFailedLoadLeavesTheSetsEmptyWithOneErrorAndRaisesNoth
     }
 }
 
-TEST_F(SceneStreamerTest, OneOfTwoLoadsOfAPieceFailingLeavesItLoadingUntilTheOtherIsIn)
+TEST_F(SceneStreamerTest, ALoadJoinedByARepeatRequestFailsForBothAndTheNextRequestLoadsAgain)
 {
+    LogCapture log;
     std::vector<std::shared_ptr<AsyncOperation>> ops;
     Streamer().onLoading.AddListener(
         [&](const std::string&, const std::shared_ptr<AsyncOperation>& op) { ops.push_back(op); });
-    Streamer().Load("piece_a");
-    Streamer().Load("piece_a");
-    ASSERT_EQ(ops.size(), 2u);
+    int handled = 0;
+    for (int i = 0; i < 2; ++i)
+        Streamer().Load(
+            "piece_a", [&](const std::string&, int) { ++handled; }, 0);
+    ASSERT_EQ(ops.size(), 1u);
     SceneManager::UnloadScene(ops[0]->scene);
     Frames(1);
-    EXPECT_TRUE(ops[0]->isDone);
-    EXPECT_FALSE(ops[1]->isDone);
-    EXPECT_EQ(Streamer().Loading(), std::set<std::string>{"piece_a"});
-    Seconds(0.2);
     EXPECT_TRUE(Streamer().Loading().empty());
+    EXPECT_TRUE(Streamer().Loaded().empty());
+    EXPECT_EQ(handled, 0);
+    EXPECT_EQ(log.Count("Scene Streamer: Failed to load piece_a: "), 1);
+    Streamer().Load("piece_a");
+    Seconds(0.2);
+    EXPECT_EQ(ops.size(), 2u);
     EXPECT_EQ(Streamer().Loaded(), std::set<std::string>{"piece_a"});
     EXPECT_EQ(Roots("piece_a"), 1u);
 }

@@ -253,6 +253,18 @@ TEST_F(Menus, TheBackdropComesAfterTheMenusFirstFrameAndTheCameraRidesItsGround)
     EXPECT_GT(lowest, 3.5f) << "a few metres over the ground all the way";
 }
 
+// The backdrop's ground is the root of the scene its load made, not whatever object of that name
+// turns up first.
+TEST_F(Menus, TheBackdropFindsItsGroundInItsOwnSceneBesideAnObjectOfTheSameName)
+{
+    ASSERT_TRUE(SceneManager::LoadScene("MainMenuScene"));
+    GameObject::Create("MenuForest");  // in the menu, made before the backdrop's root
+    LogCapture log;
+    ASSERT_TRUE(RunUntilLoaded("MenuForest"));
+    Frames(2);
+    EXPECT_FALSE(log.Contains("MenuBackdrop:"));
+}
+
 TEST_F(Menus, TheStoredPresetAppliesToTheMenusCamera)
 {
     struct Case {
