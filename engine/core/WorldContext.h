@@ -32,8 +32,8 @@ public:
         Ref<Object>& slot = Slot(Index<T>());
         if (slot.Get() == static_cast<const Object*>(component)) slot.Reset();
     }
-    static void Clear();        // every slot: what the engine does when the world ends
-    static size_t Filled();     // slots that hold a live component
+    static void Clear();     // every slot: what the engine does when the world ends
+    static size_t Filled();  // slots that hold a live component
 
 private:
     template <class T>

@@ -13,6 +13,8 @@
 
 void AISpawner::Describe(TypeInfo<AISpawner>& t)
 {
+    t.InWorld<AISpawner, CreatureSpawns>();
+
     t.Field("aiCount", &AISpawner::aiCount)
         .Field("spawnPointList", &AISpawner::spawnPointList)
         .Field("spawnTemplateList", &AISpawner::spawnTemplateList)
@@ -21,11 +23,7 @@ void AISpawner::Describe(TypeInfo<AISpawner>& t)
         .Op("StartSpawn", &AISpawner::StartSpawn);
 }
 
-void AISpawner::OnCreate()
-{
-    aiSpawner = this;
-    current = this;
-}
+void AISpawner::OnCreate() {}
 
 void AISpawner::Start()
 {

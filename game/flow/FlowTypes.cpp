@@ -25,9 +25,4 @@ void RegisterFlowTypes()
     MF_REGISTER(SceneStreamerObject);
 }
 
-void ResetFlowStatics()
-{
-    PlayerLoader::instance = nullptr;
-    SavePoint::currentSavePoint = nullptr;
-    SceneStreamer::SetInstance(nullptr);
-}
+void ResetFlowStatics() { SceneStreamer::SetInstance(nullptr); }

@@ -14,6 +14,8 @@
 
 void InputManager::Describe(TypeInfo<InputManager>& t)
 {
+    t.InWorld<InputManager>();
+
     t.Field("playerUI", &InputManager::playerUI)
         .Field("carUI", &InputManager::carUI)
         .Field("btnTake", &InputManager::btnTake)
@@ -32,7 +34,6 @@ void InputManager::Describe(TypeInfo<InputManager>& t)
 
 void InputManager::OnCreate()
 {
-    myInput = this;
     // The car's keyboard controller type drives from these two numbers: gas y, the brake what of
     // y is below 0, steering x.
     CarController::keyboardInput = [] { return DriverInput{y, std::clamp(-y, 0.0f, 1.0f), x}; };

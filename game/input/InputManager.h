@@ -27,7 +27,6 @@ public:
     int carController = 0;         // control scheme, from the settings at the first frame: 0 buttons, 1 wheel, 2 tilt
     float vx = 0, vy = 0;
 
-    static inline Ref<InputManager> myInput;
     static constexpr int kLastScheme = 2;  // schemes are 0..2; a stored value outside reads as 0
 
     static void Describe(TypeInfo<InputManager>& t);

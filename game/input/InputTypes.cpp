@@ -4,8 +4,4 @@
 
 void RegisterInputTypes() { MF_REGISTER(InputManager); }
 
-void ResetInputStatics()
-{
-    InputManager::myInput = nullptr;
-    InputManager::x = InputManager::y = 0;
-}
+void ResetInputStatics() { InputManager::x = InputManager::y = 0; }

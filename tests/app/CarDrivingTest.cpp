@@ -232,10 +232,10 @@ TEST_F(WorldDrive, FromSavePointZeroToOneAndOnToTwo)
     player->SetActive(false);
     player->transform().SetParent(&car->transform(), false);
     player->transform().SetLocalPosition(Vec3(0));
-    if (CreatureSpawns* spawner = CreatureSpawns::current.Get()) spawner->StopSpawn();
+    if (CreatureSpawns* spawner = WorldContext::Get<CreatureSpawns>()) spawner->StopSpawn();
     car->canControl = true;
     car->StartEngine();
-    InputManager::myInput->SetCarUI();
+    WorldContext::Get<InputManager>()->SetCarUI();
 
     const double start = Time::time;
     SteerStep end = Drive(1000, 1000, 30);
@@ -259,7 +259,7 @@ TEST_F(WorldDrive, SeekCarWalksIntoTheCarsDoorAndIsReachedWhenTheGetInButtonShow
     Run(3);
     CarController* car = CarController::Current();
     ASSERT_TRUE(car);
-    GuiManager* hud = GuiManager::myGuiManager.Get();
+    GuiManager* hud = WorldContext::Get<GuiManager>();
     ASSERT_TRUE(hud);
     EXPECT_FALSE(hud->btnCarIn->gameObject().ActiveSelf());
     PlayerSteering steering;

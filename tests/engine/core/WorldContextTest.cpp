@@ -1,7 +1,7 @@
 // The world context: the slots a component fills as it is made, by its own type and the interfaces
 // it declares, the last made holding them, and nothing left of a world once it ends.
-#include "EngineFixture.h"
 #include "engine/core/WorldContext.h"
+#include "EngineFixture.h"
 
 namespace {
 class Display : public Behaviour {

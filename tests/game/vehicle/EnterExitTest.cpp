@@ -27,7 +27,7 @@ public:
     void StartSpawn() override { ++starts; }
 
 protected:
-    void OnCreate() override { current = this; }
+    void OnCreate() override { WorldContext::Set<CreatureSpawns>(this); }
 };
 
 // Moves its character by hand each physics step, as the first-person controller does.
@@ -371,7 +371,7 @@ TEST_F(WorldFullCar, ThePlayerGetsInAtTheDoorAndOutAgain)
     ASSERT_TRUE(car->dashboard && car->carCamera) << "the world's dashboard and chase camera were found";
     EXPECT_FALSE(car->dashboard->ActiveSelf());
     EXPECT_FALSE(car->carCamera->ActiveSelf());
-    GuiManager* hud = GuiManager::myGuiManager.Get();
+    GuiManager* hud = WorldContext::Get<GuiManager>();
     ASSERT_TRUE(hud);
     EXPECT_FALSE(hud->btnCarIn->gameObject().ActiveSelf());
 
