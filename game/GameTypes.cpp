@@ -46,7 +46,6 @@ void EndGameWorld()
     GameLocalization::ResetStatics();
     ResetAdsStatics();
     ResetInputStatics();
-    ResetVehicleStatics();
 }
 }  // namespace
 

@@ -10,7 +10,6 @@
 #include "game/environment/WeatherManager.h"
 #include "game/hud/GuiManager.h"
 #include "game/input/InputManager.h"
-#include "game/vehicle/EnterExitPlayer.h"
 #include "game/world/CreatureSpawns.h"
 
 void EnterExitCar::Describe(TypeInfo<EnterExitCar>& t)
@@ -65,7 +64,7 @@ Routine EnterExitCar::DisableDashboard()
     if (GameObject* d = dashboard.Get()) d->SetActive(false);
 }
 
-Routine EnterExitCar::ActOnMessage() { return Act(EnterExitPlayer::handingOver.Get()); }
+void EnterExitCar::ActOnMessage(GameObject* fpsplayer) { StartRoutine(Act(fpsplayer)); }
 
 Routine EnterExitCar::Act(GameObject* fpsplayer)
 {

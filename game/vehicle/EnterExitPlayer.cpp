@@ -63,9 +63,7 @@ void EnterExitPlayer::CarEnter()
         return;
     }
     // The car's Act runs up to its first wait inside the send: the player is in before the HUD switches.
-    handingOver = rootOfPlayer;
-    car->gameObject().SendMessage("Act", {}, SendMode::DontRequireReceiver);
-    handingOver = nullptr;
+    car->gameObject().SendMessage("Act", rootOfPlayer, SendMode::DontRequireReceiver);
     if (GuiManager* hud = WorldContext::Get<GuiManager>()) {
         hud->ShowCarIn(false);
         hud->ShowCarOut(true);

@@ -284,7 +284,7 @@ TEST_F(EnterExitTest, ASecondActWhileInIsRefusedButKeepsTheNewPlayer)
     EXPECT_FALSE(player->ActiveSelf()) << "the first player stays parked";
 
     LogCapture log;
-    car->SendMessage("Act", {}, SendMode::DontRequireReceiver);  // no one handing a player over
+    car->SendMessage("Act", Ref<GameObject>(), SendMode::DontRequireReceiver);  // no one handed over
     EXPECT_EQ(enterExit->player.Get(), nullptr);
     EXPECT_FALSE(log.Contains("Act without a player")) << "refused by opened before the player is looked at";
 }
