@@ -45,7 +45,6 @@ void EndGameWorld()
     Application::targetFrameRate = -1;
     GameLocalization::ResetStatics();
     ResetAdsStatics();
-    ResetInputStatics();
 }
 }  // namespace
 

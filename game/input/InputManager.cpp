@@ -14,7 +14,7 @@
 
 void InputManager::Describe(TypeInfo<InputManager>& t)
 {
-    t.InWorld<InputManager>();
+    t.InWorld<InputManager, DriverControls>();
 
     t.Field("playerUI", &InputManager::playerUI)
         .Field("carUI", &InputManager::carUI)
@@ -32,12 +32,7 @@ void InputManager::Describe(TypeInfo<InputManager>& t)
         .Op("SetCController", &InputManager::SetCController);
 }
 
-void InputManager::OnCreate()
-{
-    // The car's keyboard controller type drives from these two numbers: gas y, the brake what of
-    // y is below 0, steering x.
-    CarController::keyboardInput = [] { return DriverInput{y, std::clamp(-y, 0.0f, 1.0f), x}; };
-}
+DriverInput InputManager::Read() const { return DriverInput{y, std::clamp(-y, 0.0f, 1.0f), x}; }
 
 void InputManager::Start()
 {

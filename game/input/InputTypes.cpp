@@ -3,5 +3,3 @@
 #include "game/input/InputManager.h"
 
 void RegisterInputTypes() { MF_REGISTER(InputManager); }
-
-void ResetInputStatics() { InputManager::x = InputManager::y = 0; }

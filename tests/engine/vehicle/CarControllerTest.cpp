@@ -16,6 +16,14 @@
 
 namespace {
 
+// The controls a keyboard-type car drives from: whatever the test holds.
+class HeldControls : public DriverControls {
+public:
+    const DriverInput* held = nullptr;
+    static void Describe(TypeInfo<HeldControls>& t) { t.InWorld<HeldControls, DriverControls>(); }
+    DriverInput Read() const override { return *held; }
+};
+
 class CarTest : public EngineTest {
 protected:
     void SetUp() override
@@ -25,12 +33,8 @@ protected:
         RegisterVehicleComponents();
         Physics::Install();
         Time::fixedDeltaTime = 0.02f;
-        CarController::keyboardInput = [this] { return driver; };
-    }
-    void TearDown() override
-    {
-        CarController::keyboardInput = nullptr;
-        EngineTest::TearDown();
+        MF_REGISTER(HeldControls);
+        GameObject::Create("Controls")->AddComponent<HeldControls>()->held = &driver;
     }
 
     // Ground through the origin, 2 km long along z, rising by `slope` degrees towards +z.
