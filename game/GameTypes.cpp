@@ -38,13 +38,13 @@ namespace {
 // The world's parts find one another through the world context, which the engine clears when the
 // world ends. What the game keeps beyond it and a new world must find as at start-up is put back
 // here, and only here: the graphics settings and frame-rate cap the automatic choice and the
-// settings menu set, and the language read from the store.
+// settings menu set, and the language read from the store. (The ad ids and the forced weather are
+// configuration, read afresh by each world's ads and given once by the command line.)
 void EndGameWorld()
 {
     GraphicsQuality::Reset();
     Application::targetFrameRate = -1;
     GameLocalization::ResetStatics();
-    ResetAdsStatics();
 }
 }  // namespace
 
