@@ -3,4 +3,4 @@
 // registering its behaviours, and putting its statics back when the world ends.
 
 void RegisterFlowTypes();  // for scenes and templates
-void ResetFlowStatics();   // singletons and flags back to their start-up values
+void ResetFlowStatics();   // the scene streamer's instance back to none

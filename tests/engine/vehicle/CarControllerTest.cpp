@@ -197,6 +197,24 @@ TEST_F(CarTest, WithoutADriverItStaysParkedOnASlope)
     EXPECT_GT(car->transform().Position().z, parked.z + 3);  // up the hill
 }
 
+// The keyboard type reads the world's controls, the last made; with them gone it reads nothing.
+TEST_F(CarTest, TheKeyboardTypeReadsTheWorldsControlsAndNoneOnceTheyAreGone)
+{
+    Ground();
+    CarController* car = MakeCar();
+    Drive(kGas, 0.1f);
+    EXPECT_EQ(car->Input().gas, 1);
+    DriverInput other{0.5f, 0, -1};
+    GameObject* second = GameObject::Create("Other controls");
+    second->AddComponent<HeldControls>()->held = &other;
+    Drive(kGas, 0.1f);
+    EXPECT_EQ(car->Input().gas, 0.5f);
+    EXPECT_EQ(car->Input().steer, -1);
+    Engine::Destroy(second);
+    Drive(kGas, 0.1f);
+    EXPECT_EQ(car->Input().gas, 0) << "the slot reads empty; the first controls do not come back";
+}
+
 TEST_F(CarTest, AStoppedEngineDoesNotPull)
 {
     Ground();
