@@ -23,8 +23,6 @@ void AISpawner::Describe(TypeInfo<AISpawner>& t)
         .Op("StartSpawn", &AISpawner::StartSpawn);
 }
 
-void AISpawner::OnCreate() {}
-
 void AISpawner::Start()
 {
     if (FpsController* player = FpsController::fpsController()) {

@@ -28,7 +28,6 @@ public:
     void StartSpawn() override;
 
 protected:
-    void OnCreate() override;
     void Start() override;
 
 private:

@@ -70,8 +70,6 @@ void GuiManager::Describe(TypeInfo<GuiManager>& t)
         .Op("SavingShow", &GuiManager::SavingShow);
 }
 
-void GuiManager::OnCreate() {}
-
 void GuiManager::Start()
 {
     BtnInit();

@@ -65,7 +65,6 @@ public:
     int Shown() const;  // the count on the label now
 
 protected:
-    void OnCreate() override;
     void Start() override;
     void OnDisable() override;
 

@@ -30,8 +30,6 @@ void FpsMushroomController::Describe(TypeInfo<FpsMushroomController>& t)
         .Op("DespawnMushroom", &FpsMushroomController::DespawnMushroom);
 }
 
-void FpsMushroomController::OnCreate() {}
-
 void FpsMushroomController::OnDestroy()
 {
     if (ControlButton* b = btnTake.Get(); b && releaseListener) b->RemoveReleaseListener(releaseListener);

@@ -47,7 +47,6 @@ public:
     int CMushrooms() const override { return cMushrooms; }
 
 protected:
-    void OnCreate() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;
