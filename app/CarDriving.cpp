@@ -73,7 +73,7 @@ void CarDriving::TeachSeekCar(PlayerSteering& steering)
     steering.namedTargets["Car"] = {car, spot};
     steering.reachedRules.push_back([](GameObject& target) -> std::optional<bool> {
         if (!target.GetComponent<CarController>() || !DoorOf(target.transform())) return std::nullopt;
-        const GuiManager* gui = GuiManager::myGuiManager.Get();
+        const GuiManager* gui = WorldContext::Get<GuiManager>();
         const Button* getIn = gui ? gui->btnCarIn.Get() : nullptr;
         return getIn && getIn->gameObject().ActiveInHierarchy();
     });
@@ -153,7 +153,7 @@ SteerStep CarDriving::GoTo(float x, float z)
         step.state = SteerStep::Arrived;
         return step;
     }
-    const InputManager* input = InputManager::myInput.Get();
+    const InputManager* input = WorldContext::Get<InputManager>();
     if (!input) {
         step.state = SteerStep::Lost;
         step.note = "no driving controls (no input manager in the loaded scenes)";
@@ -198,7 +198,7 @@ void CarDriving::Lift(Finger& f)
 
 std::string CarDriving::Steer(float steer)
 {
-    const InputManager* input = InputManager::myInput.Get();
+    const InputManager* input = WorldContext::Get<InputManager>();
     const int scheme = input->carController;
     if (scheme != 0) Lift(left), Lift(right);
     if (scheme != 1) LetGoOfWheel();

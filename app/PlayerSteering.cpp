@@ -67,7 +67,7 @@ bool PlayerSteering::FindPlayer(Player& out, std::string& why)
         return false;
     }
     // Game over pauses the game, and with it the clock a walk's limit is counted in.
-    if (const FpsHealth* health = FpsHealth::fpsHealth.Get(); health && health->currentHealth <= 0) {
+    if (const FpsHealth* health = WorldContext::Get<FpsHealth>(); health && health->currentHealth <= 0) {
         why = "the player is dead (the game is over)";
         return false;
     }

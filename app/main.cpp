@@ -140,8 +140,9 @@ int main(int argc, char** argv)
     // A mushroom is reached when the take button comes live for it, as it would for a player.
     steering.reachedRules.push_back([](GameObject& target) -> std::optional<bool> {
         if (!target.GetComponent<Mushroom>()) return std::nullopt;
-        const InputManager* input = InputManager::myInput.Get();
-        return input && input->btnTake && input->btnTake->live && Mushroom::activeMushroom.Get() == &target;
+        const InputManager* input = WorldContext::Get<InputManager>();
+        return input && input->btnTake && input->btnTake->live && WorldContext::Get<Mushroom>() &&
+               &WorldContext::Get<Mushroom>()->gameObject() == &target;
     });
     CarDriving::TeachSeekCar(steering);
     CarDriving driving;
@@ -163,7 +164,7 @@ int main(int argc, char** argv)
     };
     actions.gameTime = [] { return Time::time; };
     actions.health = []() -> std::optional<float> {
-        if (const FpsHealth* h = FpsHealth::fpsHealth.Get()) return h->currentHealth;
+        if (const FpsHealth* h = WorldContext::Get<FpsHealth>()) return h->currentHealth;
         return std::nullopt;
     };
     actions.timeScale = [] { return Time::timeScale; };

@@ -233,7 +233,7 @@ void BM_FrameWithCreatures(benchmark::State& state)
     World w;
     if (!Loaded(state, w)) return;
     for (int i = 0; i < 90; ++i) Engine::Frame(1.0 / 60);  // the start pieces in, the spawner started
-    AISpawner* spawner = AISpawner::aiSpawner.Get();
+    AISpawner* spawner = WorldContext::Get<AISpawner>();
     GameObject* player = GameObject::FindWithTag("Player");
     if (!spawner || !player) {
         state.SkipWithError("no creature spawner or player");
@@ -269,7 +269,7 @@ void BM_FrameWithCreatures(benchmark::State& state)
     Controls::ClearAxisOverrides();
     state.counters["roaming"] = double(Engine::FindObjectsOfType<AIController>().size());
     state.counters["fighting"] = double(Engine::FindObjectsOfType<CombatAI>().size());
-    state.counters["health"] = FpsHealth::fpsHealth ? FpsHealth::fpsHealth->currentHealth : -1;
+    state.counters["health"] = WorldContext::Get<FpsHealth>() ? WorldContext::Get<FpsHealth>()->currentHealth : -1;
 }
 BENCHMARK(BM_FrameWithCreatures)->Arg(0)->Arg(1)->ArgName("creatures")->Unit(benchmark::kMicrosecond);
 
@@ -344,7 +344,7 @@ void BM_HudPerFrame(benchmark::State& state)
 {
     World w;
     if (!Loaded(state, w)) return;
-    GuiManager* gui = GuiManager::myGuiManager.Get();
+    GuiManager* gui = WorldContext::Get<GuiManager>();
     if (!gui) {
         state.SkipWithError("no HUD");
         return;
@@ -405,7 +405,7 @@ void BM_ScreenTest(benchmark::State& state)
     World w;
     if (!Loaded(state, w)) return;
     Engine::Frame(1.0 / 60);
-    FpsMushroomController* c = FpsMushroomController::fpsMushroomController.Get();
+    FpsMushroomController* c = WorldContext::Get<FpsMushroomController>();
     CameraComponent* cam = CameraComponent::main();
     if (!c || !cam) {
         state.SkipWithError("no mushroom controller or camera");
@@ -427,7 +427,7 @@ void BM_OpenTheMap(benchmark::State& state)
         World w;
         if (!Loaded(state, w)) return;
         Engine::Frame(1.0 / 60);
-        WorldMap* map = WorldMap::worldMap.Get();
+        WorldMap* map = WorldContext::Get<WorldMap>();
         if (!map) {
             state.SkipWithError("no world map");
             return;

@@ -20,7 +20,7 @@ public:
     struct Call {
         Ref<GameObject> target;
         std::string op;
-        Arg arg;  // none, an int, a float, a bool or a string
+        Arg arg;  // none, an int, a float, a bool or a string (data gives no object)
     };
     std::vector<Call> calls;  // from data
 

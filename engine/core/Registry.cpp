@@ -47,7 +47,8 @@ std::unordered_map<std::type_index, Assets::AnyLoader>& Assets::Loaders()
 
 const char* ArgKind(const Arg& a)
 {
-    static const char* const kinds[] = {"no argument", "an int", "a float", "a bool", "a string"};
+    static const char* const kinds[] = {"no argument", "an int", "a float", "a bool", "a string", "an object"};
+    static_assert(std::size(kinds) == std::variant_size_v<Arg>, "a name for every kind of argument");
     return kinds[a.index()];
 }
 

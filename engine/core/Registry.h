@@ -29,8 +29,10 @@ class Transform;
 
 using Json = nlohmann::json;
 
-// The one optional argument of a message or a named operation.
-using Arg = std::variant<std::monostate, int, float, bool, std::string>;
+// The one optional argument of a message or a named operation: a plain value, or a handle to an
+// object (pass Ref<GameObject>(go), which an operation taking GameObject* receives; nullptr once
+// that object is gone).
+using Arg = std::variant<std::monostate, int, float, bool, std::string, Ref<GameObject>>;
 
 // Answers references while a document is turned into objects ("@id", "template:Name").
 class LoadContext {
@@ -122,7 +124,8 @@ struct OpDesc {
     std::function<Routine(Component&)> routine;        // operations that are routines
 };
 
-// The kind of an argument as error messages name it: "no argument", "an int", "a float"...
+// The kind of an argument as error messages name it: "no argument", "an int", "a float", "a bool",
+// "a string", "an object".
 const char* ArgKind(const Arg& a);
 // Logs that operation `op` of c's type, which takes `expected`, was called with `got`.
 void WrongArgument(const Component& c, const std::string& op, const char* expected, const Arg& got);
@@ -196,16 +199,22 @@ public:
     TypeInfo& Op(const std::string& name, void (T::*fn)(A))
     {
         using V = std::remove_cvref_t<A>;
+        constexpr bool object = std::is_same_v<V, GameObject*>;
         static_assert(std::is_same_v<V, int> || std::is_same_v<V, float> || std::is_same_v<V, bool> ||
-                          std::is_same_v<V, std::string>,
-                      "an operation takes no argument or one int, float, bool or std::string");
+                          std::is_same_v<V, std::string> || object,
+                      "an operation takes no argument or one int, float, bool, std::string or GameObject*");
         // An int converts to a float argument (data writes 2 for 2.0); any other mismatch, a
         // missing argument included, is logged and the operation does not run.
         return AddOp(name, [fn, name](Component& c, const Arg& a) {
-            if (const V* v = std::get_if<V>(&a)) return (static_cast<T&>(c).*fn)(*v);
-            if constexpr (std::is_same_v<V, float>)
-                if (const int* i = std::get_if<int>(&a)) return (static_cast<T&>(c).*fn)(float(*i));
-            WrongArgument(c, name, ArgKind(V{}), a);
+            if constexpr (object) {
+                if (const auto* r = std::get_if<Ref<GameObject>>(&a)) return (static_cast<T&>(c).*fn)(r->Get());
+                WrongArgument(c, name, ArgKind(Arg(Ref<GameObject>())), a);
+            } else {
+                if (const V* v = std::get_if<V>(&a)) return (static_cast<T&>(c).*fn)(*v);
+                if constexpr (std::is_same_v<V, float>)
+                    if (const int* i = std::get_if<int>(&a)) return (static_cast<T&>(c).*fn)(float(*i));
+                WrongArgument(c, name, ArgKind(V{}), a);
+            }
         });
     }
     TypeInfo& Op(const std::string& name, Routine (T::*fn)())

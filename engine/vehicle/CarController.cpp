@@ -219,7 +219,7 @@ void CarController::FixedUpdate()
     DriverInput in;
     if (canControl) {
         if (controllerType == ControllerType::Script) in = scriptInput;
-        else if (keyboardInput) in = keyboardInput();
+        else if (const DriverControls* controls = WorldContext::Get<DriverControls>()) in = controls->Read();
         in.gas = std::isfinite(in.gas) ? std::clamp(in.gas, -1.0f, 1.0f) : 0.0f;
         in.brake = std::isfinite(in.brake) ? std::clamp(in.brake, 0.0f, 1.0f) : 0.0f;
         in.steer = std::isfinite(in.steer) ? std::clamp(in.steer, -1.0f, 1.0f) : 0.0f;

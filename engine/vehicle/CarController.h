@@ -11,18 +11,10 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/physics/PhysicsTypes.h"
-
-#include <functional>
+#include "engine/vehicle/DriverControls.h"
 
 class AudioSource;
 class Rigidbody;
-
-// What a driver does with the controls at one moment.
-struct DriverInput {
-    float gas = 0;    // -1..1; below 0 asks for reverse
-    float brake = 0;  // 0..1
-    float steer = 0;  // -1 left .. 1 right
-};
 
 class CarController : public Behaviour {
 public:
@@ -59,8 +51,7 @@ public:
     Ref<AudioSource> engineSound;  // a looping engine note; pitch follows the revs
     float minPitch = 0.6f, maxPitch = 1.8f;
 
-    static inline std::function<DriverInput()> keyboardInput;  // what the keyboard type reads
-    DriverInput scriptInput;                                   // what the script type reads
+    DriverInput scriptInput;  // what the script type reads; the keyboard type reads the world's DriverControls
 
     static inline Ref<CarController> current;  // the one made last
     static CarController* Current();           // that one, else the first in the scene

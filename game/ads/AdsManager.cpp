@@ -1,6 +1,7 @@
 #include "game/ads/AdsManager.h"
 
 #include "engine/core/DataReader.h"
+#include "engine/core/Engine.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
@@ -10,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 namespace {
-// The networks' identifiers from data/Ads.json; a file that is missing or bad leaves the defaults,
+// The networks' identifiers from data/Ads.json; a file that is missing or bad gives the defaults,
 // with one line saying why.
 void ReadAdIds()
 {
@@ -20,6 +21,8 @@ void ReadAdIds()
         Log::Warning("Ads: " + error + "; using the default ad ids");
         return;
     }
+    PrimaryAdsManager::REW_ID = PrimaryAdsManager::kDefaultRewId;
+    SecondaryAdsManager::GAME_ID = SecondaryAdsManager::kDefaultGameId;
     Json doc;
     std::string rewId = PrimaryAdsManager::REW_ID, gameId = SecondaryAdsManager::GAME_ID;
     if (ParseData(text, doc, why)) {
@@ -36,22 +39,27 @@ void ReadAdIds()
 }
 }  // namespace
 
+void AdsManager::Describe(TypeInfo<AdsManager>& t) { t.InWorld<AdsManager>(); }
+
 void AdsManager::Init()
 {
-    if (init) return;
+    if (WorldContext::Get<AdsManager>()) return;
+    GameObject* holder = GameObject::Create("AdsManager");
+    Engine::DontDestroyOnLoad(*holder);
+    holder->AddComponent<AdsManager>();
     ReadAdIds();
     SecondaryAdsManager::Init();
     PrimaryAdsManager::Init();
-    init = true;
 }
 
 bool AdsManager::ShowRewardedAd(std::function<void()> action, AdOutcomeHandler outcome)
 {
     Init();
+    AdsManager& ads = *WorldContext::Get<AdsManager>();
     bool p = PrimaryAdsManager::RewIsLoaded();
     bool s = SecondaryAdsManager::RewIsLoaded();
-    bool primary = adsType ? p : !s;
-    adsType = !adsType;
+    bool primary = ads.adsType ? p : !s;
+    ads.adsType = !ads.adsType;
     if (primary) PrimaryAdsManager::ShowRewarded(std::move(action), std::move(outcome));
     else SecondaryAdsManager::ShowRew(std::move(action), std::move(outcome));
     return primary ? p : s;

@@ -6,12 +6,9 @@
 #include "game/ads/PrimaryAdsManager.h"
 #include "game/ads/SecondaryAdsManager.h"
 
-void RegisterAdsTypes() { MF_REGISTER(SecondaryAdsManager); }
-
-void ResetAdsStatics()
+void RegisterAdsTypes()
 {
-    AdsManager::init = false;
-    AdsManager::adsType = false;
-    PrimaryAdsManager::ResetStatics();
-    SecondaryAdsManager::ResetStatics();
+    MF_REGISTER(AdsManager);
+    MF_REGISTER(PrimaryAdsManager);
+    MF_REGISTER(SecondaryAdsManager);
 }

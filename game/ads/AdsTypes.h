@@ -1,6 +1,4 @@
 #pragma once
-// Advertising: registering its behaviour (the second network's listener), and putting its statics
-// back when the world ends, so a new world initialises the networks afresh.
+// Advertising: registering its behaviours (the ads' world object and each network's listener).
 
 void RegisterAdsTypes();  // for scenes and templates
-void ResetAdsStatics();   // nothing initialised, nothing loaded, the secondary preferred

@@ -7,10 +7,11 @@
 
 #include <memory>
 
-namespace {
 // What the network holds and calls on its own thread: every call goes to the main thread, where
-// it reaches the instance if the listener object still lives.
-class Relay : public PlacementInitListener, public PlacementLoadListener, public PlacementShowListener {
+// it reaches the world's instance if the listener object still lives.
+class SecondaryAdsManager::Relay : public PlacementInitListener,
+                                   public PlacementLoadListener,
+                                   public PlacementShowListener {
 public:
     void OnInitComplete() override
     {
@@ -50,34 +51,39 @@ private:
     static void To(F call)
     {
         MainThread::Post([call] {
-            if (SecondaryAdsManager* m = SecondaryAdsManager::instance.Get()) call(*m);
+            if (SecondaryAdsManager* m = WorldContext::Get<SecondaryAdsManager>()) call(*m);
         });
     }
 };
 
-std::shared_ptr<Relay>& relay()
+void SecondaryAdsManager::Describe(TypeInfo<SecondaryAdsManager>& t) { t.InWorld<SecondaryAdsManager>(); }
+
+bool SecondaryAdsManager::RewIsLoaded()
 {
-    static std::shared_ptr<Relay> r;
-    return r;
+    const SecondaryAdsManager* m = WorldContext::Get<SecondaryAdsManager>();
+    return m && m->rewIsLoaded;
 }
-}  // namespace
 
 void SecondaryAdsManager::Init()
 {
-    if (init) return;
+    if (WorldContext::Get<SecondaryAdsManager>()) return;
     GameObject* holder = GameObject::Create("SecondaryAdsManager");
     Engine::DontDestroyOnLoad(*holder);
-    instance = holder->AddComponent<SecondaryAdsManager>();
-    relay() = std::make_shared<Relay>();
-    PlacementAdNetwork::Initialise(GAME_ID, false, relay());
-    init = true;
+    SecondaryAdsManager* m = holder->AddComponent<SecondaryAdsManager>();
+    m->relay = std::make_shared<Relay>();
+    PlacementAdNetwork::Initialise(GAME_ID, false, m->relay);
 }
 
 void SecondaryAdsManager::ShowRew(std::function<void()> action, AdOutcomeHandler outcome)
 {
-    rewAction = std::move(action);
-    rewOutcome = std::move(outcome);
-    PlacementAdNetwork::Show(REW_ID, relay());
+    SecondaryAdsManager* m = WorldContext::Get<SecondaryAdsManager>();
+    if (!m) {
+        if (outcome) outcome(AdOutcome::NoAd);
+        return;
+    }
+    m->rewAction = std::move(action);
+    m->rewOutcome = std::move(outcome);
+    PlacementAdNetwork::Show(REW_ID, m->relay);
 }
 
 void SecondaryAdsManager::ShowEnded(AdOutcome how)
@@ -94,18 +100,7 @@ void SecondaryAdsManager::SetGDPR(bool a)
     PlacementAdNetwork::SetMetaData(gdpr);
 }
 
-void SecondaryAdsManager::ResetStatics()
-{
-    instance = nullptr;
-    init = false;
-    rewAction = nullptr;
-    rewOutcome = nullptr;
-    rewIsLoaded = false;
-    GAME_ID = kDefaultGameId;
-    relay() = nullptr;
-}
-
-void SecondaryAdsManager::OnInitComplete() { PlacementAdNetwork::Load(REW_ID, relay()); }
+void SecondaryAdsManager::OnInitComplete() { PlacementAdNetwork::Load(REW_ID, relay); }
 
 void SecondaryAdsManager::OnInitFailed(PlacementInitError, const std::string& message)
 {
@@ -129,7 +124,7 @@ void SecondaryAdsManager::OnShowFailed(const std::string& placementId, Placement
     Log::Warning("SecondaryAdsManager: the rewarded ad " + placementId + " failed to show: " + message);
     if (placementId != REW_ID) return;
     rewIsLoaded = false;
-    PlacementAdNetwork::Load(placementId, relay());
+    PlacementAdNetwork::Load(placementId, relay);
     ShowEnded(AdOutcome::NoAd);
 }
 
@@ -144,6 +139,6 @@ void SecondaryAdsManager::OnShowCompleted(const std::string& placementId, Placem
 {
     const bool earned = state == PlacementShowState::Completed && placementId == REW_ID;
     if (earned && rewAction) rewAction();
-    PlacementAdNetwork::Load(placementId, relay());
+    PlacementAdNetwork::Load(placementId, relay);
     if (placementId == REW_ID) ShowEnded(earned ? AdOutcome::Rewarded : AdOutcome::NotRewarded);
 }

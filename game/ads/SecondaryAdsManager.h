@@ -1,7 +1,7 @@
 #pragma once
-// The second ad network, and the one object that listens to it for the whole run: Init makes an
-// object named after the class that survives scene loads, initialises the network with GAME_ID and
-// loads the placement REW_ID; every show, completed, skipped or failed, loads it again. Failures to
+// The second ad network, and the one object that listens to it for the whole world: Init makes an
+// object named after the class that survives scene loads (the world's SecondaryAdsManager), initialises the network
+// with GAME_ID and loads the placement REW_ID; every show, completed, skipped or failed, loads it again. Failures to
 // initialise, load or show are logged; a failed load is not retried. The network calls a
 // listener of its own on its thread, which hands each call to the main thread, where the instance's
 // callbacks below run.
@@ -10,6 +10,7 @@
 #include "game/ads/AdOutcome.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 enum class PlacementInitError;
@@ -21,18 +22,19 @@ class SecondaryAdsManager : public Behaviour {
 public:
     static constexpr const char* kDefaultGameId = "5123400";
 
-    static inline Ref<SecondaryAdsManager> instance;     // the listener object's behaviour
-    static inline bool init = false;                     // initialising was asked for
-    static inline std::function<void()> rewAction;       // what the current show's reward runs
-    static inline AdOutcomeHandler rewOutcome;           // who hears how the current show ended
-    static inline std::string GAME_ID = kDefaultGameId;  // the network's game id, from data/Ads.json
+    // The network's game id, from data/Ads.json when the ads initialise (configuration, not world state).
+    static inline std::string GAME_ID = kDefaultGameId;
     static constexpr const char* REW_ID = "Android_Rewarded";
 
-    static bool RewIsLoaded() { return rewIsLoaded; }  // loaded and not yet showing
-    static void Init();
-    static void ShowRew(std::function<void()> action, AdOutcomeHandler outcome = nullptr);  // no readiness test
+    std::function<void()> rewAction;  // what the current show's reward runs
+    AdOutcomeHandler rewOutcome;      // who hears how the current show ended
+
+    static bool RewIsLoaded();  // loaded and not yet showing
+    static void Init();         // once per world: the world's SecondaryAdsManager (WorldContext)
+    // No readiness test; without Init, outcome hears NoAd at once.
+    static void ShowRew(std::function<void()> action, AdOutcomeHandler outcome = nullptr);
     static void SetGDPR(bool a);  // consent metadata; nothing in the game calls it
-    static void ResetStatics();
+    static void Describe(TypeInfo<SecondaryAdsManager>& t);
 
     // the network's calls, on the main thread
     void OnInitComplete();
@@ -45,6 +47,9 @@ public:
     void OnShowCompleted(const std::string& placementId, PlacementShowState state);
 
 private:
-    static inline bool rewIsLoaded = false;
-    static void ShowEnded(AdOutcome how);  // tells the show's caller, once
+    class Relay;  // what the network holds and calls on its own thread
+
+    bool rewIsLoaded = false;
+    std::shared_ptr<Relay> relay;
+    void ShowEnded(AdOutcome how);  // tells the show's caller, once
 };

@@ -2,6 +2,8 @@
 
 #include "engine/core/FieldCodecs.h"
 
-void AISafePoints::Describe(TypeInfo<AISafePoints>& t) { t.Field("safePointList", &AISafePoints::safePointList); }
-
-void AISafePoints::OnCreate() { aiSafePoint = this; }
+void AISafePoints::Describe(TypeInfo<AISafePoints>& t)
+{
+    t.InWorld<AISafePoints>();
+    t.Field("safePointList", &AISafePoints::safePointList);
+}

@@ -10,10 +10,5 @@ class AISafePoints : public Behaviour {
 public:
     std::vector<Ref<GameObject>> safePointList;  // at least five
 
-    static inline Ref<AISafePoints> aiSafePoint;
-
     static void Describe(TypeInfo<AISafePoints>& t);
-
-protected:
-    void OnCreate() override;
 };

@@ -13,18 +13,14 @@
 
 void AISpawner::Describe(TypeInfo<AISpawner>& t)
 {
+    t.InWorld<AISpawner, CreatureSpawns>();
+
     t.Field("aiCount", &AISpawner::aiCount)
         .Field("spawnPointList", &AISpawner::spawnPointList)
         .Field("spawnTemplateList", &AISpawner::spawnTemplateList)
         .Op("SpawnAI", &AISpawner::SpawnAI)
         .Op("StopSpawn", &AISpawner::StopSpawn)
         .Op("StartSpawn", &AISpawner::StartSpawn);
-}
-
-void AISpawner::OnCreate()
-{
-    aiSpawner = this;
-    current = this;
 }
 
 void AISpawner::Start()

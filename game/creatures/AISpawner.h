@@ -16,8 +16,6 @@ public:
     std::vector<Ref<GameObject>> spawnAIList;        // out now, in spawn order until the next sort
     Ref<GameObject> playerTransform;
 
-    static inline Ref<AISpawner> aiSpawner;
-
     static constexpr float kFirstSpawn = 1;      // s after starting
     static constexpr float kSpawnPeriod = 10;    // s between steps
     static constexpr float kSearchRadius = 100;  // round a spawn point for the nav mesh
@@ -30,7 +28,6 @@ public:
     void StartSpawn() override;
 
 protected:
-    void OnCreate() override;
     void Start() override;
 
 private:

@@ -55,7 +55,7 @@ void AggressiveAI::AttackState()
 void AggressiveAI::Attack()
 {
     if (!(distancePlayer < actionRange + 1)) return;
-    FpsHealth* health = FpsHealth::fpsHealth.Get();
+    FpsHealth* health = WorldContext::Get<FpsHealth>();
     if (!health) return;
     if (health->currentHealth <= 0)
         if (AudioSource* source = aSource.Get()) source->mute = true;

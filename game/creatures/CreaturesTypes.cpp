@@ -21,9 +21,3 @@ void RegisterCreaturesTypes()
     MF_REGISTER(CombatAI);
     MF_REGISTER(AISounds);
 }
-
-void ResetCreaturesStatics()
-{
-    AISpawner::aiSpawner = nullptr;
-    AISafePoints::aiSafePoint = nullptr;
-}

@@ -1,6 +1,5 @@
 #pragma once
 // Creatures:
-// registering their behaviours, and putting their statics back when the world ends.
+// registering their behaviours.
 
 void RegisterCreaturesTypes();  // for scenes and templates
-void ResetCreaturesStatics();   // the spawner and the safe points back to none

@@ -48,7 +48,7 @@ void TimidAI::MoveFromPlayerState()
     Vec3 point(x, kFleeQueryY, z);
     Navigation::SamplePosition(point, kFleeQueryRadius, NavAreaBit(NavAreaGround), point);
     const int index = Random::Range(0, 5);
-    if (AISafePoints* safe = AISafePoints::aiSafePoint.Get())
+    if (AISafePoints* safe = WorldContext::Get<AISafePoints>())
         if (index < int(safe->safePointList.size()))
             if (GameObject* marker = safe->safePointList[size_t(index)].Get()) {
                 marker->transform().SetPosition(point);

@@ -1,8 +1,6 @@
 #include "game/environment/EnvironmentTypes.h"
 
 #include "engine/core/Registry.h"
-#include "engine/core/Time.h"
-#include "engine/render/GraphicsQuality.h"
 #include "game/environment/AutoGraphics.h"
 #include "game/environment/AxisRotator.h"
 #include "game/environment/FloatingSpinner.h"
@@ -21,11 +19,3 @@ void RegisterEnvironmentTypes()
 }
 
 void InstallEnvironment() { AutoGraphics::SetRunFrameRate(); }
-
-void ResetEnvironmentStatics()
-{
-    GraphicsQuality::Reset();
-    Application::targetFrameRate = -1;
-    MusicManager::instance = {};
-    WeatherManager::current = {};
-}

@@ -28,6 +28,8 @@ void FieldCodec<MusicStruct>::Warm(const Json& j)
 
 void MusicManager::Describe(TypeInfo<MusicManager>& t)
 {
+    t.InWorld<MusicManager>();
+
     t.Field("levelMusicClips", &MusicManager::levelMusicClips)
         .Field("rainMusicClips", &MusicManager::rainMusicClips)
         .Op("StartLevelMusic", &MusicManager::StartLevelMusic)
@@ -38,7 +40,6 @@ void MusicManager::Describe(TypeInfo<MusicManager>& t)
 
 void MusicManager::OnCreate()
 {
-    instance = this;
     a = GetComponent<AudioSource>();
     cml = int(levelMusicClips.size()) - 1;
     cmm = int(rainMusicClips.size()) - 1;

@@ -18,8 +18,6 @@ public:
     int cml = -1;        // last index of levelMusicClips, fixed at creation
     int cmm = -1;        // last index of rainMusicClips, fixed at creation
 
-    static inline Ref<MusicManager> instance;
-
     static void Describe(TypeInfo<MusicManager>& t);
 
     void StartLevelMusic();  // replaces whatever played with the level playlist

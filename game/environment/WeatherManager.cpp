@@ -24,12 +24,12 @@ bool FieldCodec<WeatherStruct>::Load(WeatherStruct& v, const Json& j, LoadContex
 
 void WeatherManager::Describe(TypeInfo<WeatherManager>& t)
 {
+    t.InWorld<WeatherManager>();
+
     t.Field("worldLight", &WeatherManager::worldLight)
         .Field("rainGo", &WeatherManager::rainGo)
         .Field("weatherList", &WeatherManager::weatherList);
 }
-
-void WeatherManager::OnCreate() { current = this; }
 
 void WeatherManager::Start()
 {
@@ -47,7 +47,7 @@ void WeatherManager::SetSkybox(WeatherStruct a)
     if (Light* sun = worldLight.Get()) sun->intensity = a.lightIntensity;
     RenderSettings* settings = RenderSettings::current();
     if (settings && a.weatherSkybox) settings->skybox = a.weatherSkybox;
-    MusicManager* music = MusicManager::instance.Get();
+    MusicManager* music = WorldContext::Get<MusicManager>();
     if (a.rain) {
         if (GameObject* rain = rainGo.Get()) {
             CarryRain();

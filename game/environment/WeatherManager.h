@@ -17,7 +17,6 @@ public:
 
     // The entry every visit applies instead of a draw (the app's --weather); -1 draws.
     static inline int forcedWeather = -1;
-    static inline Ref<WeatherManager> current;  // this world's; it sets itself at creation
 
     static void Describe(TypeInfo<WeatherManager>& t);
 
@@ -27,7 +26,6 @@ public:
     void RainFollows(GameObject* carrier);
 
 protected:
-    void OnCreate() override;
     void Start() override;
 
 private:

@@ -24,9 +24,3 @@ void RegisterFlowTypes()
     MF_REGISTER(SceneStreamer);
     MF_REGISTER(SceneStreamerObject);
 }
-
-void ResetFlowStatics()
-{
-    PlayerLoader::instance = nullptr;
-    SavePoint::currentSavePoint = nullptr;
-}

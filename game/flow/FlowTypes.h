@@ -1,6 +1,5 @@
 #pragma once
 // The game flow (boot, main menu, save points, placing the player, streaming world pieces):
-// registering its behaviours, and putting its statics back when the world ends.
+// registering its behaviours.
 
 void RegisterFlowTypes();  // for scenes and templates
-void ResetFlowStatics();   // singletons and flags back to their start-up values

@@ -40,6 +40,8 @@ std::vector<SavePoint*> SavePointsInLoadedScenes()
 
 void PlayerLoader::Describe(TypeInfo<PlayerLoader>& t)
 {
+    t.InWorld<PlayerLoader>();
+
     t.Field("playerTemplate", &PlayerLoader::playerTemplate)
         .Field("carTemplate", &PlayerLoader::carTemplate)
         .Field("mushroomsGoodPerArea", &PlayerLoader::mushroomsGoodPerArea, INT_MIN, kMaxMushroomsPerArea)
@@ -52,8 +54,7 @@ void PlayerLoader::Describe(TypeInfo<PlayerLoader>& t)
 // first frame.
 void PlayerLoader::OnCreate()
 {
-    instance = this;
-    SavePoint::currentSavePoint = nullptr;
+    currentSavePoint = nullptr;
     LoadPlayer();
 }
 
@@ -78,7 +79,7 @@ void PlayerLoader::LoadPlayer()
         else what += " and the world has no save point; the player is not placed";
         Log::Warning(what);
     }
-    SavePoint::currentSavePoint = point;
+    currentSavePoint = point;
     if (!point) return;
     if (playerTemplate) {
         Transform& spot = Spot(point->playerSpawnPoint, *point, "player spawn point");
@@ -92,13 +93,13 @@ void PlayerLoader::LoadPlayer()
 
 void PlayerLoader::SavePlayer()
 {
-    SavePoint* point = SavePoint::currentSavePoint.Get();
+    SavePoint* point = currentSavePoint.Get();
     if (!point) return;
     // The world's mushroom counter and HUD, when it has them (game/world).
     std::optional<int> count;
-    if (MushroomCounter* counter = MushroomCounter::current.Get()) count = counter->CMushrooms();
+    if (MushroomCounter* counter = WorldContext::Get<MushroomCounter>()) count = counter->CMushrooms();
     const bool saved = GameSaver::Save(point->savePointId, count);
-    if (HudDisplay* display = HudDisplay::current.Get()) {
+    if (HudDisplay* display = WorldContext::Get<HudDisplay>()) {
         if (saved) display->ShowSaving();
         else display->ShowNotSaved();
     }

@@ -5,12 +5,14 @@
 
 #include "engine/core/Behaviour.h"
 
+class SavePoint;
+
 class PlayerLoader : public Behaviour {
 public:
-    Ref<GameObject> playerTemplate;  // the first-person player, its collider tagged "Player"
-    Ref<GameObject> carTemplate;     // the drivable car
+    Ref<GameObject> playerTemplate;   // the first-person player, its collider tagged "Player"
+    Ref<GameObject> carTemplate;      // the drivable car
+    Ref<SavePoint> currentSavePoint;  // the point the player was placed at or saved at last
 
-    static inline Ref<PlayerLoader> instance;
     static constexpr int kNewGamePoint = 0;  // where a new game starts, and a stored id no point carries
 
     int mushroomsGoodPerArea = 80;                     // edible placements each mushroom spawner attempts
@@ -20,7 +22,7 @@ public:
     static void Describe(TypeInfo<PlayerLoader>& t);
 
     void LoadPlayer();  // finds the saved save point and places player and car there
-    void SavePlayer();  // saves at SavePoint::currentSavePoint
+    void SavePlayer();  // saves at currentSavePoint
     GameObject* PlayerCar() const { return playerCar.Get(); }
 
 protected:

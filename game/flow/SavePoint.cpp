@@ -24,8 +24,10 @@ void SavePoint::OnDisable() { startSaving = false; }
 Routine SavePoint::StartSaving()
 {
     startSaving = true;
-    currentSavePoint = this;
-    if (PlayerLoader::instance) PlayerLoader::instance->SavePlayer();
+    if (PlayerLoader* loader = WorldContext::Get<PlayerLoader>()) {
+        loader->currentSavePoint = this;
+        loader->SavePlayer();
+    }
     co_await WaitSeconds(kLockSeconds);  // game time: barely moves while the saving panel pauses play
     startSaving = false;
 }

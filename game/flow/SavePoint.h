@@ -9,8 +9,6 @@ public:
     Ref<GameObject> playerSpawnPoint;  // where a player placed here stands
     Ref<GameObject> carSpawnPoint;     // where the car is brought back to
 
-    static inline Ref<SavePoint> currentSavePoint;
-
     static constexpr float kLockSeconds = 10;  // game time before this point saves again
 
     static void Describe(TypeInfo<SavePoint>& t);  // fields and named operations

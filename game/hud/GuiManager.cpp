@@ -23,6 +23,8 @@
 
 void GuiManager::Describe(TypeInfo<GuiManager>& t)
 {
+    t.InWorld<GuiManager, HudDisplay>();
+
     t.Field("panelMain", &GuiManager::panelMain)
         .Field("panelBG", &GuiManager::panelBG)
         .Field("panelPause", &GuiManager::panelPause)
@@ -68,12 +70,6 @@ void GuiManager::Describe(TypeInfo<GuiManager>& t)
         .Op("SavingShow", &GuiManager::SavingShow);
 }
 
-void GuiManager::OnCreate()
-{
-    myGuiManager = this;
-    current = this;
-}
-
 void GuiManager::Start()
 {
     BtnInit();
@@ -107,7 +103,7 @@ GameObject* GuiManager::OnGameOverPanel(const char* name) const
 
 void GuiManager::Controls(float alpha)
 {
-    if (InputManager* input = InputManager::myInput.Get())
+    if (InputManager* input = WorldContext::Get<InputManager>())
         if (CanvasGroup* group = input->canvasGroup.Get()) group->alpha = alpha;
 }
 
@@ -121,7 +117,7 @@ void GuiManager::Leave()
 // the panel the player left from, and its Back returns there.
 void GuiManager::LeaveOrWarn(WarnedFrom from)
 {
-    const MushroomCounter* counter = MushroomCounter::current.Get();
+    const MushroomCounter* counter = WorldContext::Get<MushroomCounter>();
     if (!counter || counter->CMushrooms() == GameSaver::playerMushrooms) {
         Leave();
         return;
@@ -166,12 +162,12 @@ void GuiManager::BtnInit()
     });
     on(btnMap, [](GuiManager& g) {
         Show(g.panelMap);
-        if (WorldMap* map = WorldMap::worldMap.Get()) map->ShowMap();
+        if (WorldMap* map = WorldContext::Get<WorldMap>()) map->ShowMap();
         g.PauseGame(true);
     });
     on(btnMapX, [](GuiManager& g) {
         Hide(g.panelMap);
-        if (WorldMap* map = WorldMap::worldMap.Get()) map->HideMap();
+        if (WorldMap* map = WorldContext::Get<WorldMap>()) map->HideMap();
         g.PauseGame(false);
     });
     on(btnNewGame, [](GuiManager& g) {
@@ -179,7 +175,7 @@ void GuiManager::BtnInit()
         g.Leave();
     });
     on(btnGallery, [](GuiManager& g) {
-        if (InputManager* input = InputManager::myInput.Get())
+        if (InputManager* input = WorldContext::Get<InputManager>())
             if (GameObject* area = input->galleryTP.Get()) area->SetActive(true);
         Hide(g.panelPause);
         Hide(g.panelBG);
@@ -191,7 +187,7 @@ void GuiManager::BtnInit()
     on(btnResurrect, [self](GuiManager&) {
         AdsManager::ShowRewardedAd(
             [] {
-                if (FpsHealth* health = FpsHealth::fpsHealth.Get()) health->RewContinue();
+                if (FpsHealth* health = WorldContext::Get<FpsHealth>()) health->RewContinue();
             },
             [self](AdOutcome how) {
                 if (GuiManager* g = self.Get(); g && how == AdOutcome::NoAd) g->ShowNoAdLabel();
@@ -224,7 +220,7 @@ void GuiManager::ShowGO(bool a)
         Hide(panelGO);
     }
     // Muted, the track plays on silently, so the playlist does not move on behind the panel.
-    if (MusicManager* music = MusicManager::instance.Get())
+    if (MusicManager* music = WorldContext::Get<MusicManager>())
         if (AudioSource* source = music->a.Get()) source->mute = a;
 }
 

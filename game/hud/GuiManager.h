@@ -33,8 +33,6 @@ public:
     Ref<CanvasGroup> damageUiTexture;  // the full-screen damage overlay; alpha 0 when no damage shows
     Ref<GameObject> notSavedLabel;     // "could not be saved" on panelSaving; unset: its child kNotSavedLabel
 
-    static inline Ref<GuiManager> myGuiManager;
-
     static constexpr float kPausedTimeScale = 0.0001f;
     static constexpr float kCountPulse = 0.3f;   // seconds each way of the count's pulse
     static constexpr float kLabelScale = 1.05f;  // the count at the top of its pulse
@@ -67,7 +65,6 @@ public:
     int Shown() const;  // the count on the label now
 
 protected:
-    void OnCreate() override;
     void Start() override;
     void OnDisable() override;
 

@@ -3,5 +3,3 @@
 #include "game/hud/GuiManager.h"
 
 void RegisterHudTypes() { MF_REGISTER(GuiManager); }
-
-void ResetHudStatics() { GuiManager::myGuiManager = nullptr; }

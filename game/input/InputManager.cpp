@@ -14,6 +14,8 @@
 
 void InputManager::Describe(TypeInfo<InputManager>& t)
 {
+    t.InWorld<InputManager, DriverControls>();
+
     t.Field("playerUI", &InputManager::playerUI)
         .Field("carUI", &InputManager::carUI)
         .Field("btnTake", &InputManager::btnTake)
@@ -30,13 +32,7 @@ void InputManager::Describe(TypeInfo<InputManager>& t)
         .Op("SetCController", &InputManager::SetCController);
 }
 
-void InputManager::OnCreate()
-{
-    myInput = this;
-    // The car's keyboard controller type drives from these two numbers: gas y, the brake what of
-    // y is below 0, steering x.
-    CarController::keyboardInput = [] { return DriverInput{y, std::clamp(-y, 0.0f, 1.0f), x}; };
-}
+DriverInput InputManager::Read() const { return DriverInput{y, std::clamp(-y, 0.0f, 1.0f), x}; }
 
 void InputManager::Start()
 {

@@ -3,9 +3,3 @@
 #include "game/input/InputManager.h"
 
 void RegisterInputTypes() { MF_REGISTER(InputManager); }
-
-void ResetInputStatics()
-{
-    InputManager::myInput = nullptr;
-    InputManager::x = InputManager::y = 0;
-}

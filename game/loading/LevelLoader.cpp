@@ -7,29 +7,24 @@
 #include "engine/data/SceneManager.h"
 #include "engine/ui/Slider.h"
 
-void LevelLoader::Describe(TypeInfo<LevelLoader>&) {}
+void LevelLoader::Describe(TypeInfo<LevelLoader>& t) { t.InWorld<LevelLoader>(); }
 
-void LevelLoader::OnEnable() { levelLoader = this; }
-
-void LevelLoader::ResetStatics()
-{
-    s.clear();
-    loadingBar = nullptr;
-    levelLoader = nullptr;
-}
+void LevelLoader::OnEnable() { WorldContext::Set<LevelLoader>(this); }
 
 void LevelLoader::LoadLevel(const std::string& levelName)
 {
     Time::timeScale = 1;
-    if (GameObject* canvas = Resources::LoadTemplate("CanvasLoading"))
-        loadingBar = Instantiate(*canvas)->GetComponentInChildren<Slider>(true);
-    s = levelName;
-    if (!levelLoader) {
+    GameObject* canvas = Resources::LoadTemplate("CanvasLoading");
+    Slider* bar = canvas ? Instantiate(*canvas)->GetComponentInChildren<Slider>(true) : nullptr;
+    LevelLoader* loader = WorldContext::Get<LevelLoader>();
+    if (!loader) {
         // Every scene should hold a loader; without one the change would never happen.
         Log::Warning("LevelLoader: this scene has none; making one to load \"" + levelName + "\"");
-        GameObject::Create("LevelLoader")->AddComponent<LevelLoader>();
+        loader = GameObject::Create("LevelLoader")->AddComponent<LevelLoader>();
     }
-    levelLoader->StartRoutine(levelLoader->LoadLevelSequence());
+    if (canvas) loader->loadingBar = bar;
+    loader->s = levelName;
+    loader->StartRoutine(loader->LoadLevelSequence());
 }
 
 Routine LevelLoader::LoadLevelSequence()

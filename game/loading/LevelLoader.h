@@ -1,5 +1,6 @@
 #pragma once
-// Every scene change: shows the loading canvas and replaces every loaded scene by the new one.
+// Every scene change: shows the loading canvas and replaces every loaded scene by the new one. The
+// world's loader (WorldContext) is the one enabled last; LoadLevel makes one when the scene has none.
 
 #include "engine/core/Behaviour.h"
 
@@ -9,11 +10,10 @@ class Slider;
 
 class LevelLoader : public Behaviour {
 public:
-    static inline std::string s;  // the scene the last LoadLevel asked for
+    std::string s;  // the scene the last LoadLevel asked for
 
     static void LoadLevel(const std::string& levelName);
     static void Describe(TypeInfo<LevelLoader>& t);
-    static void ResetStatics();  // when the world ends: no loader, no bar, no scene asked for
 
 protected:
     void OnEnable() override;
@@ -21,6 +21,5 @@ protected:
 private:
     Routine LoadLevelSequence();
 
-    static inline Ref<Slider> loadingBar;
-    static inline Ref<LevelLoader> levelLoader;
+    Ref<Slider> loadingBar;  // on the loading canvas LoadLevel shows
 };

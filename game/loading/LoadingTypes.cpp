@@ -3,4 +3,3 @@
 #include "game/loading/LevelLoader.h"
 
 void RegisterLoadingTypes() { MF_REGISTER(LevelLoader); }
-void ResetLoadingStatics() { LevelLoader::ResetStatics(); }

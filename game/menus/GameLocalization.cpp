@@ -23,6 +23,8 @@ bool FieldCodec<CLStruct>::Load(CLStruct& v, const Json& j, LoadContext* ctx, st
 
 void GameLocalization::Describe(TypeInfo<GameLocalization>& t)
 {
+    t.InWorld<GameLocalization>();
+
     t.Field("clList", &GameLocalization::clList).Field("tableFile", &GameLocalization::tableFile);
 }
 
@@ -68,7 +70,6 @@ const std::vector<CLStruct>& TableRows(const std::string& file)
 
 void GameLocalization::OnCreate()
 {
-    cl = this;
     if (clList.empty() && !tableFile.empty()) clList = TableRows(tableFile);
     SetDefault();
     if (cgl == -1) cgl = LoadCGL();
@@ -94,7 +95,6 @@ int GameLocalization::FirstStartLanguage(const std::string& language)
 void GameLocalization::ResetStatics()
 {
     cgl = -1;
-    cl = nullptr;
     TableCache().clear();
 }
 
@@ -103,8 +103,10 @@ void GameLocalization::SavedCGL(int a) { SavedLanguage::Save(a); }
 
 std::string GameLocalization::GetCL(int aa)
 {
+    GameLocalization* cl = WorldContext::Get<GameLocalization>();
     if (!cl) {
         if (GameObject* t = Resources::LoadTemplate("GameLocalization")) Instantiate(*t);
+        cl = WorldContext::Get<GameLocalization>();
         if (!cl) return "";
     }
     if (aa < 0 || size_t(aa) >= cl->clList.size()) return "";

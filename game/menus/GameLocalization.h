@@ -30,11 +30,8 @@ public:
     static int FirstStartLanguage(const std::string& language);  // the pick for a Device::SystemLanguage()
 
     static void Describe(TypeInfo<GameLocalization>& t);
-    static void ResetStatics();  // when the world ends: language undecided, no table object or rows
+    static void ResetStatics();  // when the world ends: language undecided, no rows read
 
 protected:
     void OnCreate() override;
-
-private:
-    static inline Ref<GameLocalization> cl;
 };

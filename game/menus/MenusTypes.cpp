@@ -16,9 +16,3 @@ void RegisterMenusTypes()
     MF_REGISTER(WorldMap);
     MF_REGISTER(MapMarker);
 }
-
-void ResetMenusStatics()
-{
-    GameLocalization::ResetStatics();
-    WorldMap::ResetStatics();
-}

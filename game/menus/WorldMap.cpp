@@ -6,15 +6,13 @@
 
 void WorldMap::Describe(TypeInfo<WorldMap>& t)
 {
+    t.InWorld<WorldMap>();
+
     t.Field("mapCamera", &WorldMap::mapCamera)
         .Field("mapGo", &WorldMap::mapGo)
         .Op("ShowMap", &WorldMap::ShowMap)
         .Op("HideMap", &WorldMap::HideMap);
 }
-
-void WorldMap::ResetStatics() { worldMap = nullptr; }
-
-void WorldMap::OnCreate() { worldMap = this; }
 
 // The markers are looked up at every opening and closing, so only those on active objects are
 // reached: one switched off while the map is open keeps its sprite until the map opens again.

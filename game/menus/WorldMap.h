@@ -9,14 +9,8 @@ public:
     Ref<GameObject> mapCamera;  // holds the map camera; inactive while the map is closed
     Ref<GameObject> mapGo;      // what the map shows of the world; inactive while the map is closed
 
-    static inline Ref<WorldMap> worldMap;
-
     static void Describe(TypeInfo<WorldMap>& t);  // fields and named operations
-    static void ResetStatics();                   // when the world ends: no map
 
     void ShowMap();  // camera, map and the sprites of the markers on active objects on
     void HideMap();  // the sprites of the markers on active objects, camera and map off
-
-protected:
-    void OnCreate() override;
 };

@@ -20,18 +20,14 @@
 
 void FpsMushroomController::Describe(TypeInfo<FpsMushroomController>& t)
 {
+    t.InWorld<FpsMushroomController, MushroomCounter>();
+
     t.Field("aSourceVolume", &FpsMushroomController::aSourceVolume)
         .Field("yesClip", &FpsMushroomController::yesClip)
         .Field("noClip", &FpsMushroomController::noClip)
         .Field("grabClip", &FpsMushroomController::grabClip)
         .Op("TakeMushroom", &FpsMushroomController::TakeMushroom)
         .Op("DespawnMushroom", &FpsMushroomController::DespawnMushroom);
-}
-
-void FpsMushroomController::OnCreate()
-{
-    fpsMushroomController = this;
-    current = this;
 }
 
 void FpsMushroomController::OnDestroy()
@@ -48,7 +44,7 @@ void FpsMushroomController::InitCamera()
         w = float(cam->pixelWidth());
         h = float(cam->pixelHeight());
     }
-    if (InputManager* input = InputManager::myInput.Get()) btnTake = input->btnTake;
+    if (InputManager* input = WorldContext::Get<InputManager>()) btnTake = input->btnTake;
     if (ControlButton* b = btnTake.Get()) {
         Ref<FpsMushroomController> self(this);
         releaseListener = b->AddReleaseListener([self] {
@@ -73,7 +69,7 @@ void FpsMushroomController::Start()
                      " is outside 0.." + std::to_string(kMaxMushrooms) + "; " + std::to_string(held) + " is used");
         cMushrooms = held;
     }
-    if (GuiManager* gui = GuiManager::myGuiManager.Get()) gui->SetMushrooms(cMushrooms);
+    if (GuiManager* gui = WorldContext::Get<GuiManager>()) gui->SetMushrooms(cMushrooms);
     EnableTake(false);
 }
 
@@ -86,7 +82,8 @@ bool FpsMushroomController::Takeable(Vec3 p) const
 void FpsMushroomController::Update()
 {
     if (!checkS) return;
-    GameObject* m = Mushroom::activeMushroom.Get();
+    Mushroom* active = WorldContext::Get<Mushroom>();
+    GameObject* m = active ? &active->gameObject() : nullptr;
     CameraComponent* cam = thisCamera.Get();
     if (!m || !cam) {
         EnableTake(false);
@@ -134,9 +131,9 @@ void FpsMushroomController::TakeMushroom()
 {
     ControlButton* button = btnTake.Get();
     if (!button || !button->live) return;
-    GameObject* go = Mushroom::activeMushroom.Get();
-    Mushroom* m = go ? go->GetComponent<Mushroom>() : nullptr;
+    Mushroom* m = WorldContext::Get<Mushroom>();
     if (!m) return;
+    GameObject* go = &m->gameObject();
     checkS = false;
     taken.emplace_back(go);
 
@@ -144,14 +141,14 @@ void FpsMushroomController::TakeMushroom()
     if (m->scores != 0) clip = cMushrooms == 0 || Random::Range(0, 100) < 10 ? yesClip : grabClip;
     if (AudioSource* s = source.Get(); s && clip) s->PlayOneShot(clip);
 
-    GuiManager* gui = GuiManager::myGuiManager.Get();
+    GuiManager* gui = WorldContext::Get<GuiManager>();
     if (!GameSaver::GetCheckMushroom(m->mushroomId)) {
         GameSaver::SetCheckMushroom(m->mushroomId);
         if (gui) gui->ShowAddLabel();
     }
     cMushrooms = int(std::clamp<long long>((long long)cMushrooms + m->scores, 0, kMaxMushrooms));
     if (gui) gui->SetAddMushrooms(cMushrooms);
-    if (PlayerHand* hand = PlayerHand::playerHand.Get()) hand->ShowHand(m->mushroomId);
+    if (PlayerHand* hand = WorldContext::Get<PlayerHand>()) hand->ShowHand(m->mushroomId);
     Invoke("DespawnMushroom", kDespawnDelay);
     EnableTake(false);
 }
@@ -164,6 +161,7 @@ void FpsMushroomController::DespawnMushroom()
     Ref<GameObject> go = taken.front();
     taken.pop_front();
     if (!go) return;
-    if (Mushroom::activeMushroom.Get() == go.Get()) Mushroom::activeMushroom = nullptr;
+    if (Mushroom* active = WorldContext::Get<Mushroom>(); active && &active->gameObject() == go.Get())
+        WorldContext::Set<Mushroom>(nullptr);
     SpawnManager::Despawn(go.Get());
 }

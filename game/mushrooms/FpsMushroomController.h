@@ -28,8 +28,6 @@ public:
     float aSourceVolume = 0.75f;
     std::shared_ptr<AudioClip> yesClip, noClip, grabClip;
 
-    static inline Ref<FpsMushroomController> fpsMushroomController;
-
     static constexpr float kBand = 0.15f;      // of the width left and right, and of the height below
     static constexpr float kZoomed = 45;       // field of view while the button is live
     static constexpr float kWide = 60;         // and while it is dead
@@ -49,7 +47,6 @@ public:
     int CMushrooms() const override { return cMushrooms; }
 
 protected:
-    void OnCreate() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;

@@ -53,7 +53,7 @@ void Show(const Ref<T>& r, bool on)
 
 GameObject* StageCamera()
 {
-    GalleryStage* stage = GalleryStage::galleryScript.Get();
+    GalleryStage* stage = WorldContext::Get<GalleryStage>();
     return stage ? stage->galleryCamera.Get() : nullptr;
 }
 }  // namespace
@@ -74,7 +74,7 @@ void GalleryPanel::OnEnable()
     Show(labelName, !isEmpty);
     Show(labelDescription, !isEmpty);
     Show(panelEmpty, isEmpty);
-    if (GalleryStage* stage = GalleryStage::galleryScript.Get()) Show(stage->anchor, !isEmpty);
+    if (GalleryStage* stage = WorldContext::Get<GalleryStage>()) Show(stage->anchor, !isEmpty);
     if (GameObject* camera = StageCamera()) camera->SetActive(true);
 
     if (!isEmpty) SetGallery(c);
@@ -116,7 +116,7 @@ void GalleryPanel::SetGallery(int a)
         cWikiLink = GameLocalization::GetCL(g.wikiLinkId);
     }
 
-    GalleryStage* stage = GalleryStage::galleryScript.Get();
+    GalleryStage* stage = WorldContext::Get<GalleryStage>();
     if (stage)
         for (const Ref<GameObject>& m : stage->mList) Show(m, false);
 
@@ -157,16 +157,16 @@ void GalleryPanel::Update()
     mRy = mRy * glm::angleAxis(glm::radians(-yRot), Vec3(0, 1, 0));
     mRx = mRx * glm::angleAxis(glm::radians(xRot), Vec3(1, 0, 0));
     if (GameObject* m = shown.Get()) m->transform().SetLocalRotation(mRy);
-    if (GalleryStage* stage = GalleryStage::galleryScript.Get())
+    if (GalleryStage* stage = WorldContext::Get<GalleryStage>())
         if (GameObject* anchor = stage->anchor.Get()) anchor->transform().SetLocalRotation(mRx);
 }
 
 void GalleryPanel::Back()
 {
-    GuiManager* gui = GuiManager::myGuiManager.Get();
+    GuiManager* gui = WorldContext::Get<GuiManager>();
     if (gui) {
         if (GameObject* p = gui->panelPause.Get()) PanelTransitions::ShowPanel(*p);
-        if (InputManager* input = InputManager::myInput.Get()) Show(input->galleryTP, false);
+        if (InputManager* input = WorldContext::Get<InputManager>()) Show(input->galleryTP, false);
     }
     if (GameObject* camera = StageCamera()) camera->SetActive(false);
     if (gui) {

@@ -4,9 +4,9 @@
 
 void GalleryStage::Describe(TypeInfo<GalleryStage>& t)
 {
+    t.InWorld<GalleryStage>();
+
     t.Field("galleryCamera", &GalleryStage::galleryCamera)
         .Field("anchor", &GalleryStage::anchor)
         .Field("mList", &GalleryStage::mList);
 }
-
-void GalleryStage::OnCreate() { galleryScript = this; }

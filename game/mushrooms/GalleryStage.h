@@ -12,10 +12,5 @@ public:
     Ref<GameObject> anchor;              // carries the models
     std::vector<Ref<GameObject>> mList;  // a model per kind id, children of the anchor
 
-    static inline Ref<GalleryStage> galleryScript;
-
     static void Describe(TypeInfo<GalleryStage>& t);
-
-protected:
-    void OnCreate() override;
 };

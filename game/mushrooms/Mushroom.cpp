@@ -12,15 +12,15 @@ void Mushroom::Describe(TypeInfo<Mushroom>& t)
 void Mushroom::OnTriggerEnter(Collider& other)
 {
     if (!other.gameObject().CompareTag("Player")) return;
-    activeMushroom = &gameObject();
-    if (FpsMushroomController* c = FpsMushroomController::fpsMushroomController.Get()) c->checkS = true;
+    WorldContext::Set<Mushroom>(this);
+    if (FpsMushroomController* c = WorldContext::Get<FpsMushroomController>()) c->checkS = true;
 }
 
 void Mushroom::OnTriggerExit(Collider& other)
 {
     if (!other.gameObject().CompareTag("Player")) return;
-    activeMushroom = nullptr;
-    if (FpsMushroomController* c = FpsMushroomController::fpsMushroomController.Get()) {
+    WorldContext::Set<Mushroom>(nullptr);
+    if (FpsMushroomController* c = WorldContext::Get<FpsMushroomController>()) {
         c->checkS = false;
         c->EnableTake(false);
     }

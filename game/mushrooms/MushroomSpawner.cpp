@@ -63,7 +63,7 @@ void MushroomSpawner::SpawnMushroom()
     if (spawned) return;
     mushrooms.clear();
     const Vec3 spot = transform().Position();
-    PlayerLoader* loader = PlayerLoader::instance.Get();
+    PlayerLoader* loader = WorldContext::Get<PlayerLoader>();
     const int good = loader ? loader->mushroomsGoodPerArea : 80;
     const int bad = loader ? loader->mushroomsBadPerArea : 20;
     Pass(good, mushroomGoodNames.data(), int(mushroomGoodNames.size()), spot);

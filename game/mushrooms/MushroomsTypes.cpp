@@ -22,12 +22,3 @@ void RegisterMushroomsTypes()
     MF_REGISTER(GalleryPanel);
     MF_REGISTER(GalleryStage);
 }
-
-void ResetMushroomsStatics()
-{
-    SpawnManager::mySpawnManager = nullptr;
-    Mushroom::activeMushroom = nullptr;
-    FpsMushroomController::fpsMushroomController = nullptr;
-    PlayerHand::playerHand = nullptr;
-    GalleryStage::galleryScript = nullptr;
-}

@@ -6,6 +6,8 @@
 
 void PlayerHand::Describe(TypeInfo<PlayerHand>& t)
 {
+    t.InWorld<PlayerHand>();
+
     t.Field("z", &PlayerHand::z)
         .Field("v3", &PlayerHand::v3)
         .Field("t", &PlayerHand::t)
@@ -14,8 +16,6 @@ void PlayerHand::Describe(TypeInfo<PlayerHand>& t)
         .Op("AA", &PlayerHand::AA)
         .Op("StartShowHand", &PlayerHand::StartShowHand);
 }
-
-void PlayerHand::OnCreate() { playerHand = this; }
 
 void PlayerHand::Start()
 {

@@ -15,8 +15,6 @@ public:
     float t = 1;                                // base duration of the sequence in seconds
     std::vector<Ref<GameObject>> mushroomList;  // a model per kind id, each inactive until shown
 
-    static inline Ref<PlayerHand> playerHand;
-
     static constexpr Vec3 kAway{0.2f, 0, -1};  // where the hand leaves to
 
     static void Describe(TypeInfo<PlayerHand>& t);
@@ -29,7 +27,6 @@ public:
     GameObject* Held() const { return held.Get(); }
 
 protected:
-    void OnCreate() override;
     void Start() override;
 
 private:

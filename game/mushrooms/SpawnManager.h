@@ -13,18 +13,15 @@ class SpawnManager : public Behaviour {
 public:
     std::vector<Ref<GameObject>> spawnTemplates;  // spawned by name: the first whose object name matches
 
-    static inline Ref<SpawnManager> mySpawnManager;
-
     static void Describe(TypeInfo<SpawnManager>& t);
 
     // A pooled copy at the world position and rotation, with no parent. Needs no instance.
     static PoolHandle Spawn(GameObject& original, Vec3 position, Quat rotation = QuatIdentity());
-    // The same for the first of mySpawnManager's templates named exactly `name`; empty when none is.
+    // The same for the first of the world's SpawnManager's templates named exactly `name`; empty when none is.
     static PoolHandle Spawn(const std::string& name, Vec3 position, Quat rotation = QuatIdentity());
     // Back to the pool at once; a copy the pool did not hand out is destroyed; nothing does nothing.
     static void Despawn(GameObject* object);
 
 protected:
-    void OnCreate() override;
     void OnDestroy() override;
 };

@@ -34,6 +34,8 @@ std::string Named(const GameObject& go) { return "FpsController on \"" + go.name
 
 void FpsController::Describe(TypeInfo<FpsController>& t)
 {
+    t.InWorld<FpsController>();
+
     t.Field("m_IsWalking", &FpsController::m_IsWalking)
         .Field("m_WalkSpeed", &FpsController::m_WalkSpeed)
         .Field("m_RunSpeed", &FpsController::m_RunSpeed)
@@ -54,15 +56,12 @@ void FpsController::Describe(TypeInfo<FpsController>& t)
 
 FpsController* FpsController::fpsController()
 {
-    if (!_fpsController) _fpsController = FindObjectOfType<FpsController>();
-    return _fpsController.Get();
+    if (!WorldContext::Get<FpsController>()) WorldContext::Set<FpsController>(FindObjectOfType<FpsController>());
+    return WorldContext::Get<FpsController>();
 }
-
-void FpsController::SetFpsController(FpsController* controller) { _fpsController = controller; }
 
 void FpsController::OnCreate()
 {
-    _fpsController = this;
     if (!GetComponent<FpsHealth>()) gameObject().AddComponent<FpsHealth>();
 }
 

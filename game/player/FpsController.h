@@ -39,9 +39,8 @@ public:
     std::vector<std::shared_ptr<AudioClip>> m_FootstepSounds;  // slot 0 holds the clip played last
     std::shared_ptr<AudioClip> m_LandSound;
 
-    // The player's controller: the stored one, else the first found in the loaded scenes.
+    // The player's controller: the world's (WorldContext), else the first found in the loaded scenes.
     static FpsController* fpsController();
-    static void SetFpsController(FpsController* controller);
 
     static void Describe(TypeInfo<FpsController>& t);
 
@@ -84,6 +83,4 @@ private:
     float horizontal = 0;  // raw axis values at the last read
     float vertical = 0;
     bool m_Ready = false;  // the first-frame set-up went through
-
-    static inline Ref<FpsController> _fpsController;
 };

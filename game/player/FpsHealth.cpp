@@ -11,6 +11,8 @@
 
 void FpsHealth::Describe(TypeInfo<FpsHealth>& t)
 {
+    t.InWorld<FpsHealth>();
+
     t.Field("playerHealth", &FpsHealth::playerHealth)
         .Field("currentHealth", &FpsHealth::currentHealth)
         .Field("regenerationHPcd", &FpsHealth::regenerationHPcd)
@@ -23,7 +25,6 @@ void FpsHealth::Describe(TypeInfo<FpsHealth>& t)
 
 void FpsHealth::OnCreate()
 {
-    fpsHealth = this;
     GameObject* holder = GameObject::Create("GameObject", gameObject().GetScene());
     aSource = holder->AddComponent<AudioSource>();
     aSource->playOnAwake = false;
@@ -34,7 +35,7 @@ void FpsHealth::Update()
 {
     RegenerationHP();
     if (currentHealth < kOverlayFull)
-        if (HudDisplay* hud = HudDisplay::current.Get())
+        if (HudDisplay* hud = WorldContext::Get<HudDisplay>())
             hud->SetDamage(std::clamp(1 - currentHealth / kOverlayFull, 0.f, 1.f));
 }
 
@@ -58,17 +59,17 @@ void FpsHealth::GetDamage(float damage)
 void FpsHealth::GameOver()
 {
     Log::Info("GameOver");
-    if (HudDisplay* hud = HudDisplay::current.Get()) hud->ShowGO(true);
+    if (HudDisplay* hud = WorldContext::Get<HudDisplay>()) hud->ShowGO(true);
 }
 
 void FpsHealth::RewContinue()
 {
     currentHealth = kOverlayFull;
-    if (HudDisplay* hud = HudDisplay::current.Get()) {
+    if (HudDisplay* hud = WorldContext::Get<HudDisplay>()) {
         hud->SetDamage(0);
         hud->ShowGO(false);
     }
-    if (CreatureSpawns* spawner = CreatureSpawns::current.Get()) {
+    if (CreatureSpawns* spawner = WorldContext::Get<CreatureSpawns>()) {
         spawner->StopSpawn();
         spawner->StartSpawn();
     }

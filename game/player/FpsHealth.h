@@ -21,8 +21,6 @@ public:
     float damageSoundVolume = 1;
     Ref<AudioSource> aSource;  // on an object of its own, made at creation
 
-    static inline Ref<FpsHealth> fpsHealth;
-
     static constexpr float kRegenerationDelay = 5;  // seconds after a hit
     static constexpr float kRegenerationTime = 5;   // time constant of the approach
     static constexpr float kOverlayFull = 100;      // health at which the overlay is clear

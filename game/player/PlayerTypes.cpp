@@ -10,9 +10,3 @@ void RegisterPlayerTypes()
     MF_REGISTER(FpsHealth);
     MF_REGISTER(FootstepZone);
 }
-
-void ResetPlayerStatics()
-{
-    FpsController::SetFpsController(nullptr);
-    FpsHealth::fpsHealth = nullptr;
-}

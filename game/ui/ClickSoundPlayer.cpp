@@ -5,26 +5,26 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/data/Resources.h"
 
-void ClickSoundPlayer::Describe(TypeInfo<ClickSoundPlayer>& t) { t.Field("clickClip", &ClickSoundPlayer::clickClip); }
-
-void ClickSoundPlayer::ResetStatics()
+void ClickSoundPlayer::Describe(TypeInfo<ClickSoundPlayer>& t)
 {
-    init = false;
-    aSource = nullptr;
-    clickSound = nullptr;
+    t.InWorld<ClickSoundPlayer>();
+    t.Field("clickClip", &ClickSoundPlayer::clickClip);
 }
 
 void ClickSoundPlayer::OnCreate() { DontDestroyOnLoad(gameObject()); }
 
 void ClickSoundPlayer::PlayClick()
 {
-    if (!init) {
+    ClickSoundPlayer* player = WorldContext::Get<ClickSoundPlayer>();
+    if (!player) {
         GameObject* t = Resources::LoadTemplate("ClickSound");
         if (!t) return;
         GameObject* copy = Instantiate(*t);
-        clickSound = copy->GetComponent<ClickSoundPlayer>();
-        aSource = copy->GetComponent<AudioSource>();
-        init = true;
+        player = copy->GetComponent<ClickSoundPlayer>();
+        if (!player) {  // a template that cannot click: nothing to keep
+            Destroy(copy);
+            return;
+        }
     }
-    if (aSource && clickSound) aSource->PlayOneShot(clickSound->clickClip);
+    if (AudioSource* source = player->GetComponent<AudioSource>()) source->PlayOneShot(player->clickClip);
 }

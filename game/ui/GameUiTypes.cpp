@@ -8,5 +8,3 @@ void RegisterGameUiTypes()
     MF_REGISTER(ButtonClick);
     MF_REGISTER(ClickSoundPlayer);
 }
-
-void ResetGameUiStatics() { ClickSoundPlayer::ResetStatics(); }

@@ -6,11 +6,11 @@
 void CarDoorScript::OnTriggerEnter(Collider& other)
 {
     if (!other.gameObject().CompareTag("Player")) return;
-    if (GuiManager* hud = GuiManager::myGuiManager.Get()) hud->ShowCarIn(true);
+    if (GuiManager* hud = WorldContext::Get<GuiManager>()) hud->ShowCarIn(true);
 }
 
 void CarDoorScript::OnTriggerExit(Collider& other)
 {
     if (!other.gameObject().CompareTag("Player")) return;
-    if (GuiManager* hud = GuiManager::myGuiManager.Get()) hud->ShowCarIn(false);
+    if (GuiManager* hud = WorldContext::Get<GuiManager>()) hud->ShowCarIn(false);
 }

@@ -6,5 +6,5 @@
 void CarLabelTrigger::OnTriggerEnter(Collider& other)
 {
     if (!other.gameObject().CompareTag("Player")) return;
-    if (GuiManager* hud = GuiManager::myGuiManager.Get()) hud->ShowCarLabel();
+    if (GuiManager* hud = WorldContext::Get<GuiManager>()) hud->ShowCarLabel();
 }

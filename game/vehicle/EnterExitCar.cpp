@@ -10,7 +10,6 @@
 #include "game/environment/WeatherManager.h"
 #include "game/hud/GuiManager.h"
 #include "game/input/InputManager.h"
-#include "game/vehicle/EnterExitPlayer.h"
 #include "game/world/CreatureSpawns.h"
 
 void EnterExitCar::Describe(TypeInfo<EnterExitCar>& t)
@@ -50,7 +49,7 @@ void EnterExitCar::Start()
         getOutPosition = point;
     }
     if (dashboard) StartRoutine(DisableDashboard());
-    if (GuiManager* hud = GuiManager::myGuiManager.Get())
+    if (GuiManager* hud = WorldContext::Get<GuiManager>())
         if (Button* b = hud->btnCarOut.Get()) {
             Ref<EnterExitCar> self(this);
             b->AddListener([self] {
@@ -65,7 +64,7 @@ Routine EnterExitCar::DisableDashboard()
     if (GameObject* d = dashboard.Get()) d->SetActive(false);
 }
 
-Routine EnterExitCar::ActOnMessage() { return Act(EnterExitPlayer::handingOver.Get()); }
+void EnterExitCar::ActOnMessage(GameObject* fpsplayer) { StartRoutine(Act(fpsplayer)); }
 
 Routine EnterExitCar::Act(GameObject* fpsplayer)
 {
@@ -84,7 +83,7 @@ Routine EnterExitCar::Act(GameObject* fpsplayer)
 
 void EnterExitCar::GetIn()
 {
-    if (InputManager* input = InputManager::myInput.Get()) input->SetCarUI();
+    if (InputManager* input = WorldContext::Get<InputManager>()) input->SetCarUI();
     isPlayerIn = true;
     ChaseCamera* chase = ChaseCamera::Current();
     if (chase)
@@ -99,7 +98,7 @@ void EnterExitCar::GetIn()
         p->transform().SetParent(&transform(), false);
         p->transform().SetLocalPosition(Vec3(0));
         p->transform().SetLocalRotation(QuatIdentity());
-        if (WeatherManager* weather = WeatherManager::current.Get()) weather->RainFollows(&gameObject());
+        if (WeatherManager* weather = WorldContext::Get<WeatherManager>()) weather->RainFollows(&gameObject());
         p->SetActive(false);
     }
     CarController* car = carController.Get();
@@ -119,11 +118,11 @@ void EnterExitCar::CarExit()
     temp = false;
     if (!isPlayerIn)
         if (CarController* car = carController.Get()) car->canControl = false;
-    if (GuiManager* hud = GuiManager::myGuiManager.Get()) {
+    if (GuiManager* hud = WorldContext::Get<GuiManager>()) {
         hud->ShowCarIn(true);
         hud->ShowCarOut(false);
     }
-    if (CreatureSpawns* spawner = CreatureSpawns::current.Get()) spawner->StartSpawn();
+    if (CreatureSpawns* spawner = WorldContext::Get<CreatureSpawns>()) spawner->StartSpawn();
 }
 
 void EnterExitCar::GetOut()
@@ -138,11 +137,11 @@ void EnterExitCar::GetOut()
     }
     if (GameObject* cam = carCamera.Get()) cam->SetActive(false);
     if (p) p->SetActive(true);
-    if (WeatherManager* weather = WeatherManager::current.Get(); weather && p) weather->RainFollows(p);
+    if (WeatherManager* weather = WorldContext::Get<WeatherManager>(); weather && p) weather->RainFollows(p);
     CarController* car = carController.Get();
     if (car) car->canControl = false;
     if (car && !Settings().keepEnginesAlive) car->engineRunning = false;
     if (GameObject* d = dashboard.Get()) d->SetActive(false);
     if (GameObject* point = getOutPosition.Get()) point->SetActive(true);
-    if (InputManager* input = InputManager::myInput.Get()) input->SetPlayerUI();
+    if (InputManager* input = WorldContext::Get<InputManager>()) input->SetPlayerUI();
 }

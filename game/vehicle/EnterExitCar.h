@@ -1,5 +1,6 @@
 #pragma once
-// The car's half of getting in and out. "Act" gets the player handed over into the car: the
+// The car's half of getting in and out. "Act" gets the player handed over (the message's argument,
+// the player's root) into the car: the
 // walking player is parked inside it, switched off, and the driving controls, the chase camera,
 // the dashboard and the engine come on. The HUD's get-out button puts the player back on foot at
 // the get-out point, upright and facing the way the car faces.
@@ -36,5 +37,5 @@ protected:
     void Start() override;
 
 private:
-    Routine ActOnMessage();  // "Act": the player the sender is handing over
+    void ActOnMessage(GameObject* fpsplayer);  // "Act": the player handed over as the argument
 };

@@ -36,7 +36,7 @@ void EnterExitPlayer::Start()
 {
     if (!rootOfPlayer) rootOfPlayer = &transform().Root()->gameObject();
     if (ChaseCamera* chase = ChaseCamera::Current()) chase->gameObject().SetActive(false);
-    if (GuiManager* hud = GuiManager::myGuiManager.Get())
+    if (GuiManager* hud = WorldContext::Get<GuiManager>())
         if (Button* b = hud->btnCarIn.Get()) {
             Ref<EnterExitPlayer> self(this);
             b->AddListener([self] {
@@ -63,12 +63,10 @@ void EnterExitPlayer::CarEnter()
         return;
     }
     // The car's Act runs up to its first wait inside the send: the player is in before the HUD switches.
-    handingOver = rootOfPlayer;
-    car->gameObject().SendMessage("Act", {}, SendMode::DontRequireReceiver);
-    handingOver = nullptr;
-    if (GuiManager* hud = GuiManager::myGuiManager.Get()) {
+    car->gameObject().SendMessage("Act", rootOfPlayer, SendMode::DontRequireReceiver);
+    if (GuiManager* hud = WorldContext::Get<GuiManager>()) {
         hud->ShowCarIn(false);
         hud->ShowCarOut(true);
     }
-    if (CreatureSpawns* spawner = CreatureSpawns::current.Get()) spawner->StopSpawn();
+    if (CreatureSpawns* spawner = WorldContext::Get<CreatureSpawns>()) spawner->StopSpawn();
 }

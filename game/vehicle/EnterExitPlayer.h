@@ -1,7 +1,7 @@
 #pragma once
 // The player's half of getting into the car: the HUD's get-in button hands the player's root to the
-// current car (the message "Act"), then switches the HUD and the creature spawner to driving. The
-// chase camera is off while the player walks; a third-person camera, when set, shows with the player.
+// current car (the message "Act", the root its argument), then switches the HUD and the creature spawner to driving.
+// The chase camera is off while the player walks; a third-person camera, when set, shows with the player.
 
 #include "engine/core/Behaviour.h"
 
@@ -18,10 +18,6 @@ public:
     float rayHeight = 1;                          // its height above a third-person player
     Ref<GameObject> TPSCamera;                    // shown while the player is active
     bool showGui = false;
-
-    // "Act" carries the player's root in this while it is being sent to the car: a message's
-    // argument is a plain value, and the car's half reads the object from here.
-    static inline Ref<GameObject> handingOver;
 
     static void Describe(TypeInfo<EnterExitPlayer>& t);
 

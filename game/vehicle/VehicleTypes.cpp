@@ -16,5 +16,3 @@ void RegisterVehicleTypes()
     MF_REGISTER(CarDoorScript);
     MF_REGISTER(CarLabelTrigger);
 }
-
-void ResetVehicleStatics() { EnterExitPlayer::handingOver = nullptr; }

@@ -1,5 +1,4 @@
 #pragma once
-// Vehicle use: registering its behaviours, and its one static (the player being handed to a car).
+// Vehicle use: registering its behaviours.
 
 void RegisterVehicleTypes();  // for scenes and templates
-void ResetVehicleStatics();   // when the world ends

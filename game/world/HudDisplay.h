@@ -1,14 +1,15 @@
 #pragma once
 // The world's HUD as the lower parts use it: the saving panel of a save, the game-over panel and
-// the damage overlay of the player's health. The HUD sets itself on waking; with none nothing shows.
+// the damage overlay of the player's health. Found as WorldContext::Get<HudDisplay>(), which the HUD
+// fills as it is made; with none nothing shows.
 
 #include "engine/core/Behaviour.h"
 
 class HudDisplay : public Behaviour {
 public:
-    static inline Ref<HudDisplay> current;  // the HUD of this world; it sets itself on waking
-    virtual void ShowSaving() = 0;          // pauses play behind the saving panel for a moment
-    virtual void ShowNotSaved() = 0;        // the same, the panel telling that the game could not be saved
-    virtual void ShowGO(bool a) = 0;        // the game-over panel, paused and the music muted, or back to play
-    virtual void SetDamage(float a) = 0;    // the full-screen damage overlay's opacity, 0..1
+    ~HudDisplay() override;
+    virtual void ShowSaving() = 0;        // pauses play behind the saving panel for a moment
+    virtual void ShowNotSaved() = 0;      // the same, the panel telling that the game could not be saved
+    virtual void ShowGO(bool a) = 0;      // the game-over panel, paused and the music muted, or back to play
+    virtual void SetDamage(float a) = 0;  // the full-screen damage overlay's opacity, 0..1
 };

@@ -133,8 +133,8 @@ TEST_F(CarDrivingTest, EachSchemeDrivesRoundTheCornerAndStopsAtTheGoalWithEveryt
         EXPECT_LT(widest, 2.5f) << "off the road's surface";
         Run(0.5);
         EXPECT_LT(std::abs(car->Speed()), 1.5f);
-        EXPECT_EQ(InputManager::x, 0);
-        EXPECT_EQ(InputManager::y, 0);
+        EXPECT_EQ(input->x, 0);
+        EXPECT_EQ(input->y, 0);
         car->gameObject().SetActive(false);
         Engine::Destroy(&car->gameObject());
         Run(0.1);
@@ -153,7 +153,7 @@ TEST_F(CarDrivingTest, AWheelIsHeldTurnedByNameAndLetGo)
     ASSERT_TRUE(driving.HoldWheel(wheel->gameObject().name, 0.5f));
     Run(1);
     EXPECT_NEAR(wheel->Value(), 0.5f, 0.02f) << "held";
-    EXPECT_NEAR(InputManager::x, 0.5f, 0.02f);
+    EXPECT_NEAR(input->x, 0.5f, 0.02f);
     ASSERT_TRUE(driving.HoldWheel(wheel->gameObject().name, -1));
     Frames(1);
     EXPECT_NEAR(wheel->Value(), -1, 0.02f);
@@ -232,10 +232,10 @@ TEST_F(WorldDrive, FromSavePointZeroToOneAndOnToTwo)
     player->SetActive(false);
     player->transform().SetParent(&car->transform(), false);
     player->transform().SetLocalPosition(Vec3(0));
-    if (CreatureSpawns* spawner = CreatureSpawns::current.Get()) spawner->StopSpawn();
+    if (CreatureSpawns* spawner = WorldContext::Get<CreatureSpawns>()) spawner->StopSpawn();
     car->canControl = true;
     car->StartEngine();
-    InputManager::myInput->SetCarUI();
+    WorldContext::Get<InputManager>()->SetCarUI();
 
     const double start = Time::time;
     SteerStep end = Drive(1000, 1000, 30);
@@ -259,7 +259,7 @@ TEST_F(WorldDrive, SeekCarWalksIntoTheCarsDoorAndIsReachedWhenTheGetInButtonShow
     Run(3);
     CarController* car = CarController::Current();
     ASSERT_TRUE(car);
-    GuiManager* hud = GuiManager::myGuiManager.Get();
+    GuiManager* hud = WorldContext::Get<GuiManager>();
     ASSERT_TRUE(hud);
     EXPECT_FALSE(hud->btnCarIn->gameObject().ActiveSelf());
     PlayerSteering steering;

@@ -180,9 +180,17 @@ public:
     void Count(int n) { count += n; }
     void Speed(float s) { speed = s; }
     void Say(std::string s) { said = s; }
+    Ref<GameObject> taken;
+    int takes = 0;
+    void Take(GameObject* go)
+    {
+        taken = go;
+        ++takes;
+    }
     static void Describe(TypeInfo<Receiver>& t)
     {
         t.Op("Count", &Receiver::Count).Op("Speed", &Receiver::Speed).Op("Say", &Receiver::Say);
+        t.Op("Take", &Receiver::Take);
     }
 };
 
@@ -206,6 +214,9 @@ TEST_F(NamedOperations, AWrongArgumentIsLoggedAndTheOperationDoesNotRun)
         {"Count", {}, "Receiver.Count takes an int, called with no argument; not run"},
         {"Speed", std::string("fast"), "Receiver.Speed takes a float, called with a string; not run"},
         {"Say", 4, "Receiver.Say takes a string, called with an int; not run"},
+        {"Take", std::string("R"), "Receiver.Take takes an object, called with a string; not run"},
+        {"Take", {}, "Receiver.Take takes an object, called with no argument; not run"},
+        {"Count", Ref<GameObject>(&r->gameObject()), "Receiver.Count takes an int, called with an object; not run"},
     };
     for (const Wrong& w : wrong) {
         r->CallOp(w.op, w.arg);
@@ -214,5 +225,26 @@ TEST_F(NamedOperations, AWrongArgumentIsLoggedAndTheOperationDoesNotRun)
     EXPECT_EQ(r->count, 2);
     EXPECT_EQ(r->speed, 3.f);
     EXPECT_EQ(r->said, "");
+    EXPECT_EQ(r->takes, 0);
+}
+
+// An object handed over as a message's argument: the operation gets the object, or nullptr once
+// the object is gone; the other kinds still arrive as before.
+TEST_F(NamedOperations, AMessageCarriesAnObjectToAnOperationTakingOne)
+{
+    MF_REGISTER(Receiver);
+    GameObject* receiver = GameObject::Create("R");
+    auto* r = receiver->AddComponent<Receiver>();
+    GameObject* handed = GameObject::Create("Handed");
+    EXPECT_TRUE(receiver->SendMessage("Take", Ref<GameObject>(handed)));
+    EXPECT_EQ(r->taken.Get(), handed);
+    EXPECT_TRUE(receiver->SendMessage("Say", std::string("hi")));
+    EXPECT_EQ(r->said, "hi");
+
+    Arg held = Ref<GameObject>(handed);
+    Engine::DestroyImmediate(handed);
+    EXPECT_TRUE(r->CallOp("Take", held));
+    EXPECT_EQ(r->takes, 2);
+    EXPECT_EQ(r->taken.Get(), nullptr) << "a handle to an object gone reads empty";
 }
 }  // namespace

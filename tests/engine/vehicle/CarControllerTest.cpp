@@ -16,6 +16,14 @@
 
 namespace {
 
+// The controls a keyboard-type car drives from: whatever the test holds.
+class HeldControls : public DriverControls {
+public:
+    const DriverInput* held = nullptr;
+    static void Describe(TypeInfo<HeldControls>& t) { t.InWorld<HeldControls, DriverControls>(); }
+    DriverInput Read() const override { return *held; }
+};
+
 class CarTest : public EngineTest {
 protected:
     void SetUp() override
@@ -25,12 +33,8 @@ protected:
         RegisterVehicleComponents();
         Physics::Install();
         Time::fixedDeltaTime = 0.02f;
-        CarController::keyboardInput = [this] { return driver; };
-    }
-    void TearDown() override
-    {
-        CarController::keyboardInput = nullptr;
-        EngineTest::TearDown();
+        MF_REGISTER(HeldControls);
+        GameObject::Create("Controls")->AddComponent<HeldControls>()->held = &driver;
     }
 
     // Ground through the origin, 2 km long along z, rising by `slope` degrees towards +z.
@@ -191,6 +195,24 @@ TEST_F(CarTest, WithoutADriverItStaysParkedOnASlope)
     car->canControl = true;
     Drive(kGas, 3);
     EXPECT_GT(car->transform().Position().z, parked.z + 3);  // up the hill
+}
+
+// The keyboard type reads the world's controls, the last made; with them gone it reads nothing.
+TEST_F(CarTest, TheKeyboardTypeReadsTheWorldsControlsAndNoneOnceTheyAreGone)
+{
+    Ground();
+    CarController* car = MakeCar();
+    Drive(kGas, 0.1f);
+    EXPECT_EQ(car->Input().gas, 1);
+    DriverInput other{0.5f, 0, -1};
+    GameObject* second = GameObject::Create("Other controls");
+    second->AddComponent<HeldControls>()->held = &other;
+    Drive(kGas, 0.1f);
+    EXPECT_EQ(car->Input().gas, 0.5f);
+    EXPECT_EQ(car->Input().steer, -1);
+    Engine::Destroy(second);
+    Drive(kGas, 0.1f);
+    EXPECT_EQ(car->Input().gas, 0) << "the slot reads empty; the first controls do not come back";
 }
 
 TEST_F(CarTest, AStoppedEngineDoesNotPull)

@@ -8,7 +8,6 @@
 #include "engine/core/MainThread.h"
 #include "engine/data/Resources.h"
 #include "game/ads/AdsManager.h"
-#include "game/ads/AdsTypes.h"
 #include "game/ads/PrimaryAdsManager.h"
 #include "game/ads/SecondaryAdsManager.h"
 
@@ -26,7 +25,6 @@ protected:
     {
         EngineTest::SetUp();
         Resources::SetRoots({MF_SOURCE_DIR "/assets"});
-        Engine::OnWorldEnd(ResetAdsStatics);
     }
     void Install(AdFill first = AdFill::Fill, AdFill second = AdFill::Fill)
     {
@@ -38,7 +36,7 @@ protected:
     // had no ad ready. How it ended goes to `outcomes`: R rewarded, S skipped, N no ad shown.
     char Request()
     {
-        SecondaryAdsManager::rewAction = nullptr;
+        WorldContext::Get<SecondaryAdsManager>()->rewAction = nullptr;
         bool ready = AdsManager::ShowRewardedAd(
             [this] {
                 ++rewards;
@@ -49,7 +47,7 @@ protected:
                 EXPECT_EQ(how == AdOutcome::Rewarded, rewards > rewardsBefore) << "the reward came first";
             });
         rewardsBefore = rewards;
-        char asked = SecondaryAdsManager::rewAction ? 'S' : 'P';
+        char asked = WorldContext::Get<SecondaryAdsManager>()->rewAction ? 'S' : 'P';
         Run(0.6);  // shown, closed and loaded again
         return ready ? asked : char(std::tolower(asked));
     }
@@ -80,12 +78,13 @@ TEST_F(AdsTest, RequestsAlternateAndFallBackToTheNetworkThatIsReady)
     };
     for (const Case& c : cases) {
         Install(c.first, c.second);
-        AdsManager::adsType = c.adsType;
+        WorldContext::Get<AdsManager>()->adsType = c.adsType;
         std::string asked;
         for (size_t i = 0; i < std::strlen(c.asked); ++i) {
-            bool before = AdsManager::adsType;
+            bool before = WorldContext::Get<AdsManager>()->adsType;
             asked += Request();
-            EXPECT_NE(AdsManager::adsType, before) << c.what << ": the preference flips every time";
+            EXPECT_NE(WorldContext::Get<AdsManager>()->adsType, before)
+                << c.what << ": the preference flips every time";
         }
         EXPECT_EQ(asked, c.asked) << c.what;
         EXPECT_EQ(rewards, c.rewards) << c.what;
@@ -94,7 +93,6 @@ TEST_F(AdsTest, RequestsAlternateAndFallBackToTheNetworkThatIsReady)
         outcomes.clear();
         Engine::Shutdown();
         Engine::Init();
-        Engine::OnWorldEnd(ResetAdsStatics);
     }
 }
 
@@ -121,7 +119,7 @@ TEST_F(AdsTest, SkippedOrFailedShowsEarnNothingAndTheNetworkIsReadyAgain)
         auto ready = [&c] { return c.adsType ? PrimaryAdsManager::RewIsLoaded() : SecondaryAdsManager::RewIsLoaded(); };
         for (int request = 1; request <= 2; ++request) {
             SCOPED_TRACE(testing::Message() << c.what << ", request " << request);
-            AdsManager::adsType = c.adsType;
+            WorldContext::Get<AdsManager>()->adsType = c.adsType;
             outcomes.clear();
             AdsManager::ShowRewardedAd(nullptr, [this](AdOutcome how) { outcomes += Letter(how); });
             Run(0.03);  // a show opens or fails in 0.02 s; a load takes 0.05 s at least
@@ -138,7 +136,6 @@ TEST_F(AdsTest, SkippedOrFailedShowsEarnNothingAndTheNetworkIsReadyAgain)
         }
         Engine::Shutdown();
         Engine::Init();
-        Engine::OnWorldEnd(ResetAdsStatics);
     }
 }
 
@@ -171,7 +168,6 @@ TEST_F(AdsTest, FailuresToInitialiseOrLoadAreLogged)
         EXPECT_EQ(log.Count("failed to"), 1) << c.what << ": the one failure only";
         Engine::Shutdown();
         Engine::Init();
-        Engine::OnWorldEnd(ResetAdsStatics);
     }
 }
 
@@ -189,7 +185,8 @@ TEST_F(AdsTest, InitTwiceMakesOneListenerObjectAndInitialisesEachNetworkOnce)
     EXPECT_EQ(UnitAdNetwork::InitialiseCalls(), 1);
     EXPECT_EQ(PlacementAdNetwork::InitialiseCalls(), 1);
     EXPECT_EQ(PlacementAdNetwork::GameId(), SecondaryAdsManager::GAME_ID);
-    EXPECT_TRUE(AdsManager::init && PrimaryAdsManager::isInit && SecondaryAdsManager::init);
+    EXPECT_TRUE(WorldContext::Get<AdsManager>() && WorldContext::Get<PrimaryAdsManager>() &&
+                WorldContext::Get<SecondaryAdsManager>());
 }
 
 TEST_F(AdsTest, NetworkCallsChangeStateOnlyOnceTheMainThreadRunsThem)
@@ -242,7 +239,6 @@ TEST_F(AdsTest, TheIdsComeFromTheDataFileAndABadOneKeepsTheDefaults)
         else EXPECT_EQ(log.Count("Ads"), 0) << c.text;
         Engine::Shutdown();
         Engine::Init();
-        Engine::OnWorldEnd(ResetAdsStatics);
     }
     std::filesystem::remove_all(dir);
 }

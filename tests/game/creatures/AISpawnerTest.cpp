@@ -45,7 +45,7 @@ TEST_F(SpawnerTest, ItRidesOnThePlayerAndFillsUpThenRecyclesTheFarthestEvenWhenT
     Frames(1);
     EXPECT_EQ(spawner->transform().Parent(), &player->transform());
     EXPECT_EQ(spawner->transform().LocalPosition(), Vec3(0));
-    EXPECT_EQ(CreatureSpawns::current.Get(), spawner);
+    EXPECT_EQ(WorldContext::Get<CreatureSpawns>(), spawner);
     Run(0.9);
     EXPECT_EQ(Out(), 0u);
     Run(0.2);

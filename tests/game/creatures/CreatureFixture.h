@@ -24,7 +24,7 @@ protected:
         player = GameObject::Create("Player");
         player->tag = "Player";
         player->AddComponent<FpsController>()->SetEnabled(false);
-        health = FpsHealth::fpsHealth.Get();
+        health = WorldContext::Get<FpsHealth>();
     }
 
     template <class T>

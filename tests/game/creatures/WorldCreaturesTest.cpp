@@ -30,7 +30,7 @@ protected:
 TEST_F(WorldCreatures, AWolfComesBitesAndEndsTheGame)
 {
     ASSERT_TRUE(SceneManager::LoadScene("WorldFull"));
-    AISpawner* spawner = AISpawner::aiSpawner.Get();
+    AISpawner* spawner = WorldContext::Get<AISpawner>();
     ASSERT_NE(spawner, nullptr);
     ASSERT_EQ(spawner->spawnTemplateList.size(), 2u);
     std::erase_if(spawner->spawnTemplateList,
@@ -44,7 +44,7 @@ TEST_F(WorldCreatures, AWolfComesBitesAndEndsTheGame)
         Engine::Frame(dt);
         const double t = frame * dt;
         if (firstSpawn < 0 && !spawner->spawnAIList.empty()) firstSpawn = t;
-        FpsHealth* health = FpsHealth::fpsHealth.Get();
+        FpsHealth* health = WorldContext::Get<FpsHealth>();
         ASSERT_NE(health, nullptr);
         if (firstBite < 0 && health->currentHealth < 100) firstBite = t;
         if (health->currentHealth <= 0) gameOver = t;

@@ -118,7 +118,7 @@ TEST_F(WeatherMusicTest, EachVisitDrawsOneWeatherAndAppliesItsSunSkyAndFog)
         EXPECT_EQ(rain->ActiveSelf(), chosen.rain);
         seen.insert(expected);
         Destroy(&w->gameObject());
-        Destroy(&MusicManager::instance.Get()->gameObject());
+        Destroy(&WorldContext::Get<MusicManager>()->gameObject());
         rain->SetActive(false);
         Frames(1);
     }

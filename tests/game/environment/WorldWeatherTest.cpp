@@ -70,7 +70,7 @@ TEST_F(WorldWeather, EachWeatherOfTheWorldSetsItsSkyAndSunAndOnlyRainBringsTheRa
             EXPECT_TRUE(rain->GetComponent<AudioSource>()->loop);
         }
 
-        MusicManager* music = MusicManager::instance.Get();
+        MusicManager* music = WorldContext::Get<MusicManager>();
         ASSERT_NE(music, nullptr);
         EXPECT_GE(music->cml, 2);
         EXPECT_GE(music->cmm, 1);
@@ -111,7 +111,7 @@ TEST_F(WorldWeather, TheRainFollowsThePlayerIntoTheCarAndOutAgain)
     car->transform().SetPosition(car->transform().Position() + Vec3(30, 0, 0));
     Frames(1);
     EXPECT_EQ(rain->transform().Position(), car->transform().Position()) << "and it moves with the car";
-    EXPECT_TRUE(MusicManager::instance->a->clip->name.starts_with("music_rain"));
+    EXPECT_TRUE(WorldContext::Get<MusicManager>()->a->clip->name.starts_with("music_rain"));
 
     car->CarExit();
     Frames(2);

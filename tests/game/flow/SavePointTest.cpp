@@ -35,7 +35,7 @@ public:
     int CMushrooms() const override { return *count; }
 
 protected:
-    void OnCreate() override { current = this; }
+    void OnCreate() override { WorldContext::Set<MushroomCounter>(this); }
 };
 
 class TestHud : public HudDisplay {
@@ -48,7 +48,7 @@ public:
     void SetDamage(float) override {}
 
 protected:
-    void OnCreate() override { current = this; }
+    void OnCreate() override { WorldContext::Set<HudDisplay>(this); }
 };
 
 struct Point {
@@ -194,13 +194,13 @@ TEST_F(SavePointTest, ThePlayerAndTheCarStartAtTheSavePointSavedLast)
         if (c.stored >= 0) GameSaver::playerSPoint = c.stored;
         LogCapture log;
         LoadWorld(*c.points);
-        ASSERT_TRUE(PlayerLoader::instance);
+        ASSERT_TRUE(WorldContext::Get<PlayerLoader>());
         EXPECT_EQ(log.Count("PlayerLoader: no save point carries the stored id"), c.warns ? 1 : 0) << c.stored;
         SavePoint* point = PointNamed(c.at);
-        EXPECT_EQ(SavePoint::currentSavePoint.Get(), point) << c.at;
+        EXPECT_EQ(WorldContext::Get<PlayerLoader>()->currentSavePoint.Get(), point) << c.at;
         ExpectAt(Player(), point->playerSpawnPoint.Get());
         ExpectAt(GameObject::Find("Car"), point->carSpawnPoint.Get());
-        EXPECT_EQ(PlayerLoader::instance->PlayerCar(), GameObject::Find("Car"));
+        EXPECT_EQ(WorldContext::Get<PlayerLoader>()->PlayerCar(), GameObject::Find("Car"));
         EXPECT_EQ(GameObject::FindAll("Player").size(), 1u);
         EXPECT_EQ(GameSaver::playerSPoint, std::max(c.stored, 0)) << "the stored id waits for the next save";
     }
@@ -210,7 +210,7 @@ TEST_F(SavePointTest, ThePlayerAndTheCarStartAtTheSavePointSavedLast)
     LoadWorld({});
     EXPECT_EQ(Player(), nullptr);
     EXPECT_EQ(GameObject::Find("Car"), nullptr);
-    EXPECT_FALSE(SavePoint::currentSavePoint);
+    EXPECT_FALSE(WorldContext::Get<PlayerLoader>()->currentSavePoint);
     EXPECT_EQ(log.Count("the world has no save point"), 1);
 }
 
@@ -243,7 +243,7 @@ TEST_F(SavePointTest, EnteringSavesThePointAndTheCountShowsThePanelAndBringsTheC
     EXPECT_EQ(panels, 1);
     EXPECT_EQ(GameSaver::playerSPoint, 1);
     EXPECT_EQ(GameSaver::playerMushrooms, 12) << "the count at the moment of entering";
-    EXPECT_EQ(SavePoint::currentSavePoint.Get(), PointNamed("SavePoint 1"));
+    EXPECT_EQ(WorldContext::Get<PlayerLoader>()->currentSavePoint.Get(), PointNamed("SavePoint 1"));
     ExpectAt(car, PointNamed("SavePoint 1")->carSpawnPoint.Get());  // upright, facing the spot's way
     const Vec3 v = body->velocity();
     EXPECT_NEAR(glm::length(Vec3(v.x, 0, v.z)), 0, 0.05f) << "brought back at rest (settling on the ground)";
@@ -299,7 +299,7 @@ TEST_F(SavePointTest, AColliderWithoutThePlayerTagSavesNothing)
     Run(0.5);
     EXPECT_EQ(panels, 0);
     EXPECT_EQ(GameSaver::playerSPoint, 0);
-    EXPECT_EQ(SavePoint::currentSavePoint.Get(), PointNamed("SavePoint 0"));
+    EXPECT_EQ(WorldContext::Get<PlayerLoader>()->currentSavePoint.Get(), PointNamed("SavePoint 0"));
 }
 
 // The counter and the HUD belong to their world. In the next one, which has neither, a save keeps
@@ -316,8 +316,8 @@ TEST_F(SavePointTest, InANewWorldWithoutCounterOrHudASaveKeepsTheStoredCount)
     Engine::Init();  // ends the world; the preference store lives on
     ServiceOptions options;
     Services::Install(options, {GameServices()});
-    EXPECT_FALSE(MushroomCounter::current);
-    EXPECT_FALSE(HudDisplay::current);
+    EXPECT_FALSE(WorldContext::Get<MushroomCounter>());
+    EXPECT_FALSE(WorldContext::Get<HudDisplay>());
     mushrooms = 30;
     LoadWorld({{0, Vec3(0, 0, 0)}, {1, Vec3(40, 0, 0)}});
     WalkInto("SavePoint 0");

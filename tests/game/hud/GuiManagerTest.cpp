@@ -11,6 +11,14 @@
 #include "game/loading/LevelLoader.h"
 #include "game/saved/GameSaver.h"
 
+namespace {
+std::string AskedScene()  // the scene the world's loader was last asked for; "" with no loader
+{
+    const LevelLoader* loader = WorldContext::Get<LevelLoader>();
+    return loader ? loader->s : "";
+}
+}  // namespace
+
 TEST_F(HudTest, EachButtonLeavesTheGameInItsState)
 {
     struct Case {
@@ -50,7 +58,7 @@ TEST_F(HudTest, EachButtonLeavesTheGameInItsState)
         gui->PauseGame(false);
     }
     EXPECT_FALSE(buttons["btnLB"]->gameObject().ActiveSelf()) << "never visible";
-    EXPECT_TRUE(LevelLoader::s.empty()) << "nothing left the world";
+    EXPECT_TRUE(AskedScene().empty()) << "nothing left the world";
 }
 
 TEST_F(HudTest, LeavingWarnsOnlyWhenMushroomsAreUnsavedAndANewGameIsAskedFor)
@@ -70,12 +78,12 @@ TEST_F(HudTest, LeavingWarnsOnlyWhenMushroomsAreUnsavedAndANewGameIsAskedFor)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LevelLoader::s.clear();
+        if (LevelLoader* loader = WorldContext::Get<LevelLoader>()) loader->s.clear();
         GameSaver::startNew = 0;
         GameSaver::playerMushrooms = c.saved;
         counter->count = c.count;
         for (const std::string& b : c.presses) buttons.at(b)->Click();
-        EXPECT_EQ(LevelLoader::s, c.leaves ? "MainMenuScene" : "");
+        EXPECT_EQ(AskedScene(), c.leaves ? "MainMenuScene" : "");
         if (c.leaves) EXPECT_FLOAT_EQ(ControlsAlpha(), 0) << "the controls hidden before leaving";
         else EXPECT_TRUE(panels["panelExit"]->ActiveSelf());
         EXPECT_EQ(int(GameSaver::startNew), c.startNew);
@@ -133,12 +141,12 @@ TEST_F(HudTest, TheGameOverMenuButtonWarnsAsExitDoesAndBackReturnsToGameOver)
     GameSaver::playerMushrooms = 4;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LevelLoader::s.clear();
+        if (LevelLoader* loader = WorldContext::Get<LevelLoader>()) loader->s.clear();
         counter->count = c.count;
         gui->ShowGO(true);
         Run(0.5);
         for (const std::string& b : c.presses) Press(b);
-        EXPECT_EQ(LevelLoader::s, c.leaves ? "MainMenuScene" : "");
+        EXPECT_EQ(AskedScene(), c.leaves ? "MainMenuScene" : "");
         if (!c.leaves) {
             EXPECT_FLOAT_EQ(Time::timeScale, GuiManager::kPausedTimeScale);
         }

@@ -21,7 +21,7 @@ public:
     int CMushrooms() const override { return count; }
 
 protected:
-    void OnCreate() override { current = this; }
+    void OnCreate() override { WorldContext::Set<MushroomCounter>(this); }
 };
 
 class HudTest : public GameTest {

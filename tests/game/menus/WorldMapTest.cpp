@@ -33,7 +33,7 @@ protected:
         assets.Write("scenes/Map.json", kMapWorld);
         ASSERT_TRUE(SceneManager::LoadScene("Map"));
         Frames(1);
-        ASSERT_TRUE(WorldMap::worldMap);
+        ASSERT_TRUE(WorldContext::Get<WorldMap>());
     }
     // by name, active or not
     static GameObject& Object(const char* name)
@@ -69,26 +69,26 @@ TEST_F(WorldMapTest, OpeningAndClosingSwitchCameraMapAndTheMarkersOnActiveObject
         {"close again", false, {false, false, false, false, false}},
     };
     for (const Step& s : steps) {
-        if (s.show) WorldMap::worldMap->ShowMap();
-        else WorldMap::worldMap->HideMap();
+        if (s.show) WorldContext::Get<WorldMap>()->ShowMap();
+        else WorldContext::Get<WorldMap>()->HideMap();
         EXPECT_EQ(State(), s.expected) << s.what;
     }
 }
 
 TEST_F(WorldMapTest, MarkersSwitchedOnOrOffWhileOpenAreNotFoundUntilTheNextOpening)
 {
-    WorldMap::worldMap->ShowMap();
+    WorldContext::Get<WorldMap>()->ShowMap();
     Object("Off").SetActive(true);
     EXPECT_FALSE(Active("OffSprite")) << "a marker woken while open keeps the state it had";
     Object("Free").SetActive(false);
-    WorldMap::worldMap->HideMap();
+    WorldContext::Get<WorldMap>()->HideMap();
     EXPECT_TRUE(Active("FreeSprite")) << "a marker switched off while open is not found when closing";
     EXPECT_FALSE(Active("OffSprite"));
 
     Object("Free").SetActive(true);
-    WorldMap::worldMap->ShowMap();
+    WorldContext::Get<WorldMap>()->ShowMap();
     EXPECT_TRUE(Active("OffSprite"));
-    WorldMap::worldMap->HideMap();
+    WorldContext::Get<WorldMap>()->HideMap();
     EXPECT_FALSE(Active("FreeSprite")) << "the next opening and closing hides it";
     EXPECT_FALSE(Active("OffSprite"));
 }
@@ -96,11 +96,11 @@ TEST_F(WorldMapTest, MarkersSwitchedOnOrOffWhileOpenAreNotFoundUntilTheNextOpeni
 TEST_F(WorldMapTest, FixRotationSquaresItsObjectWithTheWorldAndOthersAreNeverTurned)
 {
     const Quat turned = Object("Free").transform().Rotation();
-    WorldMap::worldMap->ShowMap();
+    WorldContext::Get<WorldMap>()->ShowMap();
     const Quat identity(1, 0, 0, 0);
     EXPECT_NEAR(std::abs(glm::dot(Object("Fixed").transform().Rotation(), identity)), 1.f, 1e-5f);
     Object("Fixed").transform().SetRotation(turned);  // something turns it while the map is open
-    WorldMap::worldMap->HideMap();
+    WorldContext::Get<WorldMap>()->HideMap();
     EXPECT_NEAR(std::abs(glm::dot(Object("Fixed").transform().Rotation(), identity)), 1.f, 1e-5f)
         << "squared again on closing, and stays so";
     Frames(3);
@@ -122,8 +122,8 @@ TEST_F(WorldMapTest, TheWorldEndingClearsTheMap)
 {
     SceneManager::LoadScene("Map");  // a new world in place of the old
     Frames(1);
-    ASSERT_TRUE(WorldMap::worldMap);
-    EXPECT_EQ(&WorldMap::worldMap->gameObject(), &Object("WorldMap"));
+    ASSERT_TRUE(WorldContext::Get<WorldMap>());
+    EXPECT_EQ(&WorldContext::Get<WorldMap>()->gameObject(), &Object("WorldMap"));
 }
 
 class WorldFullMap : public GameTest {
@@ -139,11 +139,11 @@ TEST_F(WorldFullMap, TheMapCameraSeesTheWholeWorldAndMarksPlayerSavePointsHouseA
 {
     ASSERT_TRUE(SceneManager::LoadScene("WorldFull"));
     Frames(2);
-    ASSERT_TRUE(WorldMap::worldMap);
-    GameObject* camObject = WorldMap::worldMap->mapCamera.Get();
-    ASSERT_TRUE(camObject && WorldMap::worldMap->mapGo);
+    ASSERT_TRUE(WorldContext::Get<WorldMap>());
+    GameObject* camObject = WorldContext::Get<WorldMap>()->mapCamera.Get();
+    ASSERT_TRUE(camObject && WorldContext::Get<WorldMap>()->mapGo);
     EXPECT_FALSE(camObject->ActiveSelf());
-    EXPECT_FALSE(WorldMap::worldMap->mapGo->ActiveSelf());
+    EXPECT_FALSE(WorldContext::Get<WorldMap>()->mapGo->ActiveSelf());
 
     // Every marker's sprite, by the object carrying the marker's parent: the player, the car, the
     // house and each save point.
@@ -161,7 +161,7 @@ TEST_F(WorldFullMap, TheMapCameraSeesTheWholeWorldAndMarksPlayerSavePointsHouseA
     EXPECT_EQ(marked["House"], 1);
     EXPECT_EQ(marked["Car"], 1);
 
-    WorldMap::worldMap->ShowMap();
+    WorldContext::Get<WorldMap>()->ShowMap();
     Frames(1);
     auto* camera = camObject->GetComponent<CameraComponent>();
     ASSERT_TRUE(camera);

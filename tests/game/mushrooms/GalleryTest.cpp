@@ -303,7 +303,7 @@ TEST_F(GalleryTest, BackReturnsToThePausePanelAndWithoutAHudOnlyHidesTheCamera)
     gui->panelBG->SetActive(false);
     input->galleryTP->SetActive(true);
     Open();
-    GuiManager::myGuiManager = nullptr;
+    WorldContext::Set<GuiManager>(nullptr);
     Click("btnBack");
     Run(0.5);
     EXPECT_FALSE(stage->galleryCamera->ActiveSelf());
@@ -392,7 +392,7 @@ TEST_F(WorldGalleryTest, EveryKindHasTextsAnAddressAndAFramedModel)
     for (int k = 0; k < kKinds; ++k) GameSaver::SetCheckMushroom(k);
     ASSERT_TRUE(SceneManager::LoadScene("WorldFull"));
     Frames(2);
-    GalleryStage* stage = GalleryStage::galleryScript.Get();
+    GalleryStage* stage = WorldContext::Get<GalleryStage>();
     ASSERT_NE(stage, nullptr);
     ASSERT_NE(stage->galleryCamera.Get(), nullptr);
     ASSERT_NE(stage->anchor.Get(), nullptr);

@@ -14,6 +14,12 @@
 #include <climits>
 
 namespace {
+GameObject* ActiveMushroom()  // the object of the world's active mushroom, or nullptr
+{
+    Mushroom* m = WorldContext::Get<Mushroom>();
+    return m ? &m->gameObject() : nullptr;
+}
+
 class TakeTest : public MushroomTest {
 protected:
     void SetUp() override
@@ -124,7 +130,7 @@ TEST_F(TakeTest, TheButtonStartsDeadAndLivesOnlyInTheMiddleBandOfTheView)
         {"behind the camera", {0.5f * w, 0.5f * h, -3}, false},
     };
     GameObject* m = SpawnManager::Spawn("Bilyak", Vec3(0)).object.Get();
-    Mushroom::activeMushroom = m;
+    WorldContext::Set<Mushroom>(m->GetComponent<Mushroom>());
     controller->checkS = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
@@ -159,14 +165,14 @@ TEST_F(TakeTest, EnteringAnotherVolumeMovesTheActiveSlotAndLeavingAnyClearsIt)
 {
     GameObject* a = Ahead("Bilyak");
     Frames(3);
-    ASSERT_EQ(Mushroom::activeMushroom.Get(), a);
+    ASSERT_EQ(ActiveMushroom(), a);
     EXPECT_TRUE(take->live);
     GameObject* b = Ahead("Lisichka", 0.3f);
     Frames(3);
-    EXPECT_EQ(Mushroom::activeMushroom.Get(), b);
+    EXPECT_EQ(ActiveMushroom(), b);
     a->transform().SetPosition({50, kGroundY, 50});  // the player is out of a's volume
     Frames(3);
-    EXPECT_EQ(Mushroom::activeMushroom.Get(), nullptr);
+    EXPECT_EQ(WorldContext::Get<Mushroom>(), nullptr);
     EXPECT_FALSE(take->live);
     Run(1);
     EXPECT_FALSE(take->live) << "b counts again only after its volume is entered anew";
@@ -174,7 +180,7 @@ TEST_F(TakeTest, EnteringAnotherVolumeMovesTheActiveSlotAndLeavingAnyClearsIt)
     Frames(3);
     b->transform().SetPosition(CameraOf(player).Position() + CameraOf(player).Forward() * 0.6f);
     Frames(3);
-    EXPECT_EQ(Mushroom::activeMushroom.Get(), b);
+    EXPECT_EQ(ActiveMushroom(), b);
     EXPECT_TRUE(take->live);
 }
 
@@ -250,7 +256,7 @@ TEST_F(TakeTest, NothingIsTakenByADeadButtonAPressAloneOrAfterTheMushroomWent)
     GameObject* m = Ahead("Bilyak");
     m->transform().SetPosition(m->transform().Position() + Vec3(0, -0.55f, 0));  // near the feet: below the band
     Frames(3);
-    ASSERT_EQ(Mushroom::activeMushroom.Get(), m);
+    ASSERT_EQ(ActiveMushroom(), m);
     ASSERT_FALSE(take->live);
     PressAndRelease();
     EXPECT_EQ(controller->cMushrooms, 0) << "a dead button";
@@ -261,7 +267,7 @@ TEST_F(TakeTest, NothingIsTakenByADeadButtonAPressAloneOrAfterTheMushroomWent)
     Press(true);
     Run(1);
     EXPECT_EQ(controller->cMushrooms, 0) << "pressed, not released";
-    Mushroom::activeMushroom = nullptr;  // gone before the release
+    WorldContext::Set<Mushroom>(nullptr);  // gone before the release
     Press(false);
     EXPECT_EQ(controller->cMushrooms, 0);
     EXPECT_TRUE(m->ActiveSelf());
@@ -274,7 +280,7 @@ TEST_F(TakeTest, LeavingTheVolumeRightAfterATakeStillReturnsTheTakenMushroom)
     PressAndRelease();
     player->transform().SetPosition({30, kGroundY + 1.1f, 30});
     Frames(2);
-    EXPECT_EQ(Mushroom::activeMushroom.Get(), nullptr);
+    EXPECT_EQ(WorldContext::Get<Mushroom>(), nullptr);
     EXPECT_TRUE(m->ActiveSelf());
     Run(0.3);
     EXPECT_FALSE(m->ActiveSelf());

@@ -252,12 +252,12 @@ TEST_F(PlayerTest, TheControllerPropertyFindsThePlayerAndAddsItsHealth)
     FpsController* first = AddPlayer();
     EXPECT_EQ(FpsController::fpsController(), first);
     EXPECT_EQ(first->gameObject().GetComponents<FpsHealth>().size(), 1u);
-    EXPECT_EQ(FpsHealth::fpsHealth.Get(), first->GetComponent<FpsHealth>());
+    EXPECT_EQ(WorldContext::Get<FpsHealth>(), first->GetComponent<FpsHealth>());
 
     FpsController* second = AddPlayer();
     EXPECT_EQ(FpsController::fpsController(), second) << "the newest stores itself at creation";
     Engine::DestroyImmediate(&second->gameObject());
     EXPECT_EQ(FpsController::fpsController(), first) << "a destroyed one is replaced by a search";
-    FpsController::SetFpsController(nullptr);
+    WorldContext::Set<FpsController>(nullptr);
     EXPECT_EQ(FpsController::fpsController(), first);
 }

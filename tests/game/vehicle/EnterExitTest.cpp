@@ -27,7 +27,7 @@ public:
     void StartSpawn() override { ++starts; }
 
 protected:
-    void OnCreate() override { current = this; }
+    void OnCreate() override { WorldContext::Set<CreatureSpawns>(this); }
 };
 
 // Moves its character by hand each physics step, as the first-person controller does.
@@ -284,7 +284,7 @@ TEST_F(EnterExitTest, ASecondActWhileInIsRefusedButKeepsTheNewPlayer)
     EXPECT_FALSE(player->ActiveSelf()) << "the first player stays parked";
 
     LogCapture log;
-    car->SendMessage("Act", {}, SendMode::DontRequireReceiver);  // no one handing a player over
+    car->SendMessage("Act", Ref<GameObject>(), SendMode::DontRequireReceiver);  // no one handed over
     EXPECT_EQ(enterExit->player.Get(), nullptr);
     EXPECT_FALSE(log.Contains("Act without a player")) << "refused by opened before the player is looked at";
 }
@@ -371,7 +371,7 @@ TEST_F(WorldFullCar, ThePlayerGetsInAtTheDoorAndOutAgain)
     ASSERT_TRUE(car->dashboard && car->carCamera) << "the world's dashboard and chase camera were found";
     EXPECT_FALSE(car->dashboard->ActiveSelf());
     EXPECT_FALSE(car->carCamera->ActiveSelf());
-    GuiManager* hud = GuiManager::myGuiManager.Get();
+    GuiManager* hud = WorldContext::Get<GuiManager>();
     ASSERT_TRUE(hud);
     EXPECT_FALSE(hud->btnCarIn->gameObject().ActiveSelf());
 

@@ -124,8 +124,8 @@ TEST_F(DrivingControlsTest, EachSchemeMakesSteeringAndThrottleFromItsControls)
         Device::SetAccelerometer({c.tiltX, 0, -1});
         Hold(c.keys);
         Run(1);
-        EXPECT_NEAR(InputManager::x, c.x, 1e-4f);
-        EXPECT_NEAR(InputManager::y, c.y, 1e-4f);
+        EXPECT_NEAR(input->x, c.x, 1e-4f);
+        EXPECT_NEAR(input->y, c.y, 1e-4f);
         EXPECT_EQ(input->steeringWheelController->gameObject().ActiveSelf(), c.scheme == 1);
         EXPECT_EQ(input->a->gameObject().ActiveSelf(), c.scheme == 0);
         EXPECT_EQ(input->d->gameObject().ActiveSelf(), c.scheme == 0);
@@ -136,7 +136,7 @@ TEST_F(DrivingControlsTest, EachSchemeMakesSteeringAndThrottleFromItsControls)
     input->SetCController();
     Hold({});  // the gas let go: y would fall to 0 if it were written
     Run(1);
-    EXPECT_NEAR(InputManager::y, 1, 1e-4f);
+    EXPECT_NEAR(input->y, 1, 1e-4f);
     EXPECT_TRUE(input->steeringWheelController->gameObject().ActiveSelf()) << "the layout of scheme 1 stays";
 }
 
@@ -170,7 +170,7 @@ TEST_F(DrivingControlsTest, WalkingAndDrivingShowTheirOwnControlsAndTheSchemeCom
         if (c.buttons) {
             Hold({"Right"});
             Run(1);
-            EXPECT_GT(InputManager::x, 0.5f) << c.stored << ": the steer-right button steers";
+            EXPECT_GT(second->x, 0.5f) << c.stored << ": the steer-right button steers";
             Hold({});
         }
         second->SetPlayerUI();
