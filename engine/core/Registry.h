@@ -197,16 +197,23 @@ public:
     {
         using V = std::remove_cvref_t<A>;
         static_assert(std::is_same_v<V, int> || std::is_same_v<V, float> || std::is_same_v<V, bool> ||
-                          std::is_same_v<V, std::string>,
-                      "an operation takes no argument or one int, float, bool or std::string");
-        // An int converts to a float argument (data writes 2 for 2.0); any other mismatch, a
-        // missing argument included, is logged and the operation does not run.
-        return AddOp(name, [fn, name](Component& c, const Arg& a) {
-            if (const V* v = std::get_if<V>(&a)) return (static_cast<T&>(c).*fn)(*v);
-            if constexpr (std::is_same_v<V, float>)
-                if (const int* i = std::get_if<int>(&a)) return (static_cast<T&>(c).*fn)(float(*i));
-            WrongArgument(c, name, ArgKind(V{}), a);
-        });
+                          std::is_same_v<V, std::string> || std::is_enum_v<V>,
+                      "an operation takes no argument or one int, float, bool, std::string or enum");
+        // An int converts to a float argument (data writes 2 for 2.0), and to an enum argument as
+        // its number; any other mismatch, a missing argument included, is logged and the
+        // operation does not run.
+        if constexpr (std::is_enum_v<V>)
+            return AddOp(name, [fn, name](Component& c, const Arg& a) {
+                if (const int* i = std::get_if<int>(&a)) return (static_cast<T&>(c).*fn)(V(*i));
+                WrongArgument(c, name, ArgKind(0), a);
+            });
+        else
+            return AddOp(name, [fn, name](Component& c, const Arg& a) {
+                if (const V* v = std::get_if<V>(&a)) return (static_cast<T&>(c).*fn)(*v);
+                if constexpr (std::is_same_v<V, float>)
+                    if (const int* i = std::get_if<int>(&a)) return (static_cast<T&>(c).*fn)(float(*i));
+                WrongArgument(c, name, ArgKind(V{}), a);
+            });
     }
     TypeInfo& Op(const std::string& name, Routine (T::*fn)())
     {

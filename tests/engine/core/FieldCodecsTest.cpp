@@ -172,17 +172,22 @@ TEST(DataReader, APlacedReaderNamesTheObjectInItsRefusals)
     EXPECT_EQ(why, "clips.idle: unknown key \"rows\"");
 }
 
+enum class Gait { Walk = 2, Run = 3 };
+
 class Receiver : public Behaviour {
 public:
     int count = 0;
     float speed = 0;
     std::string said;
+    Gait gait = Gait::Walk;
     void Count(int n) { count += n; }
     void Speed(float s) { speed = s; }
     void Say(std::string s) { said = s; }
+    void Move(Gait g) { gait = g; }
     static void Describe(TypeInfo<Receiver>& t)
     {
         t.Op("Count", &Receiver::Count).Op("Speed", &Receiver::Speed).Op("Say", &Receiver::Say);
+        t.Op("Move", &Receiver::Move);
     }
 };
 
@@ -196,6 +201,8 @@ TEST_F(NamedOperations, AWrongArgumentIsLoggedAndTheOperationDoesNotRun)
     EXPECT_TRUE(r->CallOp("Count", 2));
     EXPECT_TRUE(r->CallOp("Speed", 3)) << "an int converts to a float argument";
     EXPECT_EQ(r->speed, 3.f);
+    EXPECT_TRUE(r->CallOp("Move", 3)) << "an enum argument is given by its number";
+    EXPECT_EQ(r->gait, Gait::Run);
     struct Wrong {
         const char* op;
         Arg arg;
@@ -206,6 +213,7 @@ TEST_F(NamedOperations, AWrongArgumentIsLoggedAndTheOperationDoesNotRun)
         {"Count", {}, "Receiver.Count takes an int, called with no argument; not run"},
         {"Speed", std::string("fast"), "Receiver.Speed takes a float, called with a string; not run"},
         {"Say", 4, "Receiver.Say takes a string, called with an int; not run"},
+        {"Move", 2.f, "Receiver.Move takes an int, called with a float; not run"},
     };
     for (const Wrong& w : wrong) {
         r->CallOp(w.op, w.arg);
@@ -214,5 +222,6 @@ TEST_F(NamedOperations, AWrongArgumentIsLoggedAndTheOperationDoesNotRun)
     EXPECT_EQ(r->count, 2);
     EXPECT_EQ(r->speed, 3.f);
     EXPECT_EQ(r->said, "");
+    EXPECT_EQ(r->gait, Gait::Run);
 }
 }  // namespace
