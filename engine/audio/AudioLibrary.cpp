@@ -3,6 +3,7 @@
 #include "engine/audio/SoundRecipes.h"
 #include "engine/audio/WavFile.h"
 #include "engine/core/Log.h"
+#include "engine/core/ServiceState.h"
 
 #include <map>
 #include <mutex>
@@ -16,11 +17,7 @@ struct State {
     std::map<std::string, ClipRef> added;
     std::vector<std::string> addedOrder;
 };
-State& S()
-{
-    static State state;
-    return state;
-}
+constexpr auto& S = ServiceState<State>;
 }  // namespace
 
 ClipRef AudioLibrary::Get(const std::string& name)
