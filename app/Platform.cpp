@@ -55,7 +55,7 @@ void Platform::InstallServices(const AdSettings& ads)
     options.audio = AudioBackend::Open(window != nullptr);
     options.text = text.get();
     options.ads = ads;
-    static const ServiceRow demo{"Demo", RegisterDemoTypes, nullptr, {}};
+    static const ServiceRow demo{"Demo", RegisterDemoTypes, nullptr};
     Services::Install(options, {GameServices(), demo});
 }
 

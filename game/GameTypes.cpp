@@ -59,6 +59,6 @@ void InstallGame(ServiceOptions& options)
 
 const ServiceRow& GameServices()
 {
-    static const ServiceRow row{"Game", RegisterGameTypes, InstallGame, {}};
+    static const ServiceRow row{"Game", RegisterGameTypes, InstallGame};
     return row;
 }

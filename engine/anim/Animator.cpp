@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
+#include "engine/core/ServiceState.h"
 #include "engine/data/Resources.h"
 
 #include <algorithm>
@@ -11,13 +12,9 @@
 namespace {
 struct State {
     bool installed = false;
-    std::vector<Ref<Animator>> live;  // enabled, on active objects
+    ComponentList<Animator> live;  // enabled, on active objects
 };
-State& S()
-{
-    static State s;
-    return s;
-}
+constexpr auto& S = ServiceState<State>;
 
 Transform* FindDescendant(Transform& t, const std::string& name)
 {
@@ -80,13 +77,13 @@ void Animator::OnEnable()
     }
     FindParts();
     playback.SetEnabled(true);
-    S().live.push_back(this);
+    S().live.Add(this);
 }
 
 void Animator::OnDisable()
 {
     playback.SetEnabled(false);
-    std::erase_if(S().live, [this](const Ref<Animator>& r) { return !r || r.Get() == this; });
+    S().live.Remove(this);
 }
 
 void Animator::Bind() const
@@ -149,7 +146,7 @@ const AnimatorPlayback& Animator::Playback() const
 void Animator::UpdateAll(float dt)
 {
     // Event handlers may enable, disable or make animators: walk a copy.
-    std::vector<Ref<Animator>> now = S().live;
+    std::vector<Ref<Animator>> now = S().live.Items();
     for (const Ref<Animator>& r : now)
         if (r) r->Advance(dt);
 }

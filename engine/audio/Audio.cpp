@@ -6,26 +6,17 @@
 #include "engine/audio/NullAudio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ServiceState.h"
 
 #include <algorithm>
 
 namespace {
 struct State {
     std::unique_ptr<AudioServer> server;
-    std::vector<Ref<AudioSource>> sources;      // enabled, on active objects
-    std::vector<Ref<AudioListener>> listeners;  // likewise; the last one listens
+    ComponentList<AudioSource> sources;      // enabled, on active objects
+    ComponentList<AudioListener> listeners;  // likewise; the last one listens
 };
-State& S()
-{
-    static State s;
-    return s;
-}
-
-template <class T>
-void Forget(std::vector<Ref<T>>& list, T* item)
-{
-    std::erase_if(list, [item](const Ref<T>& r) { return !r || r.Get() == item; });
-}
+constexpr auto& S = ServiceState<State>;
 }  // namespace
 
 void Audio::Install(std::unique_ptr<AudioBackend> backend)
@@ -79,10 +70,10 @@ void Audio::Step(float unscaledDt)
     server.Update(unscaledDt);
 }
 
-void Audio::Add(AudioSource* src) { S().sources.push_back(src); }
-void Audio::Remove(AudioSource* src) { Forget(S().sources, src); }
-void Audio::Add(AudioListener* l) { S().listeners.push_back(l); }
-void Audio::Remove(AudioListener* l) { Forget(S().listeners, l); }
+void Audio::Add(AudioSource* src) { S().sources.Add(src); }
+void Audio::Remove(AudioSource* src) { S().sources.Remove(src); }
+void Audio::Add(AudioListener* l) { S().listeners.Add(l); }
+void Audio::Remove(AudioListener* l) { S().listeners.Remove(l); }
 
 void RegisterAudioComponents()
 {

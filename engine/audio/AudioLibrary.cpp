@@ -2,6 +2,7 @@
 
 #include "engine/audio/WavFile.h"
 #include "engine/core/Log.h"
+#include "engine/core/ServiceState.h"
 
 #include <map>
 #include <mutex>
@@ -16,11 +17,7 @@ struct State {
     std::vector<std::string> addedOrder;
     std::vector<AudioLibrary::Recipe> recipes;  // in registration order; few, so found by walking
 };
-State& S()
-{
-    static State state;
-    return state;
-}
+constexpr auto& S = ServiceState<State>;
 
 // The recipe of that name, or null; the caller holds the lock.
 const AudioLibrary::Recipe* Find(const State& s, const std::string& name)

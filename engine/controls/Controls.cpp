@@ -6,6 +6,7 @@
 #include "engine/controls/TouchPad.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ServiceState.h"
 #include "engine/ui/CanvasGroup.h"
 
 #include <algorithm>
@@ -21,11 +22,7 @@ struct State {
     std::vector<ControlButton*> buttons;
     bool installed = false;
 };
-State& S()
-{
-    static State s;
-    return s;
-}
+constexpr auto& S = ServiceState<State>;
 
 std::string KeyName(std::string_view key)
 {

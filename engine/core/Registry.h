@@ -201,21 +201,28 @@ public:
         using V = std::remove_cvref_t<A>;
         constexpr bool object = std::is_same_v<V, GameObject*>;
         static_assert(std::is_same_v<V, int> || std::is_same_v<V, float> || std::is_same_v<V, bool> ||
-                          std::is_same_v<V, std::string> || object,
-                      "an operation takes no argument or one int, float, bool, std::string or GameObject*");
-        // An int converts to a float argument (data writes 2 for 2.0); any other mismatch, a
-        // missing argument included, is logged and the operation does not run.
-        return AddOp(name, [fn, name](Component& c, const Arg& a) {
-            if constexpr (object) {
+                          std::is_same_v<V, std::string> || std::is_enum_v<V> || object,
+                      "an operation takes no argument or one int, float, bool, std::string, enum or GameObject*");
+        // An int converts to a float argument (data writes 2 for 2.0), and to an enum argument as
+        // its number; an object handle arrives as the object (nullptr once it is gone); any other
+        // mismatch, a missing argument included, is logged and the operation does not run.
+        if constexpr (object)
+            return AddOp(name, [fn, name](Component& c, const Arg& a) {
                 if (const auto* r = std::get_if<Ref<GameObject>>(&a)) return (static_cast<T&>(c).*fn)(r->Get());
                 WrongArgument(c, name, ArgKind(Arg(Ref<GameObject>())), a);
-            } else {
+            });
+        else if constexpr (std::is_enum_v<V>)
+            return AddOp(name, [fn, name](Component& c, const Arg& a) {
+                if (const int* i = std::get_if<int>(&a)) return (static_cast<T&>(c).*fn)(V(*i));
+                WrongArgument(c, name, ArgKind(0), a);
+            });
+        else
+            return AddOp(name, [fn, name](Component& c, const Arg& a) {
                 if (const V* v = std::get_if<V>(&a)) return (static_cast<T&>(c).*fn)(*v);
                 if constexpr (std::is_same_v<V, float>)
                     if (const int* i = std::get_if<int>(&a)) return (static_cast<T&>(c).*fn)(float(*i));
                 WrongArgument(c, name, ArgKind(V{}), a);
-            }
-        });
+            });
     }
     TypeInfo& Op(const std::string& name, Routine (T::*fn)())
     {

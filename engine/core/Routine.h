@@ -10,6 +10,7 @@
 
 #include <coroutine>
 #include <functional>
+#include <type_traits>
 
 enum class WaitKind {
     None,         // not waiting (running or finished)
@@ -85,4 +86,17 @@ inline WaitAwaiter WaitRealSeconds(double s) { return {{WaitKind::RealSeconds, s
 inline WaitAwaiter NextFrame() { return {{WaitKind::NextFrame, 0, {}, nullptr}}; }
 inline WaitAwaiter NextFixedStep() { return {{WaitKind::FixedStep, 0, {}, nullptr}}; }
 inline WaitAwaiter EndOfFrame() { return {{WaitKind::EndOfFrame, 0, {}, nullptr}}; }
-inline WaitAwaiter WaitUntil(std::function<bool()> p) { return {{WaitKind::Until, 0, std::move(p), nullptr}}; }
+
+// What WaitUntil may wait on: a callable answering bool that holds nothing it would release when
+// destroyed (raw pointers, Refs, numbers). GCC 12 destroys a lambda made inside a co_await
+// expression twice, so a captured shared_ptr, string or std::function would be released once too
+// often; such a predicate does not compile. To wait on something owned, keep it in the routine's
+// own locals and wait in a NextFrame() loop, or capture a Ref to it.
+template <class P>
+concept WaitPredicate = std::is_invocable_r_v<bool, P&> && std::is_trivially_destructible_v<P>;
+
+template <WaitPredicate P>
+WaitAwaiter WaitUntil(P p)  // checked once per frame
+{
+    return {{WaitKind::Until, 0, std::function<bool()>(p), nullptr}};
+}

@@ -3,6 +3,7 @@
 #include "engine/core/Background.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ServiceState.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavMeshData.h"
 
@@ -32,14 +33,10 @@ struct State {
     std::vector<TilesOnTheirWay> tiles;             // in the order they were asked for
     std::vector<std::future<ReadTiles>> abandoned;  // reads whose component went, dropped once finished
     std::unique_ptr<NavMesh> mesh;
-    std::unique_ptr<NavCrowd> crowd;    // made after the mesh, gone before it
-    std::vector<Ref<NavAgent>> agents;  // enabled, on active objects
+    std::unique_ptr<NavCrowd> crowd;  // made after the mesh, gone before it
+    ComponentList<NavAgent> agents;   // enabled, on active objects
 };
-State& S()
-{
-    static State s;
-    return s;
-}
+constexpr auto& S = ServiceState<State>;
 }  // namespace
 
 void Navigation::Install(const NavMeshSettings& settings)
@@ -58,7 +55,7 @@ void Navigation::Install(const NavMeshSettings& settings)
         for (auto& f : st.abandoned) f.wait();
         st.tiles.clear();
         st.abandoned.clear();
-        st.agents.clear();
+        st.agents.Clear();
         st.crowd.reset();
         st.mesh.reset();
     });
@@ -183,12 +180,9 @@ void Navigation::Step(float dt)
         if (NavAgent* a = r.Get()) a->Follow(dt);
 }
 
-void Navigation::Add(NavAgent* agent) { S().agents.push_back(agent); }
+void Navigation::Add(NavAgent* agent) { S().agents.Add(agent); }
 
-void Navigation::Remove(NavAgent* agent)
-{
-    std::erase_if(S().agents, [agent](const Ref<NavAgent>& r) { return !r || r.Get() == agent; });
-}
+void Navigation::Remove(NavAgent* agent) { S().agents.Remove(agent); }
 
 void RegisterNavComponents()
 {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ServiceState.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterController.h"
@@ -22,21 +23,16 @@
 namespace {
 struct State {
     std::unique_ptr<PhysicsWorld> world;
-    std::vector<Ref<Collider>> colliders;  // enabled, on active objects: in the world or waiting to be
-    size_t gaps = 0;                       // entries emptied by Remove since the list was last closed up
-    std::vector<Ref<Collider>> entering;   // enabled since the last Flush, in that order
-    std::vector<Ref<Rigidbody>> bodies;    // enabled, on active objects
-    std::vector<Ref<GameObject>> rebind;   // objects whose colliders and body changed
-    std::vector<Ref<Collider>> dirty;      // to bring up to date at the next flush
-    std::vector<Ref<Collider>> moved;      // whose poses the next step places
+    ComponentList<Collider> colliders;  // enabled, on active objects: in the world or waiting to be; Remove leaves gaps
+    std::vector<Ref<Collider>> entering;  // enabled since the last Flush, in that order
+    ComponentList<Rigidbody> bodies;      // enabled, on active objects
+    std::vector<Ref<GameObject>> rebind;  // objects whose colliders and body changed
+    std::vector<Ref<Collider>> dirty;     // to bring up to date at the next flush
+    std::vector<Ref<Collider>> moved;     // whose poses the next step places
     std::vector<Transform*> movedTransforms;
     Vec3 appliedGravity{0};
 };
-State& S()
-{
-    static State s;
-    return s;
-}
+constexpr auto& S = ServiceState<State>;
 
 void MarkRebind(GameObject& go) { S().rebind.push_back(&go); }
 
@@ -71,10 +67,9 @@ void Physics::Install()
     Engine::AddIntake([](double ms) { return TakeIn(ms); });
     Engine::AddSystem(EnginePhase::Shutdown, [] {
         State& st = S();
-        st.colliders.clear();
-        st.gaps = 0;
+        st.colliders.Clear();
         st.entering.clear();
-        st.bodies.clear();
+        st.bodies.Clear();
         st.rebind.clear();
         st.dirty.clear();
         st.moved.clear();
@@ -108,7 +103,7 @@ void Physics::Add(Collider* c)
     c->pending = true;
     c->failed = false;
     c->listIndex = int(S().colliders.size());
-    S().colliders.push_back(c);
+    S().colliders.Add(c);
     S().entering.push_back(c);
 }
 
@@ -118,12 +113,7 @@ void Physics::Remove(Collider* c)
     if (!Installed()) return;
     c->Leave();
     // A gap in its place, in constant time: the next flush closes the gaps up.
-    State& s = S();
-    if (c->listIndex >= 0 && size_t(c->listIndex) < s.colliders.size() &&
-        s.colliders[size_t(c->listIndex)].Get() == c) {
-        s.colliders[size_t(c->listIndex)] = nullptr;
-        ++s.gaps;
-    }
+    if (c->listIndex >= 0) S().colliders.Vacate(size_t(c->listIndex), c);
     c->listIndex = -1;
     MarkRebind(c->gameObject());
 }
@@ -134,14 +124,14 @@ void Physics::Add(Rigidbody* rb)
         Log::BeforeInstall("Physics", "a rigid body on \"" + rb->gameObject().name + "\" enabled", "it does not move");
         return;
     }
-    S().bodies.push_back(rb);
+    S().bodies.Add(rb);
     MarkRebind(rb->gameObject());
 }
 
 void Physics::Remove(Rigidbody* rb)
 {
     if (!Installed()) return;
-    std::erase_if(S().bodies, [rb](const Ref<Rigidbody>& r) { return !r || r.Get() == rb; });
+    S().bodies.Remove(rb);
     rb->moveRequested = false;
     MarkRebind(rb->gameObject());
 }
@@ -205,17 +195,9 @@ void Physics::Bind(GameObject& go)
 
 void Physics::CloseColliderGaps()
 {
-    State& s = S();
-    if (s.gaps == 0) return;
-    size_t w = 0;
-    for (size_t i = 0; i < s.colliders.size(); ++i)
-        if (Collider* c = s.colliders[i].Get()) {
-            c->listIndex = int(w);
-            if (w != i) s.colliders[w] = std::move(s.colliders[i]);
-            ++w;
-        }
-    s.colliders.resize(w);
-    s.gaps = 0;
+    ComponentList<Collider>& colliders = S().colliders;
+    if (colliders.Gaps() == 0) return;
+    colliders.CloseGaps([](Collider& c, size_t i) { c.listIndex = int(i); });
 }
 
 // Colliders woken by a scene load still under way enter when the loader takes them in (TakeIn),

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ServiceState.h"
 #include "engine/render/CameraComponent.h"
 #include "engine/render/ForestBatch.h"
 #include "engine/render/GraphicsQuality.h"
@@ -41,13 +42,13 @@ using MaterialKeyT = decltype(MaterialKey(Material{}));
 
 struct State {
     std::unique_ptr<Renderer> renderer;
-    std::vector<Ref<CameraComponent>> cameras;  // enabled, on active objects
-    std::vector<Ref<Light>> lights;
-    std::vector<Ref<MeshRenderer>> meshRenderers;
-    std::vector<Ref<ForestBatch>> forests;
-    std::vector<Ref<ParticleSystem>> particles;
-    std::vector<Ref<PostProcessVolume>> volumes;
-    std::vector<Ref<RenderSettings>> settings;  // the last one rules
+    ComponentList<CameraComponent> cameras;  // enabled, on active objects
+    ComponentList<Light> lights;
+    ComponentList<MeshRenderer> meshRenderers;
+    ComponentList<ForestBatch> forests;
+    ComponentList<ParticleSystem> particles;
+    ComponentList<PostProcessVolume> volumes;
+    ComponentList<RenderSettings> settings;  // the last one rules
     std::map<const MeshData*, SharedMesh> meshes;
     std::map<std::uint32_t, const MeshData*> meshById;
     std::map<MaterialKeyT, SharedMaterial> materials;
@@ -58,17 +59,7 @@ struct State {
     bool postPushed = false;
 };
 
-State& S()
-{
-    static State s;
-    return s;
-}
-
-template <class T>
-void Forget(std::vector<Ref<T>>& list, T* item)
-{
-    std::erase_if(list, [item](const Ref<T>& r) { return !r || r.Get() == item; });
-}
+constexpr auto& S = ServiceState<State>;
 
 bool SameQuality(const QualitySettings& a, const QualitySettings& b)
 {
@@ -130,7 +121,7 @@ void Graphics::SyncCameras()
         if (c) c->Sync();
 }
 
-const std::vector<Ref<CameraComponent>>& Graphics::Cameras() { return S().cameras; }
+const std::vector<Ref<CameraComponent>>& Graphics::Cameras() { return S().cameras.Items(); }
 
 void Graphics::Sync()
 {
@@ -231,18 +222,18 @@ void Graphics::ReleaseMaterial(MaterialId id)
     s.materialById.erase(it);
 }
 
-void Graphics::Add(CameraComponent* c) { S().cameras.push_back(c); }
-void Graphics::Remove(CameraComponent* c) { Forget(S().cameras, c); }
-void Graphics::Add(Light* l) { S().lights.push_back(l); }
-void Graphics::Remove(Light* l) { Forget(S().lights, l); }
-void Graphics::Add(MeshRenderer* r) { S().meshRenderers.push_back(r); }
-void Graphics::Remove(MeshRenderer* r) { Forget(S().meshRenderers, r); }
-void Graphics::Add(ForestBatch* b) { S().forests.push_back(b); }
-void Graphics::Remove(ForestBatch* b) { Forget(S().forests, b); }
-void Graphics::Add(ParticleSystem* p) { S().particles.push_back(p); }
-void Graphics::Remove(ParticleSystem* p) { Forget(S().particles, p); }
-void Graphics::Add(PostProcessVolume* v) { S().volumes.push_back(v); }
-void Graphics::Remove(PostProcessVolume* v) { Forget(S().volumes, v); }
+void Graphics::Add(CameraComponent* c) { S().cameras.Add(c); }
+void Graphics::Remove(CameraComponent* c) { S().cameras.Remove(c); }
+void Graphics::Add(Light* l) { S().lights.Add(l); }
+void Graphics::Remove(Light* l) { S().lights.Remove(l); }
+void Graphics::Add(MeshRenderer* r) { S().meshRenderers.Add(r); }
+void Graphics::Remove(MeshRenderer* r) { S().meshRenderers.Remove(r); }
+void Graphics::Add(ForestBatch* b) { S().forests.Add(b); }
+void Graphics::Remove(ForestBatch* b) { S().forests.Remove(b); }
+void Graphics::Add(ParticleSystem* p) { S().particles.Add(p); }
+void Graphics::Remove(ParticleSystem* p) { S().particles.Remove(p); }
+void Graphics::Add(PostProcessVolume* v) { S().volumes.Add(v); }
+void Graphics::Remove(PostProcessVolume* v) { S().volumes.Remove(v); }
 RenderSettings* RenderSettings::current()
 {
     const auto& list = S().settings;
@@ -251,8 +242,8 @@ RenderSettings* RenderSettings::current()
     return nullptr;
 }
 
-void Graphics::Add(RenderSettings* rs) { S().settings.push_back(rs); }
-void Graphics::Remove(RenderSettings* rs) { Forget(S().settings, rs); }
+void Graphics::Add(RenderSettings* rs) { S().settings.Add(rs); }
+void Graphics::Remove(RenderSettings* rs) { S().settings.Remove(rs); }
 
 void RegisterRenderComponents()
 {

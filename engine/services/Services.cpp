@@ -77,24 +77,22 @@ void InstallAds(ServiceOptions& o) { AdNetworks::Install(o.ads, std::make_unique
 
 const std::vector<ServiceRow>& Services::EngineRows()
 {
-    using P = EnginePhase;
-    using O = SystemOrder;
     // Prefs and Device outlive worlds: their rows only open what the options name.
     static const std::vector<ServiceRow> rows = {
-        {"Prefs", nullptr, OpenPrefs, {}},
-        {"Device", nullptr, UseDevice, {}},
-        {"SceneManager", nullptr, InstallScenes, {{P::FrameStart, O::SceneLoading}}},
-        {"Graphics", RegisterRenderComponents, InstallGraphics, {{P::Render, O::Drawing}}},
-        {"UiSystem", RegisterUiTypes, InstallUi, {{P::FrameStart, O::UiInput}, {P::Render, O::UiDrawList}}},
-        {"Controls", RegisterControlTypes, InstallControls, {{P::FrameStart, O::Controls}}},
-        {"Tweens", nullptr, InstallTweens, {{P::Update, O::Tweens}}},
-        {"UiOverlay", nullptr, InstallOverlay, {{P::Render, O::UiOverlay}}},
-        {"Audio", RegisterAudioComponents, InstallAudio, {{P::LateUpdate, O::Audio}}},
-        {"Animation", RegisterAnimComponents, InstallAnimation, {{P::Update, O::Animation}}},
-        {"Navigation", RegisterNavComponents, InstallNavigation, {{P::Update, O::Navigation}}},
-        {"Physics", RegisterPhysicsComponents, InstallPhysics, {{P::FixedStep, O::Physics}}},
-        {"Vehicle", RegisterVehicleComponents, InstallVehicle, {}},
-        {"Ads", nullptr, InstallAds, {{P::FrameStart, O::AdNetworks}}},
+        {"Prefs", nullptr, OpenPrefs},
+        {"Device", nullptr, UseDevice},
+        {"SceneManager", nullptr, InstallScenes},
+        {"Graphics", RegisterRenderComponents, InstallGraphics},
+        {"UiSystem", RegisterUiTypes, InstallUi},
+        {"Controls", RegisterControlTypes, InstallControls},
+        {"Tweens", nullptr, InstallTweens},
+        {"UiOverlay", nullptr, InstallOverlay},
+        {"Audio", RegisterAudioComponents, InstallAudio},
+        {"Animation", RegisterAnimComponents, InstallAnimation},
+        {"Navigation", RegisterNavComponents, InstallNavigation},
+        {"Physics", RegisterPhysicsComponents, InstallPhysics},
+        {"Vehicle", RegisterVehicleComponents, InstallVehicle},
+        {"Ads", nullptr, InstallAds},
     };
     return rows;
 }

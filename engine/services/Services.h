@@ -1,8 +1,9 @@
 #pragma once
 // The start-up table: every service the world runs on, in the order it installs after Engine::Init,
-// with its type registration, its install call and where its per-frame steps run. The app and the
-// test fixture both install through it, so the order is written once; the game adds its own rows
-// after the engine's.
+// with its type registration and its install call. The app and the test fixture both install
+// through it, so the order is written once; the game adds its own rows after the engine's. Where a
+// service's per-frame steps run is its own Install's business (it adds them, and keeps the handles
+// of those it takes away again), so it is written there once, not here as well.
 //
 // Installing is idempotent: a row already installed in this world is skipped, and each service's
 // own Install does nothing the second time (the first backend stays). Using a service before its
@@ -37,17 +38,10 @@ struct ServiceOptions {
     AdSettings ads;                         // how the ad-network stand-ins behave
 };
 
-// Where one per-frame step of a service runs.
-struct ServiceStep {
-    EnginePhase phase;
-    SystemOrder order;
-};
-
 struct ServiceRow {
     const char* name;
     void (*registerTypes)();                   // its components, for scenes and templates; may be null
     void (*install)(ServiceOptions& options);  // may be null (types only)
-    std::vector<ServiceStep> steps;            // its per-frame systems; Shutdown systems are not listed
 };
 
 class Services {

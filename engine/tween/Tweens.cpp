@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ServiceState.h"
 #include "engine/ui/CanvasGroup.h"
 
 #include <algorithm>
@@ -14,11 +15,7 @@ struct State {
     bool stepping = false;
     bool installed = false;
 };
-State& S()
-{
-    static State s;
-    return s;
-}
+constexpr auto& S = ServiceState<State>;
 
 template <class F>
 void ForEach(F&& f)

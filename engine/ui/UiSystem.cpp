@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ServiceState.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -62,11 +63,7 @@ struct State {
     bool layoutDirty = true;
     bool installed = false;
 };
-State& S()
-{
-    static State s;
-    return s;
-}
+constexpr auto& S = ServiceState<State>;
 
 TextRasterizer& Text()
 {

@@ -73,9 +73,9 @@ void AIController::OnEnable()
         MoveAI();
     }
     setSpeed = -1;
-    setAnimation = -1;
-    setState = -1;
-    setSound = -1;
+    setAnimation = CreatureAnimation::Unset;
+    setState = AiState::Unset;
+    setSound = CreatureSound::Unset;
 }
 
 void AIController::Update() { CheckDistance(); }
@@ -93,18 +93,18 @@ void AIController::DespawnAI()
 
 void AIController::IdleState()
 {
-    SetAnimation(1);
+    SetAnimation(CreatureAnimation::Idle);
     SetSpeed(0);
-    SetSound(0);
+    SetSound(CreatureSound::Silent);
 }
 
 void AIController::MoveToHomeState()
 {
-    setState = 1;
-    SetAnimation(2);
+    setState = AiState::ReturnHome;
+    SetAnimation(CreatureAnimation::Walk);
     SetSpeed(aiSpeed);
     targetTransform = homeTransform;
-    SetSound(1);
+    SetSound(CreatureSound::Walk);
 }
 
 void AIController::SetSpeed(float f)
@@ -114,22 +114,22 @@ void AIController::SetSpeed(float f)
     setSpeed = f;
 }
 
-void AIController::SetAnimation(int f)
+void AIController::SetAnimation(CreatureAnimation f)
 {
     if (f == setAnimation) return;
     Animator* animator = aiAnimator.Get();
     if (!animator || !animator->IsInitialized()) return;
-    animator->SetInteger("a", f);
+    animator->SetInteger("a", int(f));
     setAnimation = f;
 }
 
-void AIController::SetSound(int f)
+void AIController::SetSound(CreatureSound f)
 {
     if (f == setSound) return;
     if (AudioSource* source = aSource.Get()) {
-        if (f == 0) source->Stop();
-        else if (f == 1 || f == 2) {
-            source->clip = f == 2 ? attackClip : walkClip;
+        if (f == CreatureSound::Silent) source->Stop();
+        else if (f == CreatureSound::Walk || f == CreatureSound::Attack) {
+            source->clip = f == CreatureSound::Attack ? attackClip : walkClip;
             if (source->Enabled()) source->Play();
         }
     }

@@ -6,6 +6,7 @@
 // change.
 
 #include "engine/core/Behaviour.h"
+#include "game/creatures/CreatureAnimation.h"
 
 #include <memory>
 
@@ -14,14 +15,34 @@ class AudioClip;
 class AudioSource;
 class NavAgent;
 
+// The states of a roaming creature's machine; the numbers are what SetState takes from data. The
+// aggressive one uses Idle, ReturnHome, Approach and Attack; the timid one Idle, ReturnHome and
+// Flee, which shares its number with Approach.
+enum class AiState {
+    Unset = -1,      // nothing entered yet: the next state is entered whatever it is
+    Idle = 0,        // standing (at home, or a timid one watching a player within detectRange)
+    ReturnHome = 1,  // idle for 3 s, then walking home
+    Approach = 2,    // walking up to the player
+    Flee = 2,        // running to a safe-point marker
+    Attack = 3,      // at the player, biting
+};
+
+// What a roaming creature's audio source plays; the numbers are what SetSound takes from data.
+enum class CreatureSound {
+    Unset = -1,  // nothing applied yet
+    Silent = 0,  // the source is stopped
+    Walk = 1,    // walkClip
+    Attack = 2,  // attackClip
+};
+
 class AIController : public Behaviour {
 public:
     float aiSpeed = 2.5f;                   // handed to the agent, m/s
     int aiDamage = 25;                      // health one attack takes
     float actionRange = 2;                  // closer than this: attack or flee
     float detectRange = 20;                 // closer than this: the player is noticed
-    std::shared_ptr<AudioClip> walkClip;    // sound 1
-    std::shared_ptr<AudioClip> attackClip;  // sound 2
+    std::shared_ptr<AudioClip> walkClip;    // CreatureSound::Walk
+    std::shared_ptr<AudioClip> attackClip;  // CreatureSound::Attack
 
     static void Describe(TypeInfo<AIController>& t);
 
@@ -29,12 +50,12 @@ public:
     void MoveAI();     // one tick of the move loop; schedules the next
     void DespawnAI();  // despawned, and handed back to the pool
     void SetSpeed(float f);
-    void SetAnimation(int f);
-    void SetSound(int f);
+    void SetAnimation(CreatureAnimation f);
+    void SetSound(CreatureSound f);
 
     // state entries both behaviours share
-    void IdleState();        // animation 1, speed 0, silent
-    void MoveToHomeState();  // state 1, walking home; a delayed call 3 s after entering state 1
+    void IdleState();        // standing, speed 0, silent
+    void MoveToHomeState();  // ReturnHome, walking home; a delayed call 3 s after entering ReturnHome
 
     virtual void PostStart() {}
     virtual void CheckDistance() {}
@@ -43,7 +64,7 @@ public:
     bool despawned = false;  // handed back to the pool; ends the move loop
 
     // what the loop last measured and chose
-    int State() const { return setState; }
+    AiState State() const { return setState; }
     float DistancePlayer() const { return distancePlayer; }
     float DistanceHome() const { return distanceHome; }
     GameObject* Target() const { return targetTransform.Get(); }
@@ -60,9 +81,9 @@ protected:
     Ref<Animator> aiAnimator;
     Ref<NavAgent> aiNavMeshAgent;
     float setSpeed = -1;
-    int setAnimation = -1;
-    int setState = -1;
-    int setSound = -1;
+    CreatureAnimation setAnimation = CreatureAnimation::Unset;
+    AiState setState = AiState::Unset;
+    CreatureSound setSound = CreatureSound::Unset;
     float distancePlayer = 0;
     float distanceHome = 0;
     Ref<GameObject> homeTransform;

@@ -14,23 +14,23 @@ void AggressiveAI::Describe(TypeInfo<AggressiveAI>& t)
 void AggressiveAI::CheckDistance()
 {
     const float d = distancePlayer, h = distanceHome;
-    if (d < detectRange) SetState(d < actionRange ? 3 : 2);
-    else SetState(h > 3 ? 1 : 0);
+    if (d < detectRange) SetState(d < actionRange ? AiState::Attack : AiState::Approach);
+    else SetState(h > 3 ? AiState::ReturnHome : AiState::Idle);
 }
 
-void AggressiveAI::SetState(int f)
+void AggressiveAI::SetState(AiState f)
 {
     if (f == setState) return;
     switch (f) {
-    case 0: IdleState(); break;
-    case 1:
+    case AiState::Idle: IdleState(); break;
+    case AiState::ReturnHome:
         IdleState();
         // Never cancelled: should the player come in meanwhile, the call still turns the creature
         // home, and the next frame's check sends it back after the player.
         Invoke("MoveToHomeState", 3);
         break;
-    case 2: MoveToPlayerState(); break;
-    case 3: AttackState(); break;
+    case AiState::Approach: MoveToPlayerState(); break;
+    case AiState::Attack: AttackState(); break;
     default: break;
     }
     setState = f;
@@ -38,18 +38,18 @@ void AggressiveAI::SetState(int f)
 
 void AggressiveAI::MoveToPlayerState()
 {
-    SetAnimation(2);
+    SetAnimation(CreatureAnimation::Walk);
     SetSpeed(aiSpeed);
     targetTransform = playerTransform;
-    SetSound(1);
+    SetSound(CreatureSound::Walk);
 }
 
 void AggressiveAI::AttackState()
 {
-    SetAnimation(3);
+    SetAnimation(CreatureAnimation::Attack);
     SetSpeed(aiSpeed);
     targetTransform = playerTransform;
-    SetSound(2);
+    SetSound(CreatureSound::Attack);
 }
 
 void AggressiveAI::Attack()

@@ -8,11 +8,11 @@ class AggressiveAI : public AIController {
 public:
     static void Describe(TypeInfo<AggressiveAI>& t);
 
-    void CheckDistance() override;  // 0 idle at home, 1 return home, 2 approach, 3 attack
+    void CheckDistance() override;  // Idle at home, ReturnHome, Approach or Attack
     void Attack() override;         // the bite: damage when the player is still within reach
 
     // states
-    void SetState(int f);  // entry actions of f, only when it differs from the last
+    void SetState(AiState f);  // entry actions of f, only when it differs from the last
     void MoveToPlayerState();
     void AttackState();
 };

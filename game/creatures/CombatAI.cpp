@@ -78,7 +78,7 @@ void CombatAI::SetAI()
     Transform* jaws = transform().Find("attackObject");
     attackObject = jaws ? &jaws->gameObject() : nullptr;
     if (Animator* a = anim.Get()) a->SetEnabled(true);
-    SetAnimation(2);
+    SetAnimation(CreatureAnimation::Walk);
     // The agent holds the creature on the ground; the body only takes the shoves of what runs into
     // it. Gravity would press it into the ground, and the push back out would count as a move by
     // hand that stops the agent in its tracks every frame.
@@ -124,7 +124,7 @@ void CombatAI::AIFallow()
         return;
     }
     SetSpeed(aiSpeed);
-    SetAnimation(2);
+    SetAnimation(CreatureAnimation::Walk);
     if (!despawned && distance > despawnDistance) despawned = true;
 }
 
@@ -152,7 +152,7 @@ void CombatAI::AIAttack()
 {
     if (startDestroy || attacking) return;
     attacking = true;
-    SetAnimation(3);
+    SetAnimation(CreatureAnimation::Attack);
     if (AISounds* sounds = aiSounds.Get()) sounds->AttackSound();
 }
 
@@ -172,7 +172,7 @@ void CombatAI::GetDamage(int damage)
     aiHealth -= damage;
     if (aiHealth > 0) {
         SetSpeed(aiSpeed / 2);
-        if (!getDamage) SetAnimation(4);
+        if (!getDamage) SetAnimation(CreatureAnimation::Hit);
         getDamage = true;
         onHit.Invoke();
     }
@@ -198,17 +198,17 @@ void CombatAI::SetSpeed(float f)
     setSpeed = f;
 }
 
-void CombatAI::SetAnimation(int f)
+void CombatAI::SetAnimation(CreatureAnimation f)
 {
     Animator* a = anim.Get();
     if (aiHealth <= 0) {
-        if (a) a->SetInteger("a", 5);
+        if (a) a->SetInteger("a", int(CreatureAnimation::Dead));
         return;
     }
     if (f == setAnimation) return;
     if (a) {
-        if (f == 4) a->SetTrigger("d");
-        else a->SetInteger("a", f);
+        if (f == CreatureAnimation::Hit) a->SetTrigger("d");
+        else a->SetInteger("a", int(f));
     }
     setAnimation = f;
 }
@@ -216,7 +216,7 @@ void CombatAI::SetAnimation(int f)
 void CombatAI::OnEnable()
 {
     if (!despawned) return;
-    setAnimation = -1;
+    setAnimation = CreatureAnimation::Unset;
     AIFallow();
     despawned = false;
 }
@@ -227,7 +227,7 @@ Routine CombatAI::StartDestroy()
     gameObject().layer = kIgnoredByCasts;
     if (NavAgent* agent = navMeshAgent.Get()) agent->SetEnabled(false);
     onDie.Invoke();
-    SetAnimation(5);
+    SetAnimation(CreatureAnimation::Dead);
     if (AISounds* sounds = aiSounds.Get()) sounds->DieSound();
 
     co_await WaitSeconds(2.5);

@@ -17,20 +17,20 @@ void TimidAI::Describe(TypeInfo<TimidAI>& t)
 void TimidAI::CheckDistance()
 {
     const float d = distancePlayer, h = distanceHome;
-    if (d < detectRange) SetState(d < actionRange ? 2 : 0);
-    else SetState(h > 3 ? 1 : 0);
+    if (d < detectRange) SetState(d < actionRange ? AiState::Flee : AiState::Idle);
+    else SetState(h > 3 ? AiState::ReturnHome : AiState::Idle);
 }
 
-void TimidAI::SetState(int f)
+void TimidAI::SetState(AiState f)
 {
     if (f == setState) return;
     switch (f) {
-    case 0: IdleState(); break;
-    case 1:
+    case AiState::Idle: IdleState(); break;
+    case AiState::ReturnHome:
         IdleState();
         Invoke("MoveToHomeState", 3);  // never cancelled, as the aggressive one's
         break;
-    case 2: MoveFromPlayerState(); break;
+    case AiState::Flee: MoveFromPlayerState(); break;
     default: break;
     }
     setState = f;
@@ -41,7 +41,7 @@ void TimidAI::SetState(int f)
 // query left in the point: the query point itself.
 void TimidAI::MoveFromPlayerState()
 {
-    setState = 2;
+    setState = AiState::Flee;
     const Vec3 at = transform().Position();
     const float x = Random::Range(at.x - kFleeSpread, at.x + kFleeSpread);
     const float z = Random::Range(at.z - kFleeSpread, at.z + kFleeSpread);
@@ -54,14 +54,14 @@ void TimidAI::MoveFromPlayerState()
                 marker->transform().SetPosition(point);
                 targetTransform = marker;
             }
-    SetAnimation(2);
+    SetAnimation(CreatureAnimation::Walk);
     SetSpeed(aiSpeed);
-    SetSound(1);
+    SetSound(CreatureSound::Walk);
 }
 
 void TimidAI::SafepointState()
 {
-    SetAnimation(3);
+    SetAnimation(CreatureAnimation::Attack);
     SetSpeed(aiSpeed * 1.5f);
     targetTransform = playerTransform;
 }

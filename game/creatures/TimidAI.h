@@ -9,10 +9,10 @@ class TimidAI : public AIController {
 public:
     static void Describe(TypeInfo<TimidAI>& t);
 
-    void CheckDistance() override;  // 0 idle, 1 return home, 2 flee
+    void CheckDistance() override;  // Idle, ReturnHome or Flee
 
     // states
-    void SetState(int f);        // entry actions of f, only when it differs from the last
+    void SetState(AiState f);    // entry actions of f, only when it differs from the last
     void MoveFromPlayerState();  // the flee step; scare zones call it too
     void SafepointState();       // for animation events and editor bindings: runs at the player
 

@@ -172,11 +172,14 @@ TEST(DataReader, APlacedReaderNamesTheObjectInItsRefusals)
     EXPECT_EQ(why, "clips.idle: unknown key \"rows\"");
 }
 
+enum class Gait { Walk = 2, Run = 3 };
+
 class Receiver : public Behaviour {
 public:
     int count = 0;
     float speed = 0;
     std::string said;
+    Gait gait = Gait::Walk;
     void Count(int n) { count += n; }
     void Speed(float s) { speed = s; }
     void Say(std::string s) { said = s; }
@@ -187,10 +190,11 @@ public:
         taken = go;
         ++takes;
     }
+    void Move(Gait g) { gait = g; }
     static void Describe(TypeInfo<Receiver>& t)
     {
         t.Op("Count", &Receiver::Count).Op("Speed", &Receiver::Speed).Op("Say", &Receiver::Say);
-        t.Op("Take", &Receiver::Take);
+        t.Op("Take", &Receiver::Take).Op("Move", &Receiver::Move);
     }
 };
 
@@ -204,6 +208,8 @@ TEST_F(NamedOperations, AWrongArgumentIsLoggedAndTheOperationDoesNotRun)
     EXPECT_TRUE(r->CallOp("Count", 2));
     EXPECT_TRUE(r->CallOp("Speed", 3)) << "an int converts to a float argument";
     EXPECT_EQ(r->speed, 3.f);
+    EXPECT_TRUE(r->CallOp("Move", 3)) << "an enum argument is given by its number";
+    EXPECT_EQ(r->gait, Gait::Run);
     struct Wrong {
         const char* op;
         Arg arg;
@@ -217,6 +223,7 @@ TEST_F(NamedOperations, AWrongArgumentIsLoggedAndTheOperationDoesNotRun)
         {"Take", std::string("R"), "Receiver.Take takes an object, called with a string; not run"},
         {"Take", {}, "Receiver.Take takes an object, called with no argument; not run"},
         {"Count", Ref<GameObject>(&r->gameObject()), "Receiver.Count takes an int, called with an object; not run"},
+        {"Move", 2.f, "Receiver.Move takes an int, called with a float; not run"},
     };
     for (const Wrong& w : wrong) {
         r->CallOp(w.op, w.arg);
@@ -226,6 +233,7 @@ TEST_F(NamedOperations, AWrongArgumentIsLoggedAndTheOperationDoesNotRun)
     EXPECT_EQ(r->speed, 3.f);
     EXPECT_EQ(r->said, "");
     EXPECT_EQ(r->takes, 0);
+    EXPECT_EQ(r->gait, Gait::Run);
 }
 
 // An object handed over as a message's argument: the operation gets the object, or nullptr once

@@ -1,6 +1,7 @@
 // Handles, finding, messages, instantiate copies and persistent objects.
 #include "EngineFixture.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/ServiceState.h"
 
 #include <algorithm>
 
@@ -86,6 +87,37 @@ TEST_F(Objects, HandlesReadEmptyAfterDestroyAndNeverAliasANewObject)
     EXPECT_FALSE(singleton);
     EXPECT_FALSE(obj);
     EXPECT_TRUE(Ref<Door>(fresh));
+}
+
+// A service's list: Remove also drops what was destroyed unannounced; gaps keep the order and the
+// indices until they are closed up, and then every live entry learns its new place.
+TEST_F(Objects, AComponentListDropsTheDeadAndClosesItsGapsInOrder)
+{
+    GameObject* a = GameObject::Create("a");
+    GameObject* b = GameObject::Create("b");
+    GameObject* c = GameObject::Create("c");
+    GameObject* d = GameObject::Create("d");
+    ComponentList<GameObject> list;
+    for (GameObject* go : {a, b, c, d}) list.Add(go);
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const Ref<GameObject>& r : list) out.push_back(r ? r->name : "-");
+        return out;
+    };
+    EXPECT_FALSE(list.Vacate(0, b)) << "only the entry that holds it";
+    EXPECT_TRUE(list.Vacate(1, b));
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "-", "c", "d"}));
+    EXPECT_EQ(list.Gaps(), 1u);
+    std::vector<std::pair<std::string, size_t>> moved;
+    list.CloseGaps([&](GameObject& go, size_t i) { moved.emplace_back(go.name, i); });
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "c", "d"}));
+    EXPECT_EQ(moved, (std::vector<std::pair<std::string, size_t>>{{"a", 0}, {"c", 1}, {"d", 2}}));
+    EXPECT_EQ(list.Gaps(), 0u);
+
+    Destroy(c);
+    Engine::Frame(0.02);
+    list.Remove(a);
+    EXPECT_EQ(names(), (std::vector<std::string>{"d"})) << "the destroyed one goes with the removed one";
 }
 
 TEST_F(Objects, InstantiateCopiesFieldsAndRemapsReferencesInsideTheCopy)

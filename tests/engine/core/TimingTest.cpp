@@ -5,9 +5,27 @@
 #include "engine/core/MainThread.h"
 
 #include <limits>
+#include <memory>
+#include <string>
 #include <thread>
 
 namespace {
+// A wait on a predicate that owns what it captures must not compile: GCC 12 destroys the lambda of
+// a co_await expression twice and would release the capture once too often.
+template <class P>
+constexpr bool kWaitable = requires(P p)
+{
+    WaitUntil(p);
+};
+static_assert(kWaitable<decltype([] { return true; })>);
+static_assert(kWaitable<decltype([p = (int*)nullptr] { return p == nullptr; })>);
+static_assert(kWaitable<decltype([r = Ref<GameObject>()] { return !r; })>);
+static_assert(kWaitable<bool (*)()>);
+static_assert(!kWaitable<decltype([s = std::shared_ptr<int>()] { return !s; })>);
+static_assert(!kWaitable<decltype([s = std::string()] { return s.empty(); })>);
+static_assert(!kWaitable<std::function<bool()>>);
+static_assert(!kWaitable<decltype([] { return std::string(); })>, "it answers bool");
+
 class Ticker : public Behaviour {
 public:
     int ticks = 0;
@@ -36,6 +54,13 @@ public:
         *gameAt = Time::realtimeSinceStartup;
         co_await WaitRealSeconds(real);
         *realAt = Time::realtimeSinceStartup;
+    }
+
+    Routine Until(const bool* ready)
+    {
+        steps.push_back("waiting");
+        co_await WaitUntil([ready] { return *ready; });
+        steps.push_back("ready");
     }
 
     Routine Child(std::vector<std::string>& log)
@@ -78,6 +103,19 @@ TEST_F(Timing, RoutineRunsSynchronouslyToItsFirstWait)
     EXPECT_EQ(t->steps.size(), 2u);
     Run(1.02);
     EXPECT_EQ(t->steps.size(), 3u);
+    EXPECT_EQ(Engine::PendingRoutines(), 0u);
+}
+
+TEST_F(Timing, WaitUntilResumesInTheFrameAfterItsPredicateHolds)
+{
+    auto* t = GameObject::Create("t")->AddComponent<Ticker>();
+    bool ready = false;
+    t->StartRoutine(t->Until(&ready));
+    Frames(3);
+    EXPECT_EQ(t->steps, (std::vector<std::string>{"waiting"}));
+    ready = true;
+    Frames(1);
+    EXPECT_EQ(t->steps, (std::vector<std::string>{"waiting", "ready"}));
     EXPECT_EQ(Engine::PendingRoutines(), 0u);
 }
 

@@ -15,7 +15,7 @@ struct RangeCase {
     bool timid;
     float player;  // distance along z from the creature
     float home;    // how far the creature stands from its first position
-    int state;
+    AiState state;
 };
 
 TEST_F(CreatureTest, TheDistancesGiveTheState)
@@ -23,9 +23,12 @@ TEST_F(CreatureTest, TheDistancesGiveTheState)
     GameObject* wolf = MakeTemplate<AggressiveAI>("Wolf");
     GameObject* hare = MakeTemplate<TimidAI>("Hare");
     const RangeCase cases[] = {
-        {false, 20, 0, 0},   {false, 19.9f, 0, 2},   {false, 2, 0, 2},      {false, 1.99f, 0, 3},
-        {false, 500, 3, 0},  {false, 500, 3.01f, 1}, {true, 19.9f, 0, 0},   {true, 2, 0, 0},
-        {true, 1.99f, 0, 2}, {true, 500, 3, 0},      {true, 500, 3.01f, 1},
+        {false, 20, 0, AiState::Idle},           {false, 19.9f, 0, AiState::Approach},
+        {false, 2, 0, AiState::Approach},        {false, 1.99f, 0, AiState::Attack},
+        {false, 500, 3, AiState::Idle},          {false, 500, 3.01f, AiState::ReturnHome},
+        {true, 19.9f, 0, AiState::Idle},         {true, 2, 0, AiState::Idle},
+        {true, 1.99f, 0, AiState::Flee},         {true, 500, 3, AiState::Idle},
+        {true, 500, 3.01f, AiState::ReturnHome},
     };
     float x = 0;
     for (const RangeCase& c : cases) {
@@ -51,7 +54,7 @@ TEST_F(CreatureTest, AwayFromHomeItWaitsThreeSecondsThenWalksHomeEvenIfThePlayer
     Frames(1);
     ai->transform().SetPosition(Vec3(10, 0, 0));
     Frames(kTick);
-    ASSERT_EQ(ai->State(), 1);
+    ASSERT_EQ(ai->State(), AiState::ReturnHome);
     EXPECT_EQ(Animation(ai), 1);
     EXPECT_FLOAT_EQ(Agent(ai).speed, 0);
     EXPECT_FALSE(Source(ai).isPlaying());
@@ -71,11 +74,11 @@ TEST_F(CreatureTest, AwayFromHomeItWaitsThreeSecondsThenWalksHomeEvenIfThePlayer
     Frames(kTick);
     PutPlayer(Vec3(0, 0, 500));
     Frames(kTick);
-    ASSERT_EQ(ai->State(), 1);
+    ASSERT_EQ(ai->State(), AiState::ReturnHome);
     Run(1);
     PutPlayer(Vec3(-10, 0, 12));
     Frames(kTick);
-    EXPECT_EQ(ai->State(), 2);
+    EXPECT_EQ(ai->State(), AiState::Approach);
     EXPECT_EQ(ai->Target(), player);
     int frames = 0;
     while (ai->Target() == player && frames < 200) {
@@ -83,9 +86,9 @@ TEST_F(CreatureTest, AwayFromHomeItWaitsThreeSecondsThenWalksHomeEvenIfThePlayer
         ++frames;
     }
     ASSERT_EQ(ai->Target(), ai->Home()) << "the 3 s call fired";
-    EXPECT_EQ(ai->State(), 1);
+    EXPECT_EQ(ai->State(), AiState::ReturnHome);
     Frames(1);
-    EXPECT_EQ(ai->State(), 2);
+    EXPECT_EQ(ai->State(), AiState::Approach);
     EXPECT_EQ(ai->Target(), player);
 }
 
@@ -197,7 +200,7 @@ TEST_F(CreatureTest, AScareZoneSendsATimidCreatureToAMarkerForAFrame)
     AggressiveAI* w = SpawnAt<AggressiveAI>(*wolfish, Vec3(20, kGroundY, 0));  // in the zone from the start
     Agent(c).SetEnabled(true);
     Frames(kTick);
-    ASSERT_EQ(c->State(), 0) << "within detect range, outside action range";
+    ASSERT_EQ(c->State(), AiState::Idle) << "within detect range, outside action range";
     GameObject* before = c->Target();
     int fled = -1;
     Agent(c).Warp(Vec3(20, kGroundY, 0));
@@ -209,7 +212,7 @@ TEST_F(CreatureTest, AScareZoneSendsATimidCreatureToAMarkerForAFrame)
     ASSERT_GE(fled, 0) << "the zone sent it off";
     EXPECT_EQ(c->Target()->name, "Safe");
     Frames(1);
-    EXPECT_EQ(c->State(), 0);
+    EXPECT_EQ(c->State(), AiState::Idle);
     EXPECT_NE(w->Target()->name, "Safe") << "other creatures are left alone";
 }
 
@@ -219,7 +222,7 @@ TEST_F(CreatureTest, ACopyHandedOutAgainResumesItsLoopReappliesEverythingAndKeep
     AggressiveAI* ai = SpawnAt<AggressiveAI>(*wolf, Vec3(0));
     PutPlayer(Vec3(0, 0, 10));
     Frames(kTick);
-    ASSERT_EQ(ai->State(), 2);
+    ASSERT_EQ(ai->State(), AiState::Approach);
     ASSERT_EQ(Animation(ai), 2);
     ASSERT_TRUE(Source(ai).isPlaying());
 
@@ -233,7 +236,7 @@ TEST_F(CreatureTest, ACopyHandedOutAgainResumesItsLoopReappliesEverythingAndKeep
     PutPlayer(Vec3(100, 0, 10));
     Frames(kTick);
     EXPECT_NEAR(ai->DistancePlayer(), 10, 1e-3f) << "its loop measures from the new place";
-    EXPECT_EQ(ai->State(), 2);
+    EXPECT_EQ(ai->State(), AiState::Approach);
     EXPECT_FLOAT_EQ(Agent(ai).speed, 4.5f);
     EXPECT_EQ(Animation(ai), 2);
     EXPECT_TRUE(Source(ai).isPlaying());
@@ -247,7 +250,7 @@ TEST_F(CreatureTest, ACopyHandedOutAgainResumesItsLoopReappliesEverythingAndKeep
     PutPlayer(Vec3(200, 0, 30));
     Frames(kTick);
     EXPECT_NEAR(ai->DistancePlayer(), 30, 1e-3f);
-    EXPECT_EQ(ai->State(), 1) << "out of reach and far from home";
+    EXPECT_EQ(ai->State(), AiState::ReturnHome) << "out of reach and far from home";
 }
 
 }  // namespace

@@ -87,28 +87,35 @@ protected:
         return ai;
     }
     void TargetAt(float z) { target->transform().SetPosition(Vec3(0, 0, z)); }
-    static float AgentSpeed(CombatAI* ai) { return ai->navMeshAgent->speed; }
+    static NavAgent& Agent(CombatAI* ai) { return *ai->GetComponent<NavAgent>(); }
+    static float AgentSpeed(CombatAI* ai) { return Agent(ai).speed; }
+    static Animator& Anim(CombatAI* ai) { return *ai->gameObject().GetComponentInChildren<Animator>(); }
+    static Rigidbody* Body(CombatAI* ai) { return ai->GetComponent<Rigidbody>(); }  // added on activation
 
     GameObject* target = nullptr;
 };
 
+// The main creature is the one that holds still while its target is farther than 50.
 TEST_F(CombatAITest, ANameHoldingBossMakesTheMainCreature)
 {
     const struct {
         const char* name;
         bool main;
-        float despawnDistance;
-    } cases[] = {{"Boss", true, 10000},       {"Forest Boss", true, 10000}, {"The Bossy One", true, 10000},
-                 {"forest boss", false, 100}, {"BOSS", false, 100},         {"Wolf", false, 100}};
+    } cases[] = {{"Boss", true},         {"Forest Boss", true}, {"The Bossy One", true},
+                 {"forest boss", false}, {"BOSS", false},       {"Wolf", false}};
     TargetAt(10);
     std::vector<CombatAI*> creatures;
     for (const auto& c : cases) creatures.push_back(AddCreature(c.name));
     Frames(1);
     for (size_t i = 0; i < creatures.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
-        EXPECT_EQ(creatures[i]->mainAI, cases[i].main);
-        EXPECT_EQ(creatures[i]->despawnDistance, cases[i].despawnDistance);
-        EXPECT_TRUE(creatures[i]->setAI) << "a target within 50 activates it on its first frame";
+        EXPECT_TRUE(Body(creatures[i])) << "a target within 50 activates it on its first frame";
+    }
+    TargetAt(60);
+    Frames(2);
+    for (size_t i = 0; i < creatures.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(AgentSpeed(creatures[i]), cases[i].main ? 0 : 2.5f);
     }
 }
 
@@ -116,17 +123,15 @@ TEST_F(CombatAITest, FirstFrameFindsItsPartsAndActivates)
 {
     TargetAt(10);
     CombatAI* ai = AddCreature("Wolf", 1);
-    EXPECT_FALSE(ai->setAI);
+    EXPECT_FALSE(Body(ai)) << "not activated before its first frame";
     Frames(1);
-    EXPECT_TRUE(ai->anim->IsInitialized());
-    EXPECT_NE(ai->anim->GetComponent<AIAttackRelay>(), nullptr) << "the animator's object gets a relay";
-    EXPECT_EQ(ai->aiSounds.Get(), ai->GetComponent<AISounds>());
-    EXPECT_EQ(ai->attackObject->name, "attackObject");
-    ASSERT_TRUE(ai->rb);
-    EXPECT_EQ(ai->rb->mass, 75);
-    EXPECT_TRUE(ai->rb->freezeRotation);
+    EXPECT_TRUE(Anim(ai).IsInitialized());
+    EXPECT_NE(Anim(ai).GetComponent<AIAttackRelay>(), nullptr) << "the animator's object gets a relay";
+    ASSERT_TRUE(Body(ai));
+    EXPECT_EQ(Body(ai)->mass, 75);
+    EXPECT_TRUE(Body(ai)->freezeRotation);
     EXPECT_EQ(AgentSpeed(ai), 2.5f);
-    EXPECT_EQ(ai->anim->GetInteger("a"), 2);
+    EXPECT_EQ(Anim(ai).GetInteger("a"), 2);
     EXPECT_TRUE(ai->IsInvoking("AiMove"));
 }
 
@@ -135,24 +140,24 @@ TEST_F(CombatAITest, ReachIsMeasuredWithinPreAttackRangeFromTheJaws)
     CombatAI* ai = AddCreature("Wolf", 1);
     TargetAt(5);  // 5 from the creature, 4 from its jaws
     Frames(1);
-    EXPECT_EQ(ai->distance, 5);
-    EXPECT_EQ(ai->distanceToObstacle, 4);
-    EXPECT_FALSE(ai->canAttack);
+    EXPECT_EQ(ai->Distance(), 5);
+    EXPECT_EQ(ai->DistanceToObstacle(), 4);
+    EXPECT_FALSE(ai->CanAttack());
 
     TargetAt(5.01f);
     Frames(1);
-    EXPECT_FLOAT_EQ(ai->distance, 5.01f);
-    EXPECT_EQ(ai->distanceToObstacle, 4) << "beyond preAttackRange the reach keeps its last value";
+    EXPECT_FLOAT_EQ(ai->Distance(), 5.01f);
+    EXPECT_EQ(ai->DistanceToObstacle(), 4) << "beyond preAttackRange the reach keeps its last value";
 
     TargetAt(3);  // a reach of exactly 2 from the jaws, though 3 from the creature
     Frames(2);    // measured in one frame, acted on in the next one's physics step
-    EXPECT_EQ(ai->distanceToObstacle, 2);
-    EXPECT_TRUE(ai->canAttack);
-    EXPECT_TRUE(ai->attacking);
-    EXPECT_EQ(ai->anim->GetInteger("a"), 3);
+    EXPECT_EQ(ai->DistanceToObstacle(), 2);
+    EXPECT_TRUE(ai->CanAttack());
+    EXPECT_TRUE(ai->Attacking());
+    EXPECT_EQ(Anim(ai).GetInteger("a"), 3);
     TargetAt(3.01f);
     Frames(1);
-    EXPECT_FALSE(ai->canAttack);
+    EXPECT_FALSE(ai->CanAttack());
 }
 
 TEST_F(CombatAITest, StopsWithinStopDistanceAndWalksOnPastItAndAFifth)
@@ -173,7 +178,7 @@ TEST_F(CombatAITest, AttackMomentWritesApplyDamageWithinReachUnlessFlinching)
     CombatAI* ai = AddCreature("Wolf");
     TargetAt(2);
     Frames(2);
-    ASSERT_TRUE(ai->attacking);
+    ASSERT_TRUE(ai->Attacking());
     {
         LogCapture log;
         Run(0.5);  // the attack clip's event at 0.45 s
@@ -188,14 +193,16 @@ TEST_F(CombatAITest, AttackMomentWritesApplyDamageWithinReachUnlessFlinching)
         SCOPED_TRACE(c.reach);
         TargetAt(c.reach);
         Frames(1);
-        ASSERT_EQ(ai->distanceToObstacle, c.reach);
-        ai->attacking = true;
-        ai->getDamage = c.flinching;
+        ASSERT_EQ(ai->DistanceToObstacle(), c.reach);
+        ai->AIAttack();
+        if (c.flinching) ai->GetDamage(1);
+        ASSERT_TRUE(ai->Attacking());
+        ASSERT_EQ(ai->Flinching(), c.flinching);
         LogCapture log;
         ai->AAttack();
         EXPECT_EQ(log.Count("ApplyDamage"), c.writes ? 1 : 0);
-        EXPECT_FALSE(ai->attacking);
-        EXPECT_FALSE(ai->getDamage);
+        EXPECT_FALSE(ai->Attacking());
+        EXPECT_FALSE(ai->Flinching());
     }
 }
 
@@ -213,24 +220,24 @@ TEST_F(CombatAITest, AHitItSurvivesSlowsItAndFlinchesOnce)
     ai->GetDamage(30);
     EXPECT_EQ(ai->aiHealth, 70);
     EXPECT_EQ(AgentSpeed(ai), 1.25f);
-    EXPECT_TRUE(ai->getDamage);
+    EXPECT_TRUE(ai->Flinching());
     EXPECT_EQ(hits, 1);
     Frames(1);
-    EXPECT_EQ(ai->anim->CurrentState(), "hit");
+    EXPECT_EQ(Anim(ai).CurrentState(), "hit");
     EXPECT_EQ(AgentSpeed(ai), 1.25f) << "the follow step waits for the hit reaction";
 
     ai->GetDamage(30);
     EXPECT_EQ(ai->aiHealth, 40);
-    EXPECT_FALSE(ai->anim->Playback().GetTrigger("d")) << "a second hit during the reaction fires no trigger";
+    EXPECT_FALSE(Anim(ai).Playback().GetTrigger("d")) << "a second hit during the reaction fires no trigger";
     EXPECT_EQ(hits, 2);
-    const float into = ai->anim->Playback().StateTime();
+    const float into = Anim(ai).Playback().StateTime();
     Frames(1);
-    EXPECT_GT(ai->anim->Playback().StateTime(), into) << "the reaction is not restarted";
+    EXPECT_GT(Anim(ai).Playback().StateTime(), into) << "the reaction is not restarted";
 
     Run(0.5);  // the hit clip's ADamage ends the reaction
-    EXPECT_FALSE(ai->getDamage);
+    EXPECT_FALSE(ai->Flinching());
     EXPECT_EQ(AgentSpeed(ai), 2.5f);
-    EXPECT_EQ(ai->anim->GetInteger("a"), 2);
+    EXPECT_EQ(Anim(ai).GetInteger("a"), 2);
     EXPECT_EQ(deaths, 0);
 }
 
@@ -245,18 +252,17 @@ TEST_F(CombatAITest, AKillingHitStartsTheDestroySequenceAndLaterHitsAreIgnored)
     ai->GetDamage(100);
     EXPECT_EQ(hits, 0);
     EXPECT_EQ(deaths, 1);
-    EXPECT_TRUE(ai->startDestroy);
-    EXPECT_FALSE(ai->getDamage) << "no hit reaction";
-    EXPECT_EQ(ai->anim->GetInteger("a"), 5);
+    EXPECT_FALSE(ai->Flinching()) << "no hit reaction";
+    EXPECT_EQ(Anim(ai).GetInteger("a"), 5);
     EXPECT_EQ(ai->gameObject().layer, 2);
-    EXPECT_FALSE(ai->navMeshAgent->Enabled());
+    EXPECT_FALSE(Agent(ai).Enabled());
     ai->GetDamage(100);
     EXPECT_EQ(ai->aiHealth, 0);
     EXPECT_EQ(deaths, 1);
     Frames(1);
-    EXPECT_EQ(ai->anim->CurrentState(), "dead");
-    ai->SetAnimation(2);
-    EXPECT_EQ(ai->anim->GetInteger("a"), 5) << "once dead every request shows 5";
+    EXPECT_EQ(Anim(ai).CurrentState(), "dead");
+    ai->SetAnimation(CreatureAnimation::Walk);
+    EXPECT_EQ(Anim(ai).GetInteger("a"), 5) << "once dead every request shows 5";
     Run(0.2);
     EXPECT_FALSE(ai->IsInvoking("AiMove")) << "the move loop ends at its next tick";
 }
@@ -273,9 +279,8 @@ TEST_F(CombatAITest, TheBodyStaysWhileACameraSeesItAndGoesAtTheNextCheck)
     ai->GetDamage(100);
     Run(2.6);  // the first check, at 2.5 s, sees it
     ASSERT_TRUE(body);
-    EXPECT_FALSE(ai->rb) << "the rigid body is gone";
+    EXPECT_FALSE(Body(ai)) << "the rigid body is gone";
     EXPECT_FALSE(ai->GetComponent<CapsuleCollider>()->Enabled());
-    EXPECT_EQ(ai->aiRenderer->gameObject().name, "Body");
     Run(1.6);  // 4.2 s: checks at 3.5 still saw it
     ASSERT_TRUE(body);
     eye->transform().SetRotation(QuatEuler(0, 180, 0));  // looks away
@@ -293,14 +298,14 @@ TEST_F(CombatAITest, AFarTargetIsWaitedForWhereTheCreatureStands)
     TargetAt(110);
     CombatAI* bear = AddCreature("Brown Bear");
     Run(3);
-    EXPECT_FALSE(bear->setAI);
-    EXPECT_FALSE(bear->despawned);
+    EXPECT_FALSE(Body(bear));
+    EXPECT_FALSE(bear->Despawned());
     EXPECT_FALSE(bear->IsInvoking("AiMove"));
     EXPECT_NEAR(glm::length(bear->transform().Position()), 0, 0.01f) << "it keeps its spot";
 
     TargetAt(45);
     Run(0.6);
-    EXPECT_TRUE(bear->setAI);
+    EXPECT_TRUE(Body(bear));
     Run(1);
     EXPECT_GT(bear->transform().Position().z, 1) << "follows once woken";
 }
@@ -312,14 +317,14 @@ TEST_F(CombatAITest, TheMainCreatureWaitsForAFarTargetWithItsMoveLoopRunning)
     CombatAI* boss = AddCreature("Forest Boss", 0, Vec3(-5, 0, 0));
     CombatAI* wolf = AddCreature("Wolf", 0, Vec3(5, 0, 0));
     Frames(1);
-    ASSERT_TRUE(boss->setAI && wolf->setAI);
+    ASSERT_TRUE(Body(boss) && Body(wolf));
     TargetAt(60);
     const float bossAt = boss->transform().Position().z;
     Run(2);
     EXPECT_NEAR(boss->transform().Position().z, bossAt, 0.05f);
     EXPECT_EQ(AgentSpeed(boss), 0);
     EXPECT_TRUE(boss->IsInvoking("AiMove"));
-    EXPECT_NEAR(boss->navMeshAgent->destination().z, 60, 0.5f) << "still steered at the target";
+    EXPECT_NEAR(Agent(boss).destination().z, 60, 0.5f) << "still steered at the target";
     EXPECT_GT(wolf->transform().Position().z, 3) << "any other creature follows";
 
     TargetAt(45);
@@ -336,35 +341,36 @@ TEST_F(CombatAITest, TooFarTheMoveLoopStopsSteeringUntilTheTargetComesBack)
     CombatAI* ai = AddCreature("Wolf", 0, Vec3(0, 0, -50));
     ai->aiSpeed = 0;  // stands, so the distances stay as set
     Frames(1);
-    ASSERT_TRUE(ai->setAI);
+    ASSERT_TRUE(Body(ai));
     TargetAt(50);
     Frames(2);
-    EXPECT_FALSE(ai->despawned) << "exactly 100 is not too far";
+    EXPECT_FALSE(ai->Despawned()) << "exactly 100 is not too far";
     TargetAt(120);
     Frames(2);
-    ASSERT_TRUE(ai->despawned);
-    const float steeredAt = ai->navMeshAgent->destination().z;
+    ASSERT_TRUE(ai->Despawned());
+    const float steeredAt = Agent(ai).destination().z;
     TargetAt(110);
     Run(2);
-    EXPECT_EQ(ai->navMeshAgent->destination().z, steeredAt) << "the ticks while too far renew nothing";
+    EXPECT_EQ(Agent(ai).destination().z, steeredAt) << "the ticks while too far renew nothing";
     EXPECT_TRUE(ai->IsInvoking("AiMove")) << "the loop ticks on, once a second";
 
     TargetAt(40);
     Run(1.1);
-    EXPECT_FALSE(ai->despawned) << "back within 100";
-    EXPECT_NEAR(ai->navMeshAgent->destination().z, 40, 0.01f) << "steering again";
+    EXPECT_FALSE(ai->Despawned()) << "back within 100";
+    EXPECT_NEAR(Agent(ai).destination().z, 40, 0.01f) << "steering again";
     Run(0.25);
     TargetAt(30);
     Run(0.15);
-    EXPECT_NEAR(ai->navMeshAgent->destination().z, 30, 0.01f) << "ten times a second again";
+    EXPECT_NEAR(Agent(ai).destination().z, 30, 0.01f) << "ten times a second again";
 
     TargetAt(120);
     Frames(2);
-    ASSERT_TRUE(ai->despawned);
+    ASSERT_TRUE(ai->Despawned());
+    Anim(ai).SetInteger("a", 0);
     ai->gameObject().SetActive(false);
     ai->gameObject().SetActive(true);
-    EXPECT_FALSE(ai->despawned);
-    EXPECT_EQ(ai->setAnimation, 2) << "the follow step ran again after -1";
+    EXPECT_FALSE(ai->Despawned());
+    EXPECT_EQ(Anim(ai).GetInteger("a"), 2) << "the follow step ran again with nothing applied yet";
 }
 
 // The game's own forest boss: a main creature whose clip events reach it and its voice.
@@ -378,8 +384,9 @@ TEST_F(CombatAITest, TheBossTemplateBitesFlinchesAndFallsByItsOwnClips)
     ai->SetTarget(target);
     TargetAt(2.6f);  // within reach of the jaws
     Frames(1);
-    EXPECT_TRUE(ai->mainAI);
-    EXPECT_EQ(ai->attackObject->transform().Parent(), &go->transform());
+    EXPECT_NE(go->name.find("Boss"), std::string::npos) << "a main creature";
+    EXPECT_NEAR(ai->DistanceToObstacle(), glm::distance(Vec3(0, 0.85f, 1.6f), Vec3(0, 0, 2.6f)), 1e-4f)
+        << "reach is measured from its child attackObject";
     {
         LogCapture log;
         Run(1.5);
@@ -387,12 +394,12 @@ TEST_F(CombatAITest, TheBossTemplateBitesFlinchesAndFallsByItsOwnClips)
     }
     ai->GetDamage(30);
     Frames(1);
-    EXPECT_EQ(ai->anim->CurrentState(), "hit");
+    EXPECT_EQ(Anim(ai).CurrentState(), "hit");
     Run(0.7);
-    EXPECT_FALSE(ai->getDamage) << "the hit clip's event ends the reaction";
+    EXPECT_FALSE(ai->Flinching()) << "the hit clip's event ends the reaction";
     ai->GetDamage(1000);
     Run(0.5);
-    EXPECT_EQ(ai->anim->CurrentState(), "dead");
+    EXPECT_EQ(Anim(ai).CurrentState(), "dead");
     Ref<GameObject> body = go;
     Run(2.1);
     EXPECT_FALSE(body) << "no camera sees it: gone at the first check";
