@@ -12,6 +12,7 @@ struct State {
     std::mutex lock;
     std::uint64_t seed = 1;
     std::map<std::string, ClipRef> made;
+    std::map<std::string, std::weak_ptr<const AudioClip>> lent;  // made from recipes not kept
     std::map<std::string, ClipRef> added;
     std::vector<std::string> addedOrder;
     std::vector<AudioLibrary::Recipe> recipes;  // in registration order; few, so found by walking
@@ -61,17 +62,31 @@ bool AudioLibrary::HasRecipe(const std::string& name)
     return Find(s, name) != nullptr;
 }
 
+bool AudioLibrary::MadeWhenWanted(const std::string& name)
+{
+    State& s = S();
+    std::lock_guard hold(s.lock);
+    const Recipe* r = Find(s, name);
+    return r && !r->kept && !s.added.count(name);
+}
+
 ClipRef AudioLibrary::Get(const std::string& name)
 {
     State& s = S();
     std::uint64_t seed = 0;
     std::function<ClipRef(std::uint64_t)> make;
+    bool kept = true;
     {
         std::lock_guard hold(s.lock);
         if (auto a = s.added.find(name); a != s.added.end()) return a->second;
         if (auto m = s.made.find(name); m != s.made.end()) return m->second;
+        if (auto l = s.lent.find(name); l != s.lent.end())
+            if (ClipRef held = l->second.lock()) return held;
         seed = s.seed;
-        if (const Recipe* r = Find(s, name)) make = r->make;
+        if (const Recipe* r = Find(s, name)) {
+            make = r->make;
+            kept = r->kept;
+        }
     }
     // Made outside the lock: a worker making a long piece of music must not hold up the main thread
     // asking for another clip. Two threads making the same clip keep the first one stored.
@@ -82,6 +97,12 @@ ClipRef AudioLibrary::Get(const std::string& name)
     }
     std::lock_guard hold(s.lock);
     if (s.seed != seed) return clip;  // the seed changed meanwhile: not this library's clip any more
+    if (!kept) {
+        std::weak_ptr<const AudioClip>& lent = s.lent[name];
+        if (ClipRef first = lent.lock()) return first;
+        lent = clip;
+        return clip;
+    }
     return s.made.emplace(name, std::move(clip)).first->second;
 }
 
@@ -122,7 +143,8 @@ std::vector<std::string> AudioLibrary::Names()
 
 void AudioLibrary::Preload()
 {
-    for (const Recipe& r : Recipes()) Get(r.name);
+    for (const Recipe& r : Recipes())
+        if (r.kept) Get(r.name);
 }
 
 void AudioLibrary::SetSeed(std::uint64_t seed)
@@ -131,6 +153,7 @@ void AudioLibrary::SetSeed(std::uint64_t seed)
     std::lock_guard hold(s.lock);
     s.seed = seed;
     s.made.clear();
+    s.lent.clear();
 }
 
 void AudioLibrary::Clear()
@@ -139,6 +162,7 @@ void AudioLibrary::Clear()
     std::lock_guard hold(s.lock);
     s.seed = 1;
     s.made.clear();
+    s.lent.clear();
     s.added.clear();
     s.addedOrder.clear();
 }
