@@ -619,6 +619,19 @@ void BM_ResidentMemoryPerPiece(benchmark::State& state)
 }
 BENCHMARK(BM_ResidentMemoryPerPiece)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The whole world's resident memory once it has loaded and played ten seconds (the music has begun):
+// the process as the player meets it, with the level, its start pieces and the music playing.
+void BM_ResidentMemoryOfTheWorld(benchmark::State& state)
+{
+    World w;
+    if (!Loaded(state, w)) return;
+    for (auto _ : state) {
+        for (int i = 0; i < 600; ++i) Engine::Frame(1.0 / 60);
+        state.counters["rssMB"] = double(ResidentKb()) / 1024;
+    }
+}
+BENCHMARK(BM_ResidentMemoryOfTheWorld)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // Twenty minutes of driving to and fro across the world: resident memory after 2 minutes and at the end.
 void BM_StreamTwentyMinutesDriving(benchmark::State& state)
 {

@@ -2,6 +2,9 @@
 // A network's own thread. It runs the network's callbacks when they fall due on a clock that its
 // host moves forward (the engine's real time, one step per frame), so delays follow the frame time
 // and a run with a fixed frame time delivers every callback on the same frame each time.
+// The worker sleeps until its earliest callback falls due: only the host moves the clock, so the host
+// wakes it, and only when the clock passes that deadline (or a callback is asked for that is due
+// already). A frame with nothing due costs no wake-up.
 
 #include <condition_variable>
 #include <cstdint>
@@ -25,6 +28,7 @@ public:
     void AdvanceTo(double now);
     double Now() const;
     std::thread::id ThreadId() const;  // the thread callbacks run on; none before Start
+    std::uint64_t WakeUps() const;     // times the worker was woken since Start (for tests)
 
 private:
     struct Item {
@@ -33,6 +37,7 @@ private:
         std::function<void()> fn;
     };
     void Run();
+    void WakeLocked(std::unique_lock<std::mutex>& lock);  // the caller holds the lock
     bool DueLocked() const { return !queue.empty() && queue.front().due <= now; }
 
     mutable std::mutex mutex;
@@ -40,7 +45,8 @@ private:
     std::vector<Item> queue;  // by due time, then by order of asking
     uint64_t nextSeq = 0;
     double now = 0;
-    bool busy = false, stopping = false;
+    std::uint64_t wakeUps = 0;
+    bool busy = false, stopping = false, woken = false;
     std::thread::id id;
     std::thread thread;
 };

@@ -84,8 +84,9 @@ void RegisterAudioComponents()
         if (!AudioLibrary::Has(name)) return nullptr;  // the document names the field and the clip
         return std::const_pointer_cast<AudioClip>(AudioLibrary::Get(name));
     });
-    // A scene's parse makes the clips it names, on its worker, so no loading slice synthesises one.
+    // A scene's parse makes the clips it names, on its worker, so no loading slice synthesises one;
+    // a clip made only when wanted (music) is left to whoever plays it.
     Assets::RegisterWarmer<AudioClip>([](const std::string& name) {
-        if (AudioLibrary::Has(name)) AudioLibrary::Get(name);
+        if (AudioLibrary::Has(name) && !AudioLibrary::MadeWhenWanted(name)) AudioLibrary::Get(name);
     });
 }

@@ -13,6 +13,7 @@ struct State {
     std::mutex lock;
     std::uint64_t seed = 1;
     std::map<std::string, ClipRef> made;
+    std::map<std::string, std::weak_ptr<const AudioClip>> lent;  // made from recipes not kept
     std::map<std::string, ClipRef> added;
     std::vector<std::string> addedOrder;
     std::vector<AudioLibrary::Recipe> recipes;  // in registration order; few, so found by walking
@@ -58,17 +59,31 @@ bool AudioLibrary::HasRecipe(const std::string& name)
     return Find(s, name) != nullptr;
 }
 
+bool AudioLibrary::MadeWhenWanted(const std::string& name)
+{
+    State& s = S();
+    std::lock_guard hold(s.lock);
+    const Recipe* r = Find(s, name);
+    return r && !r->kept && !s.added.count(name);
+}
+
 ClipRef AudioLibrary::Get(const std::string& name)
 {
     State& s = S();
     std::uint64_t seed = 0;
     std::function<ClipRef(std::uint64_t)> make;
+    bool kept = true;
     {
         std::lock_guard hold(s.lock);
         if (auto a = s.added.find(name); a != s.added.end()) return a->second;
         if (auto m = s.made.find(name); m != s.made.end()) return m->second;
+        if (auto l = s.lent.find(name); l != s.lent.end())
+            if (ClipRef held = l->second.lock()) return held;
         seed = s.seed;
-        if (const Recipe* r = Find(s, name)) make = r->make;
+        if (const Recipe* r = Find(s, name)) {
+            make = r->make;
+            kept = r->kept;
+        }
     }
     // Made outside the lock: a worker making a long piece of music must not hold up the main thread
     // asking for another clip. Two threads making the same clip keep the first one stored.
@@ -79,6 +94,12 @@ ClipRef AudioLibrary::Get(const std::string& name)
     }
     std::lock_guard hold(s.lock);
     if (s.seed != seed) return clip;  // the seed changed meanwhile: not this library's clip any more
+    if (!kept) {
+        std::weak_ptr<const AudioClip>& lent = s.lent[name];
+        if (ClipRef first = lent.lock()) return first;
+        lent = clip;
+        return clip;
+    }
     return s.made.emplace(name, std::move(clip)).first->second;
 }
 
@@ -119,7 +140,8 @@ std::vector<std::string> AudioLibrary::Names()
 
 void AudioLibrary::Preload()
 {
-    for (const Recipe& r : Recipes()) Get(r.name);
+    for (const Recipe& r : Recipes())
+        if (r.kept) Get(r.name);
 }
 
 void AudioLibrary::SetSeed(std::uint64_t seed)
@@ -128,6 +150,7 @@ void AudioLibrary::SetSeed(std::uint64_t seed)
     std::lock_guard hold(s.lock);
     s.seed = seed;
     s.made.clear();
+    s.lent.clear();
 }
 
 void AudioLibrary::Clear()
@@ -136,6 +159,7 @@ void AudioLibrary::Clear()
     std::lock_guard hold(s.lock);
     s.seed = 1;
     s.made.clear();
+    s.lent.clear();
     s.added.clear();
     s.addedOrder.clear();
 }

@@ -45,7 +45,7 @@ const std::vector<std::vector<int>> kRhythms = {
 void MusicComposer::Register(const Track& track)
 {
     AudioLibrary::RegisterRecipe(
-        {track.name, track.description, false, [track](std::uint64_t seed) { return Compose(track, seed); }});
+        {track.name, track.description, false, [track](std::uint64_t seed) { return Compose(track, seed); }, false});
 }
 
 ClipRef MusicComposer::Compose(const Track& t, std::uint64_t seed)

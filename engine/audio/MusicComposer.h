@@ -24,7 +24,8 @@ public:
     };
 
     static ClipRef Compose(const Track& track, std::uint64_t seed);  // a clip named track.name
-    // Makes the track an AudioLibrary recipe of its name and description, composed on first use.
+    // Makes the track an AudioLibrary recipe of its name and description, composed each time it is
+    // wanted and not kept by the library (a track is megabytes of samples): held while it plays.
     static void Register(const Track& track);
 
     static constexpr int kRate = 22050;

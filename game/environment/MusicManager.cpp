@@ -1,9 +1,87 @@
 #include "game/environment/MusicManager.h"
 
+#include "engine/audio/AudioLibrary.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Background.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Random.h"
 #include "game/saved/GameSaver.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace {
+
+// Tracks are composed on a thread of their own, not the loading worker: a tenth of a second of
+// composing there would hold up the pieces the streamer asks for. Like the loading worker it runs
+// below the frame loop's priority; at exit the track under way is finished and the rest dropped.
+class Composer {
+public:
+    static std::future<ClipRef> Compose(std::string name)
+    {
+        static Composer composer;
+        auto task = std::make_shared<std::packaged_task<ClipRef()>>([name] {
+            ClipRef clip = AudioLibrary::Get(name);
+#if defined(__GLIBC__)
+            // Composing frees hundreds of note buffers that the allocator would otherwise keep for
+            // this thread: handed back, the process holds what it plays and little more.
+            malloc_trim(0);
+#endif
+            return clip;
+        });
+        std::future<ClipRef> result = task->get_future();
+        {
+            std::lock_guard lock(composer.mutex);
+            composer.jobs.push_back([task] { (*task)(); });
+        }
+        composer.wake.notify_one();
+        return result;
+    }
+
+    ~Composer()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+            jobs.clear();
+        }
+        wake.notify_all();
+        thread.join();
+    }
+
+private:
+    Composer() : thread([this] { Loop(); }) {}
+    void Loop()
+    {
+        Background::LowerThisThread();
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stop || !jobs.empty(); });
+            if (stop) return;
+            std::function<void()> job = std::move(jobs.front());
+            jobs.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    bool stop = false;
+    std::thread thread;
+};
+
+}  // namespace
 
 bool FieldCodec<MusicStruct>::Load(MusicStruct& v, const Json& j, LoadContext* ctx, std::string& err)
 {
@@ -11,7 +89,18 @@ bool FieldCodec<MusicStruct>::Load(MusicStruct& v, const Json& j, LoadContext* c
                                                         .Field("audioClip", &MusicStruct::audioClip)
                                                         .Field("startVolume", &MusicStruct::startVolume);
     MusicStruct read = v;
-    if (!fields.Load(read, j, ctx, err)) return false;
+    read.track.clear();
+    Json rest = j;
+    if (rest.is_object())
+        if (auto clip = rest.find("audioClip"); clip != rest.end() && clip->is_string()) {
+            std::string name = clip->get<std::string>();
+            if (AudioLibrary::MadeWhenWanted(name)) {  // composed when about to play, not at load
+                read.track = std::move(name);
+                read.audioClip = nullptr;
+                rest.erase(clip);
+            }
+        }
+    if (!fields.Load(read, rest, ctx, err)) return false;
     if (read.startVolume < 0 || read.startVolume > 1) return codec::Fail(err, "startVolume: must lie in 0..1");
     v = std::move(read);
     return true;
@@ -61,6 +150,7 @@ void MusicManager::StartMusic(const std::vector<MusicStruct>& list, int last, co
     c = Random::Range(0, last + 1);
     if (source) source->volume = float(int(GameSaver::CMusic)) * 0.1f * list[std::size_t(c)].startVolume;
     InvokeRepeating(check, 0.1f, 2);
+    ComposeAhead(list, c + 1 > last ? 0 : c + 1);
 }
 
 void MusicManager::MusicCheck(const std::vector<MusicStruct>& list, int last)
@@ -69,6 +159,35 @@ void MusicManager::MusicCheck(const std::vector<MusicStruct>& list, int last)
     if (!source || source->isPlaying()) return;
     c = c + 1 > last ? 0 : c + 1;
     if (c >= int(list.size())) return;
-    source->clip = list[std::size_t(c)].audioClip;
+    source->clip = ClipOf(list[std::size_t(c)]);
     source->Play();
+    ComposeAhead(list, c + 1 > last ? 0 : c + 1);
+}
+
+// A composed track takes a tenth of a second or more to write, so the one after the playing track is
+// composed on the composer's thread while this one plays, minutes ahead of its need (a new playlist's
+// first track: during the 0.1 s before its first check). The playing track's clip is then the only
+// other one held; the one before it went when the source let go of it.
+void MusicManager::ComposeAhead(const std::vector<MusicStruct>& list, int index)
+{
+    upcomingTrack.clear();
+    upcomingClip = {};
+    if (index < 0 || index >= int(list.size()) || list[std::size_t(index)].track.empty()) return;
+    std::string name = list[std::size_t(index)].track;
+    upcomingTrack = name;
+    upcomingClip = Composer::Compose(std::move(name));
+}
+
+// The entry's clip: a composed track is taken from the worker, waited for if it is still being
+// written (so the playlist moves on at the same moment whatever the machine's speed), or composed
+// here if it was not asked for ahead.
+std::shared_ptr<AudioClip> MusicManager::ClipOf(const MusicStruct& entry)
+{
+    if (entry.track.empty()) return entry.audioClip;
+    ClipRef clip;
+    if (upcomingTrack == entry.track && upcomingClip.valid()) clip = upcomingClip.get();
+    upcomingTrack.clear();
+    upcomingClip = {};
+    if (!clip) clip = AudioLibrary::Get(entry.track);
+    return std::const_pointer_cast<AudioClip>(clip);
 }

@@ -2,9 +2,12 @@
 // Plays the level or the rain playlist in order from a random place, each track once through, at the
 // volume of the music setting. The source must not loop: the playlist moves on when a track ends.
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Behaviour.h"
 #include "game/environment/MusicStruct.h"
 
+#include <future>
+#include <string>
 #include <vector>
 
 class AudioSource;
@@ -31,4 +34,9 @@ protected:
 private:
     void StartMusic(const std::vector<MusicStruct>& list, int last, const char* check);
     void MusicCheck(const std::vector<MusicStruct>& list, int last);
+    void ComposeAhead(const std::vector<MusicStruct>& list, int index);  // the entry that plays next
+    std::shared_ptr<AudioClip> ClipOf(const MusicStruct& entry);
+
+    std::string upcomingTrack;  // being composed for the next entry, or none
+    std::future<ClipRef> upcomingClip;
 };

@@ -51,3 +51,23 @@ TEST(AdWorker, StopDropsWhatIsQueuedAndAStartedWorkerBeginsAtZero)
     worker.AdvanceTo(11);
     EXPECT_EQ(ran, 1);
 }
+
+// The host moves the clock every frame; the worker is woken only on the frames where a callback
+// falls due, not on every one.
+TEST(AdWorker, IsWokenOnlyWhenACallbackFallsDue)
+{
+    AdWorker worker;
+    worker.Start();
+    int ran = 0;
+    worker.After(10, [&] { ++ran; });
+    for (int frame = 1; frame <= 300; ++frame) worker.AdvanceTo(frame * 0.02);  // six seconds
+    EXPECT_EQ(worker.WakeUps(), 0u);
+    EXPECT_EQ(ran, 0);
+    for (int frame = 301; frame <= 600; ++frame) worker.AdvanceTo(frame * 0.02);  // past ten seconds
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(worker.WakeUps(), 1u);
+    worker.After(0, [&] { ++ran; });  // due at once: woken without waiting for the host
+    worker.AdvanceTo(12.02);
+    EXPECT_EQ(ran, 2);
+    EXPECT_EQ(worker.WakeUps(), 2u);
+}

@@ -321,3 +321,24 @@ TEST(SoundRecipesTest, EveryClipHasTheSamplesItAlwaysHad)
 }
 
 }  // namespace
+
+// A track is megabytes of samples: the library makes it when it is wanted, shares it while it is
+// held and keeps nothing once the playlist let go, while short clips stay made. What it hands out
+// is sample for sample the track of the table above.
+TEST(SoundRecipesTest, AMusicTrackIsMadeWhenWantedAndNotKeptOnceLetGo)
+{
+    RegisterGameSounds();
+    AudioLibrary::SetSeed(1);
+    EXPECT_TRUE(AudioLibrary::MadeWhenWanted("music_rain_2"));
+    EXPECT_FALSE(AudioLibrary::MadeWhenWanted("rain_loop"));
+    ClipRef track = AudioLibrary::Get("music_rain_2");
+    ASSERT_TRUE(track);
+    EXPECT_EQ(track->samples.size(), 1642725u);
+    EXPECT_EQ(SampleHash(track->samples), 0x61da27f54c214230ull);
+    EXPECT_EQ(AudioLibrary::Get("music_rain_2"), track) << "shared while held";
+    std::weak_ptr<const AudioClip> trackGone = track;
+    std::weak_ptr<const AudioClip> clickKept = AudioLibrary::Get("ui_click");
+    track.reset();
+    EXPECT_TRUE(trackGone.expired()) << "the library keeps no track nobody plays";
+    EXPECT_FALSE(clickKept.expired());
+}
