@@ -5,6 +5,7 @@
 #include "engine/core/Background.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Random.h"
+#include "engine/data/SceneManager.h"
 #include "game/saved/GameSaver.h"
 
 #include <condition_variable>
@@ -157,7 +158,9 @@ void MusicManager::MusicCheck(const std::vector<MusicStruct>& list, int last)
 {
     AudioSource* source = a.Get();
     if (!source || source->isPlaying()) return;
-    c = c + 1 > last ? 0 : c + 1;
+    const int next = c + 1 > last ? 0 : c + 1;
+    if (next < int(list.size()) && !TrackReady(list, next)) return;  // a later check plays it
+    c = next;
     if (c >= int(list.size())) return;
     source->clip = ClipOf(list[std::size_t(c)]);
     source->Play();
@@ -176,6 +179,20 @@ void MusicManager::ComposeAhead(const std::vector<MusicStruct>& list, int index)
     std::string name = list[std::size_t(index)].track;
     upcomingTrack = name;
     upcomingClip = Composer::Compose(std::move(name));
+}
+
+// In real time a track still being written is not waited for: a later check plays it, so no frame
+// waits on the composer (the world's first track starts at the second check, 2 s in). A run at a
+// fixed frame time waits, as its loads do, so that it plays the same every time.
+bool MusicManager::TrackReady(const std::vector<MusicStruct>& list, int index)
+{
+    const MusicStruct& entry = list[std::size_t(index)];
+    if (entry.track.empty() || SceneManager::waitForParse) return true;
+    if (upcomingTrack != entry.track || !upcomingClip.valid()) {
+        ComposeAhead(list, index);
+        return false;
+    }
+    return upcomingClip.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 // The entry's clip: a composed track is taken from the worker, waited for if it is still being

@@ -36,6 +36,7 @@ private:
     void MusicCheck(const std::vector<MusicStruct>& list, int last);
     void ComposeAhead(const std::vector<MusicStruct>& list, int index);  // the entry that plays next
     std::shared_ptr<AudioClip> ClipOf(const MusicStruct& entry);
+    bool TrackReady(const std::vector<MusicStruct>& list, int index);  // composed, or waited for at a fixed frame time
 
     std::string upcomingTrack;  // being composed for the next entry, or none
     std::future<ClipRef> upcomingClip;

@@ -3,6 +3,7 @@
 // order from a random place, at the volume of the music setting, not moved on by a mute.
 #include "GameFixture.h"
 
+#include "engine/audio/AudioLibrary.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Random.h"
 #include "engine/render/Graphics.h"
@@ -14,7 +15,10 @@
 #include "game/player/FpsController.h"
 #include "game/saved/GameSaver.h"
 
+#include <atomic>
+#include <chrono>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -206,6 +210,36 @@ TEST_F(WeatherMusicTest, ThePlaylistStartsAfterTheDrawnEntryAndPlaysOnInOrderWra
         Frames(1);
     }
     EXPECT_EQ(drawn, (std::set<int>{0, 1, 2})) << "the start is random, the last entry included";
+}
+
+// In real time a track still being composed is not waited for: the checks go on without it and the
+// first check after it is written plays it, so no frame waits on the composer.
+TEST_F(WeatherMusicTest, InRealTimeATrackStillBeingComposedIsNotWaitedFor)
+{
+    static std::atomic<bool> written{false};
+    written = false;
+    AudioLibrary::RegisterRecipe({"test_slow_track", "written when the test says, or after 5 s", false,
+                                  [](std::uint64_t) -> ClipRef {
+                                      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                                      while (!written && std::chrono::steady_clock::now() < until)
+                                          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                      return Clip("test_slow_track", 0.5f);
+                                  },
+                                  false});
+    SceneManager::waitForParse = false;
+    MusicManager* m = Music({0.5f});
+    m->levelMusicClips[0] = MusicStruct{nullptr, 1, "test_slow_track"};
+    const auto start = std::chrono::steady_clock::now();
+    m->StartLevelMusic();
+    Run(4.5);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << "no frame waited for it";
+    EXPECT_FALSE(m->a->isPlaying());
+    written = true;
+    for (int i = 0; i < 150 && !m->a->isPlaying(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Frames(1);
+    }
+    EXPECT_TRUE(m->a->isPlaying()) << "a later check plays it";
 }
 
 TEST_F(WeatherMusicTest, AOneTrackPlaylistRepeatsWithAtMostTwoSecondsBetweenPlays)
