@@ -196,8 +196,10 @@ void BM_FrameWalkingInRain(benchmark::State& state)
     // Stamps on both sides of the Render system: the UI's overlay is handed over just before it.
     Clock::time_point renderStart;
     double renderMs = 0;
-    Engine::AddSystem(EnginePhase::Render, [&] { renderStart = Clock::now(); }, SystemOrder::UiOverlay);
-    Engine::AddSystem(EnginePhase::Render, [&] { renderMs += Ms(Clock::now() - renderStart); }, SystemOrder::Drawing);
+    Engine::AddSystem(
+        EnginePhase::Render, [&] { renderStart = Clock::now(); }, SystemOrder::UiOverlay);
+    Engine::AddSystem(
+        EnginePhase::Render, [&] { renderMs += Ms(Clock::now() - renderStart); }, SystemOrder::Drawing);
     Controls::SetAxisOverride("Vertical", 1);
     Controls::SetAxisOverride("MouseX", 2);
     for (int i = 0; i < 60; ++i) Engine::Frame(1.0 / 60);
