@@ -20,18 +20,18 @@ struct StreakField {
     float time = 0;        // seconds the drops have fallen
     float speed = 9;       // metres a second downwards
     float speedSpread = 0.2f;
-    Vec3 wind{0.8f, 0, -0.3f};   // sideways drift, metres a second
-    float length = 0.45f;        // along the way a drop falls, upwards from its lower end
-    float width = 0.012f;        // across, turned to the camera
-    Color colour{1, 1, 1, 1};    // opaque at the lower end, clear at the upper
+    Vec3 wind{0.8f, 0, -0.3f};  // sideways drift, metres a second
+    float length = 0.45f;       // along the way a drop falls, upwards from its lower end
+    float width = 0.012f;       // across, turned to the camera
+    Color colour{1, 1, 1, 1};   // opaque at the lower end, clear at the upper
     std::uint32_t seed = 1;
     int layer = 0;  // 0..31
     bool visible = true;
 
-    Vec3 Drop(int i) const;             // the lower end of drop i now
-    Vec3 Velocity(int i) const;         // its velocity
-    Aabb Bounds() const;                // every streak lies inside
-    MeshData Mesh(Vec3 eye) const;      // the quads as drawn for an eye, relative to the centre
-    std::uint32_t SeedKey() const;      // the seed as the drawing hashes it
+    Vec3 Drop(int i) const;         // the lower end of drop i now
+    Vec3 Velocity(int i) const;     // its velocity
+    Aabb Bounds() const;            // every streak lies inside
+    MeshData Mesh(Vec3 eye) const;  // the quads as drawn for an eye, relative to the centre
+    std::uint32_t SeedKey() const;  // the seed as the drawing hashes it
     static std::uint32_t Hash(std::uint32_t x);
 };
