@@ -19,6 +19,7 @@
 #include "game/creatures/AISpawner.h"
 #include "game/creatures/AggressiveAI.h"
 #include "game/creatures/CombatAI.h"
+#include "game/environment/WeatherManager.h"
 #include "game/flow/SceneStreamer.h"
 #include "game/hud/GuiManager.h"
 #include "game/menus/WorldMap.h"
@@ -180,6 +181,44 @@ void BM_FrameWhileWalking(benchmark::State& state)
     state.counters["mushrooms_out"] = double(Engine::FindObjectsOfType<Mushroom>().size());
 }
 BENCHMARK(BM_FrameWhileWalking)->Unit(benchmark::kMicrosecond);
+
+// A frame while the player walks a circle in the rain (the world's weather 3, as `--weather 3` forces
+// it). Besides the whole frame: the main thread's time in the Render system alone (every component's
+// state pushed to the renderer and the frame planned; the null renderer draws nothing), per frame
+// and as a share of the frame.
+void BM_FrameWalkingInRain(benchmark::State& state)
+{
+    WeatherManager::forcedWeather = 3;
+    World w;
+    const bool loaded = Loaded(state, w);
+    WeatherManager::forcedWeather = -1;
+    if (!loaded) return;
+    // Stamps on both sides of the Render system: the UI's overlay is handed over just before it.
+    Clock::time_point renderStart;
+    double renderMs = 0;
+    Engine::AddSystem(
+        EnginePhase::Render, [&] { renderStart = Clock::now(); }, SystemOrder::UiOverlay);
+    Engine::AddSystem(
+        EnginePhase::Render, [&] { renderMs += Ms(Clock::now() - renderStart); }, SystemOrder::Drawing);
+    Controls::SetAxisOverride("Vertical", 1);
+    Controls::SetAxisOverride("MouseX", 2);
+    for (int i = 0; i < 60; ++i) Engine::Frame(1.0 / 60);
+    renderMs = 0;
+    double frameMs = 0;
+    for (auto _ : state) {
+        const auto f = Clock::now();
+        Engine::Frame(1.0 / 60);
+        frameMs += Ms(Clock::now() - f);
+    }
+    Controls::ClearAxisOverrides();
+    const double frames = double(state.iterations());
+    state.counters["render_ms"] = renderMs / frames;
+    state.counters["render_pct"] = frameMs > 0 ? 100 * renderMs / frameMs : 0;
+    WeatherManager* weather = WorldContext::Get<WeatherManager>();
+    GameObject* rain = weather ? weather->rainGo.Get() : nullptr;
+    state.counters["raining"] = rain && rain->ActiveInHierarchy();
+}
+BENCHMARK(BM_FrameWalkingInRain)->Unit(benchmark::kMicrosecond);
 
 // A frame while the car drives at its top speed along the road east of the first save point, through
 // the forest, the player in it (hidden); back at the start of the stretch once past its end.
@@ -631,6 +670,22 @@ void BM_ResidentMemoryOfTheWorld(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ResidentMemoryOfTheWorld)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The resident memory of the process with the world loaded headless and the player walking in the
+// rain for two seconds (the start pieces in, their meshes made and handed to the renderer).
+void BM_ResidentMemoryInWorld(benchmark::State& state)
+{
+    WeatherManager::forcedWeather = 3;
+    World w;
+    const bool loaded = Loaded(state, w);
+    WeatherManager::forcedWeather = -1;
+    if (!loaded) return;
+    Controls::SetAxisOverride("Vertical", 1);
+    for (int i = 0; i < 120; ++i) Engine::Frame(1.0 / 60);
+    Controls::ClearAxisOverrides();
+    for (auto _ : state) state.counters["rssMB"] = double(ResidentKb()) / 1024;
+}
+BENCHMARK(BM_ResidentMemoryInWorld)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Twenty minutes of driving to and fro across the world: resident memory after 2 minutes and at the end.
 void BM_StreamTwentyMinutesDriving(benchmark::State& state)

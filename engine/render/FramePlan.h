@@ -12,11 +12,13 @@ struct InstanceRange {
     int count = 0;
 };
 
-// One draw: a mesh renderer (its world matrix) or the visible chunks of an instanced batch.
+// One draw: a mesh renderer (its world matrix), the visible chunks of an instanced batch, or a field
+// of falling streaks.
 struct DrawItem {
     MeshId mesh;
     MaterialId material;
     BatchId batch;       // none for a mesh renderer
+    StreaksId streaks;   // a field of streaks: no mesh, no material
     Mat4 world{1};       // a mesh renderer's matrix
     int firstRange = 0;  // a batch's ranges in FramePlan::ranges
     int rangeCount = 0;

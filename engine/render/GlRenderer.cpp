@@ -111,6 +111,67 @@ void main()
 }
 )";
 
+// Falling streaks: six vertices a drop, nothing in buffers. Each vertex finds its drop from its
+// number and places it from the time and the box's centre, as StreakField does on the CPU (keep the
+// two in step), then turns the quad's face to the camera.
+const char* StreakVertex = R"(
+uniform mat4 uViewProjection;
+uniform mat4 uShadowMatrix;
+uniform vec3 uCameraPosition;
+uniform vec3 uCentre;
+uniform vec3 uBoxSize;
+uniform vec3 uWind;
+uniform vec4 uStreak;  // time, speed, speed spread, length
+uniform float uHalfWidth;
+uniform uint uSeedKey;
+out vec3 vNormal;
+out vec4 vColour;
+out vec2 vUv;
+out vec4 vShadow;
+out float vDistance;
+uint Hash(uint x)
+{
+    x ^= x >> 16u;
+    x *= 0x7feb352du;
+    x ^= x >> 15u;
+    x *= 0x846ca68bu;
+    x ^= x >> 16u;
+    return x;
+}
+float Unit(uint x) { return float(Hash(x) >> 8u) / 16777216.0; }
+float Wrap(float x, float size) { return x - size * floor(x / size + 0.5); }
+void main()
+{
+    uint i = uint(gl_VertexID / 6);
+    int k = gl_VertexID % 6;
+    int corner = k < 3 ? k : (k == 3 ? 0 : k - 1);  // two triangles: 0 1 2, 0 2 3
+    uint d = Hash(uSeedKey + i);
+    float t = uStreak.x;
+    float own = uStreak.y * (1.0 + uStreak.z * (2.0 * Unit(d ^ 0x68bc21ebu) - 1.0));
+    vec3 v = vec3(uWind.x, uWind.y - own, uWind.z);
+    float y = (Unit(d) - 0.5) * uBoxSize.y + v.y * t - uCentre.y;
+    float fall = floor(y / uBoxSize.y + 0.5);
+    uint at = Hash(d + uint(int(fall)) * 0x9E3779B9u);
+    vec3 low = vec3(Wrap((Unit(at) - 0.5) * uBoxSize.x + v.x * t - uCentre.x, uBoxSize.x), y - fall * uBoxSize.y,
+                    Wrap((Unit(at ^ 0x2c1b3c6du) - 0.5) * uBoxSize.z + v.z * t - uCentre.z, uBoxSize.z));
+    low += uCentre;
+    float speedNow = length(v);
+    vec3 along = speedNow > 1e-6 ? v / speedNow : vec3(0.0, -1.0, 0.0);
+    vec3 across = cross(along, low - uCameraPosition);
+    float l = length(across);
+    across = l > 1e-6 ? across * (uHalfWidth / l) : vec3(uHalfWidth, 0.0, 0.0);
+    bool upper = corner >= 2;
+    float side = (corner == 1 || corner == 2) ? 1.0 : -1.0;
+    vec3 world = (upper ? low - along * uStreak.w : low) + across * side;
+    vNormal = vec3(0.0, 1.0, 0.0);
+    vColour = vec4(1.0, 1.0, 1.0, upper ? 0.0 : 1.0);
+    vUv = vec2(0.0);
+    vShadow = uShadowMatrix * vec4(world, 1.0);
+    vDistance = length(world - uCameraPosition);
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
 const char* ShadowVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 4) in mat4 aWorld;
@@ -402,12 +463,13 @@ bool GlRenderer::Init(std::string* error)
 {
     if (!BuildProgram(meshProgram, MeshVertex, MeshFragment, error) ||
         !BuildProgram(facetedProgram, MeshVertex, MeshFragment, error, "#define FACETED\n") ||
+        !BuildProgram(streakProgram, StreakVertex, MeshFragment, error) ||
         !BuildProgram(shadowProgram, ShadowVertex, ShadowFragment, error) ||
         !BuildProgram(skyProgram, FullScreenVertex, SkyFragment, error) ||
         !BuildProgram(postProgram, FullScreenVertex, PostFragment, error) ||
         !BuildProgram(overlayProgram, OverlayVertex, OverlayFragment, error))
         return false;
-    for (const Program* p : {&meshProgram, &facetedProgram}) {
+    for (const Program* p : {&meshProgram, &facetedProgram, &streakProgram}) {
         glUseProgram(p->id);
         glUniform1i(p->U("uTexture"), 0);
         glUniform1i(p->U("uShadowMap"), 1);
@@ -464,7 +526,8 @@ GlRenderer::~GlRenderer()
     }
     for (auto& [id, t] : gpuTextures) glDeleteTextures(1, &t.texture);
     for (auto& [id, b] : gpuBatches) glDeleteBuffers(1, &b.vbo);
-    for (Program* p : {&meshProgram, &facetedProgram, &shadowProgram, &skyProgram, &postProgram, &overlayProgram})
+    for (Program* p :
+         {&meshProgram, &facetedProgram, &streakProgram, &shadowProgram, &skyProgram, &postProgram, &overlayProgram})
         if (p->id) glDeleteProgram(p->id);
     DeleteTarget(finalTarget);
     DeleteTarget(sceneTarget);
@@ -787,7 +850,7 @@ void GlRenderer::DrawCamera(const FramePlan& plan, const CameraPass& pass)
         glDepthMask(GL_TRUE);
     }
 
-    for (const Program* p : {&facetedProgram, &meshProgram}) {
+    for (const Program* p : {&streakProgram, &facetedProgram, &meshProgram}) {
         glUseProgram(p->id);
         glUniformMatrix4fv(p->U("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
         glUniform3f(p->U("uCameraPosition"), pass.camera.position.x, pass.camera.position.y, pass.camera.position.z);
@@ -867,6 +930,10 @@ void GlRenderer::BindInstances(const FramePlan& plan, const DrawItem& item)
 void GlRenderer::DrawItems(const FramePlan& plan, const std::vector<DrawItem>& items, bool shadowPass)
 {
     for (const DrawItem& item : items) {
+        if (item.streaks) {
+            DrawStreaks(plan, item);
+            continue;
+        }
         const GpuMesh* mesh = MeshFor(item.mesh);
         const Material* material = GetMaterial(item.material);
         if (!mesh || !material) continue;
@@ -909,6 +976,37 @@ void GlRenderer::DrawItems(const FramePlan& plan, const std::vector<DrawItem>& i
     }
     glBindVertexArray(0);
     boundMesh = 0;
+}
+
+// Unlit, vertex alpha, fogged with the scene, both faces; the program is the mesh programs' neighbour,
+// so the next mesh draw binds its own again.
+void GlRenderer::DrawStreaks(const FramePlan& plan, const DrawItem& item)
+{
+    const StreakField* f = GetStreaks(item.streaks);
+    if (!f || f->count <= 0) return;
+    const Program& p = streakProgram;
+    glUseProgram(p.id);
+    int flags = VertexColour;
+    if (plan.fog.enabled && currentPass && currentPass->camera.fog) flags |= Fogged;
+    glUniform1i(p.U("uFlags"), flags);
+    glUniform4f(p.U("uColour"), f->colour.r, f->colour.g, f->colour.b, f->colour.a);
+    glUniform3f(p.U("uCentre"), f->centre.x, f->centre.y, f->centre.z);
+    const Vec3 size = glm::max(f->boxSize, Vec3(0.01f));
+    glUniform3f(p.U("uBoxSize"), size.x, size.y, size.z);
+    glUniform3f(p.U("uWind"), f->wind.x, f->wind.y, f->wind.z);
+    glUniform4f(p.U("uStreak"), f->time, f->speed, f->speedSpread, f->length);
+    glUniform1f(p.U("uHalfWidth"), f->width * 0.5f);
+    glUniform1ui(p.U("uSeedKey"), f->SeedKey());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, f->count * 6);
+    ++issuedDraws;
+    glBindVertexArray(0);
+    boundMesh = 0;
+    boundMaterial = 0;
+    glUseProgram(usingFaceted ? facetedProgram.id : meshProgram.id);
 }
 
 void GlRenderer::DrawPost(const FramePlan& plan)

@@ -61,6 +61,7 @@ private:
     void DrawShadows(const FramePlan& plan);
     void DrawCamera(const FramePlan& plan, const CameraPass& pass);
     void DrawItems(const FramePlan& plan, const std::vector<DrawItem>& items, bool shadowPass);
+    void DrawStreaks(const FramePlan& plan, const DrawItem& item);
     void BindInstances(const FramePlan& plan, const DrawItem& item);
     void DrawPost(const FramePlan& plan);
     void DrawOverlay(const FramePlan& plan);
@@ -74,7 +75,7 @@ private:
     int issuedDraws = 0;
     bool reportedGlError = false;
 
-    Program meshProgram, facetedProgram, shadowProgram, skyProgram, postProgram, overlayProgram;
+    Program meshProgram, facetedProgram, streakProgram, shadowProgram, skyProgram, postProgram, overlayProgram;
     std::map<std::uint32_t, GpuMesh> gpuMeshes;
     std::map<std::uint32_t, GpuTexture> gpuTextures;
     std::map<std::uint32_t, GpuBatch> gpuBatches;

@@ -2,18 +2,19 @@
 // Falling streaks (rain) in a box around its object. Each drop falls at its own speed and drifts
 // with the wind; one that leaves through the bottom starts again at the top at a fresh place, and
 // one the moving object left behind at a side comes back in on the far side, so the box keeps its
-// drops about the object without carrying them along. Drawn as thin quads turned to the main camera,
+// drops about the object without carrying them along. Drawn as thin quads turned to the camera,
 // fading from the lower end up, in one alpha-blended draw. The same seed gives the same drops.
+// Where a drop is follows from the time alone (StreakField), so the GPU lays the streaks out and a
+// frame costs the CPU one small push, however many drops there are.
 //
 //   {"type": "ParticleSystem", "fields": {"maxParticles": 3000, "boxSize": [30, 16, 30], "boxOffset": [0, 5, 0]}}
 
 #include "engine/core/Behaviour.h"
-#include "engine/render/DrawnEntry.h"
 #include "engine/render/MeshData.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/Streaks.h"
 
 #include <cstdint>
-#include <vector>
 
 class ParticleSystem : public Behaviour {
 public:
@@ -30,13 +31,12 @@ public:
 
     static void Describe(TypeInfo<ParticleSystem>& t);
 
-    void Step(float dt);       // moves every drop; the per-frame step runs it with the frame time
-    void BuildMesh(Vec3 eye);  // the streaks as seen from eye, in the box's space
-    int Count() const { return int(drops.size()); }
+    void Step(float dt);     // lets the drops fall for dt; the per-frame step runs it with the frame time
+    int Count() const;       // drops: maxParticles held to 0..100,000
     Vec3 Drop(int i) const;  // the lower end of drop i, in the world
     Vec3 BoxCentre() const;  // in the world, where the object is now
-    const MeshData& Mesh() const { return mesh; }
-    MeshRendererId Id() const { return entry.Id(); }  // in Graphics::renderer(); none before the first push
+    MeshData Mesh() const;   // the streaks as drawn for the main camera now, in renderer space from the box's centre
+    StreaksId Id() const { return id; }  // in Graphics::renderer(); none before the first push
 
 protected:
     void OnEnable() override;
@@ -48,14 +48,8 @@ private:
     friend class Graphics;
     void Sync();
     void Release();
-    void Fill();  // every drop anew, spread through the box
-    float Uniform();
+    StreakField Field() const;  // what the renderer draws, in its space
 
-    std::vector<Vec3> drops;    // lower ends, in the world
-    std::vector<float> speeds;  // metres a second along velocity
-    std::uint64_t rng = 0;
-    bool filled = false;
-    MeshData mesh;  // in renderer space, relative to the box's centre
-    MeshId meshId;
-    DrawnEntry entry;
+    double time = 0;  // seconds fallen, scaled
+    StreaksId id;
 };

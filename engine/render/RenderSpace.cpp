@@ -23,9 +23,11 @@ Quat RenderSpace::CameraRotation(const Quat& rotation)
     return glm::normalize(Quat(rotation.w, -rotation.x, -rotation.y, rotation.z));
 }
 
-MeshData RenderSpace::Mesh(const MeshData& local)
+MeshData RenderSpace::Mesh(const MeshData& local) { return Mesh(MeshData(local)); }
+
+MeshData RenderSpace::Mesh(MeshData&& local)
 {
-    MeshData m = local;
+    MeshData m = std::move(local);
     for (Vec3& p : m.positions) p.z = -p.z;
     for (Vec3& n : m.normals) n.z = -n.z;
     for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) std::swap(m.indices[i + 1], m.indices[i + 2]);

@@ -15,4 +15,5 @@ public:
     static Mat4 Matrix(const Mat4& m);                             // a local-to-world matrix
     static Quat CameraRotation(const Quat& rotation);  // a +Z-looking rotation to the renderer's -Z-looking one
     static MeshData Mesh(const MeshData& local);       // a mesh in object-local space to renderer space
+    static MeshData Mesh(MeshData&& local);            // the same, turned in place
 };

@@ -22,6 +22,7 @@ using MeshRendererId = Handle<struct MeshRendererTag>;
 using BatchId = Handle<struct BatchTag>;
 using CameraId = Handle<struct CameraTag>;
 using LightId = Handle<struct LightTag>;
+using StreaksId = Handle<struct StreaksTag>;
 
 // A rectangle: x, y is the bottom-left corner (pixels, or 0..1 for viewports), w, h the size.
 struct Rect {

@@ -89,14 +89,14 @@ MeshId Renderer::CreateMesh(MeshData&& data)
     }
     const std::uint32_t id = nextId++;
     const Aabb bounds = data.Bounds();
-    meshes[id] = {std::move(data), bounds, 1};
+    meshes.Add(id, {std::move(data), bounds, 1});
     return MeshId{id};
 }
 
 bool Renderer::UpdateMesh(MeshId id, const MeshData& data)
 {
-    auto it = meshes.find(id.value);
-    if (it == meshes.end()) {
+    MeshEntry* entry = meshes.Find(id.value);
+    if (!entry) {
         Log::Error("Renderer: UpdateMesh: no mesh " + Id(id.value));
         return false;
     }
@@ -105,15 +105,16 @@ bool Renderer::UpdateMesh(MeshId id, const MeshData& data)
         Log::Error("Renderer: cannot update mesh " + Id(id.value) + ": " + why);
         return false;
     }
-    it->second.data = data;
-    it->second.bounds = data.Bounds();
-    ++it->second.version;
+    entry->data = data;
+    entry->bounds = data.Bounds();
+    ++entry->version;
+    meshesChanged = true;
     return true;
 }
 
 void Renderer::DestroyMesh(MeshId id)
 {
-    if (meshes.erase(id.value)) Released(id);
+    if (meshes.Erase(id.value)) Released(id);
 }
 
 const MeshData* Renderer::GetMesh(MeshId id) const
@@ -137,14 +138,14 @@ TextureId Renderer::CreateTexture(int width, int height, std::span<const std::ui
         return {};
     }
     const std::uint32_t id = nextId++;
-    textures[id] = {width, height, std::vector<std::uint8_t>(rgba.begin(), rgba.end()), smooth, 1};
+    textures.Add(id, {width, height, std::vector<std::uint8_t>(rgba.begin(), rgba.end()), smooth, 1});
     return TextureId{id};
 }
 
 bool Renderer::UpdateTexture(TextureId id, int width, int height, std::span<const std::uint8_t> rgba)
 {
-    auto it = textures.find(id.value);
-    if (it == textures.end()) {
+    TextureEntry* entry = textures.Find(id.value);
+    if (!entry) {
         Log::Error("Renderer: UpdateTexture: no texture " + Id(id.value));
         return false;
     }
@@ -155,61 +156,45 @@ bool Renderer::UpdateTexture(TextureId id, int width, int height, std::span<cons
                    " bytes for " + std::to_string(width) + "x" + std::to_string(height) + " RGBA");
         return false;
     }
-    it->second.width = width;
-    it->second.height = height;
-    it->second.rgba.assign(rgba.begin(), rgba.end());
-    ++it->second.version;
+    entry->width = width;
+    entry->height = height;
+    entry->rgba.assign(rgba.begin(), rgba.end());
+    ++entry->version;
     return true;
 }
 
 void Renderer::DestroyTexture(TextureId id)
 {
-    if (textures.erase(id.value)) Released(id);
+    if (textures.Erase(id.value)) Released(id);
 }
 
 MaterialId Renderer::CreateMaterial(const Material& material)
 {
     const std::uint32_t id = nextId++;
-    materials[id] = material;
+    materials.Add(id, material);
     return MaterialId{id};
 }
 
 bool Renderer::SetMaterial(MaterialId id, const Material& material)
 {
-    auto it = materials.find(id.value);
-    if (it == materials.end()) {
+    Material* m = materials.Find(id.value);
+    if (!m) {
         Log::Error("Renderer: SetMaterial: no material " + Id(id.value));
         return false;
     }
-    it->second = material;
+    *m = material;
     return true;
 }
 
-const Material* Renderer::GetMaterial(MaterialId id) const
-{
-    auto it = materials.find(id.value);
-    return it == materials.end() ? nullptr : &it->second;
-}
+const Material* Renderer::GetMaterial(MaterialId id) const { return materials.Find(id.value); }
 
-void Renderer::DestroyMaterial(MaterialId id) { materials.erase(id.value); }
+void Renderer::DestroyMaterial(MaterialId id) { materials.Erase(id.value); }
 
-const Renderer::MeshEntry* Renderer::FindMesh(MeshId id) const
-{
-    auto it = meshes.find(id.value);
-    return it == meshes.end() ? nullptr : &it->second;
-}
+const Renderer::MeshEntry* Renderer::FindMesh(MeshId id) const { return meshes.Find(id.value); }
 
-const Renderer::TextureEntry* Renderer::FindTexture(TextureId id) const
-{
-    auto it = textures.find(id.value);
-    return it == textures.end() ? nullptr : &it->second;
-}
+const Renderer::TextureEntry* Renderer::FindTexture(TextureId id) const { return textures.Find(id.value); }
 
-const Renderer::BatchEntry* Renderer::FindBatch(BatchId id) const
-{
-    auto it = batches.find(id.value);
-    return it == batches.end() ? nullptr : &it->second;
-}
+const Renderer::BatchEntry* Renderer::FindBatch(BatchId id) const { return batches.Find(id.value); }
 
 // ---- mesh renderers
 
@@ -224,21 +209,28 @@ MeshRendererId Renderer::CreateMeshRenderer(MeshId mesh, MaterialId material, co
         return {};
     }
     const std::uint32_t id = nextId++;
-    meshRenderers[id] = {mesh, material, world};
+    MeshRendererEntry entry;
+    entry.mesh = mesh;
+    entry.material = material;
+    entry.world = world;
+    meshRenderers.Add(id, entry);
+    touched.push_back(id);  // bounded and placed in its cell before the next plan
     return MeshRendererId{id};
 }
 
 Renderer::MeshRendererEntry* Renderer::FindRenderer(MeshRendererId id, const char* what)
 {
-    auto it = meshRenderers.find(id.value);
-    if (it != meshRenderers.end()) return &it->second;
+    if (MeshRendererEntry* r = meshRenderers.Find(id.value)) return r;
     Log::Error(std::string("Renderer: ") + what + ": no mesh renderer " + Id(id.value));
     return nullptr;
 }
 
 void Renderer::SetWorldMatrix(MeshRendererId id, const Mat4& world)
 {
-    if (auto* r = FindRenderer(id, "SetWorldMatrix")) r->world = world;
+    if (auto* r = FindRenderer(id, "SetWorldMatrix")) {
+        r->world = world;
+        Touch(id.value, *r);
+    }
 }
 
 void Renderer::SetVisible(MeshRendererId id, bool visible)
@@ -273,21 +265,86 @@ void Renderer::SetMeshRendererMaterial(MeshRendererId id, MaterialId material)
     r->material = material;
 }
 
+Aabb Renderer::BoundsOf(const MeshRendererEntry& r) const
+{
+    const MeshEntry* mesh = FindMesh(r.mesh);
+    if (!mesh) return {};
+    if (r.boundsForMesh == mesh->version) return r.bounds;
+    return RenderMath::TransformBounds(mesh->bounds, r.world);
+}
+
 Aabb Renderer::WorldBounds(MeshRendererId id) const
 {
-    auto it = meshRenderers.find(id.value);
-    if (it == meshRenderers.end()) return {};
-    const MeshEntry* mesh = FindMesh(it->second.mesh);
-    return mesh ? RenderMath::TransformBounds(mesh->bounds, it->second.world) : Aabb{};
+    const MeshRendererEntry* r = meshRenderers.Find(id.value);
+    return r ? BoundsOf(*r) : Aabb{};
+}
+
+void Renderer::Touch(std::uint32_t id, MeshRendererEntry& r)
+{
+    if (r.boundsForMesh != 0) touched.push_back(id);
+    r.boundsForMesh = 0;
+}
+
+void Renderer::LeaveCell(std::uint32_t id, MeshRendererEntry& r)
+{
+    if (r.cell < 0) return;
+    Cell& cell = cells[std::size_t(r.cell)];
+    std::erase(cell.members, id);
+    cell.stale = true;
+    r.cell = -1;
+}
+
+// Before a plan: renderers that moved or came are bounded again and put in the cell their bounds'
+// centre falls in; cells that lost or changed a member take their bounds again from what is left.
+void Renderer::RefreshCells()
+{
+    if (meshesChanged) {
+        for (auto& [id, r] : meshRenderers.items) {
+            const MeshEntry* mesh = FindMesh(r.mesh);
+            if (mesh && r.boundsForMesh != mesh->version && r.boundsForMesh != 0) Touch(id, r);
+        }
+        meshesChanged = false;
+    }
+    auto place = [&](std::uint32_t id, MeshRendererEntry& r) {
+        const MeshEntry* mesh = FindMesh(r.mesh);
+        if (!mesh) return;
+        r.bounds = RenderMath::TransformBounds(mesh->bounds, r.world);
+        r.boundsForMesh = mesh->version;
+        const Vec3 c = r.bounds.Empty() ? Vec3(r.world[3]) : r.bounds.Centre();
+        const long x = long(std::floor(c.x / kCellSize)), z = long(std::floor(c.z / kCellSize));
+        if (r.cell >= 0 && cells[std::size_t(r.cell)].x == x && cells[std::size_t(r.cell)].z == z) {
+            cells[std::size_t(r.cell)].stale = true;
+            return;
+        }
+        LeaveCell(id, r);
+        const std::uint64_t key = (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(z);
+        auto [it, added] = cellAt.try_emplace(key, int(cells.size()));
+        if (added) cells.push_back({x, z, {}, false, {}});
+        Cell& cell = cells[std::size_t(it->second)];
+        cell.members.push_back(id);
+        cell.bounds.Add(r.bounds);
+        r.cell = it->second;
+    };
+    for (std::uint32_t id : touched)
+        if (MeshRendererEntry* r = meshRenderers.Find(id); r && r->boundsForMesh == 0) place(id, *r);
+    touched.clear();
+    for (Cell& cell : cells)
+        if (cell.stale) {
+            cell.bounds = {};
+            for (std::uint32_t id : cell.members)
+                if (const MeshRendererEntry* r = meshRenderers.Find(id); r && r->boundsForMesh != 0)
+                    cell.bounds.Add(r->bounds);
+            cell.stale = false;
+        }
 }
 
 bool Renderer::IsVisibleToCamera(MeshRendererId id, CameraId cameraId) const
 {
-    auto it = meshRenderers.find(id.value);
-    auto cam = cameras.find(cameraId.value);
-    if (it == meshRenderers.end() || cam == cameras.end()) return false;
-    const MeshRendererEntry& r = it->second;
-    const Camera& c = cam->second;
+    const MeshRendererEntry* found = meshRenderers.Find(id.value);
+    const Camera* cam = cameras.Find(cameraId.value);
+    if (!found || !cam) return false;
+    const MeshRendererEntry& r = *found;
+    const Camera& c = *cam;
     if (!r.visible || !c.enabled || !(c.cullingMask & (1u << r.layer)) || !DrawableMaterial(r.material)) return false;
     const Rect rect = RenderMath::PixelRect(c, outputWidth, outputHeight);
     if (rect.w <= 0 || rect.h <= 0) return false;
@@ -296,14 +353,66 @@ bool Renderer::IsVisibleToCamera(MeshRendererId id, CameraId cameraId) const
 
 bool Renderer::IsVisibleToAnyCamera(MeshRendererId id) const
 {
-    for (const auto& [cameraId, camera] : cameras)
+    for (const auto& [cameraId, camera] : cameras.items)
         if (IsVisibleToCamera(id, CameraId{cameraId})) return true;
     return false;
 }
 
-void Renderer::DestroyMeshRenderer(MeshRendererId id) { meshRenderers.erase(id.value); }
+void Renderer::DestroyMeshRenderer(MeshRendererId id)
+{
+    if (MeshRendererEntry* r = meshRenderers.Find(id.value)) LeaveCell(id.value, *r);
+    meshRenderers.Erase(id.value);
+}
 
-bool Renderer::DrawableMaterial(MaterialId id) const { return materials.count(id.value) != 0; }
+bool Renderer::DrawableMaterial(MaterialId id) const { return materials.Find(id.value) != nullptr; }
+
+// ---- streaks
+
+namespace {
+bool ValidStreaks(const StreakField& f, std::string* why)
+{
+    if (f.count < 0 || f.count > 100000) *why = "count " + std::to_string(f.count) + " is not in 0..100000";
+    else if (!(f.boxSize.x > 0 && f.boxSize.y > 0 && f.boxSize.z > 0)) *why = "box size must be positive";
+    else if (!ValidLayer(f.layer)) *why = "layer " + std::to_string(f.layer) + " is not in 0..31";
+    else if (!std::isfinite(f.time) || !std::isfinite(f.speed) || !std::isfinite(f.centre.x) ||
+             !std::isfinite(f.centre.y) || !std::isfinite(f.centre.z))
+        *why = "time, speed and centre must be finite";
+    else return true;
+    return false;
+}
+}  // namespace
+
+StreaksId Renderer::CreateStreaks(const StreakField& field)
+{
+    std::string why;
+    if (!ValidStreaks(field, &why)) {
+        Log::Error("Renderer: cannot create streaks: " + why);
+        return {};
+    }
+    const std::uint32_t id = nextId++;
+    streaks.Add(id, field);
+    return StreaksId{id};
+}
+
+bool Renderer::SetStreaks(StreaksId id, const StreakField& field)
+{
+    StreakField* f = streaks.Find(id.value);
+    if (!f) {
+        Log::Error("Renderer: SetStreaks: no streaks " + Id(id.value));
+        return false;
+    }
+    std::string why;
+    if (!ValidStreaks(field, &why)) {
+        Log::Error("Renderer: SetStreaks " + Id(id.value) + ": " + why);
+        return false;
+    }
+    *f = field;
+    return true;
+}
+
+const StreakField* Renderer::GetStreaks(StreaksId id) const { return streaks.Find(id.value); }
+
+void Renderer::DestroyStreaks(StreaksId id) { streaks.Erase(id.value); }
 
 // ---- batches
 
@@ -323,7 +432,7 @@ BatchId Renderer::CreateBatch(MeshId mesh, MaterialId material, std::span<const 
         return {};
     }
     const std::uint32_t id = nextId++;
-    BatchEntry& b = batches[id];
+    BatchEntry& b = batches.Add(id, {});
     b.mesh = mesh;
     b.material = material;
     b.options = options;
@@ -334,25 +443,25 @@ BatchId Renderer::CreateBatch(MeshId mesh, MaterialId material, std::span<const 
 
 bool Renderer::SetBatchInstances(BatchId id, std::span<const Mat4> instances)
 {
-    auto it = batches.find(id.value);
-    if (it == batches.end()) {
+    BatchEntry* b = batches.Find(id.value);
+    if (!b) {
         Log::Error("Renderer: SetBatchInstances: no batch " + Id(id.value));
         return false;
     }
-    it->second.instances.assign(instances.begin(), instances.end());
-    if (const MeshEntry* mesh = FindMesh(it->second.mesh)) BuildChunks(it->second, *mesh);
-    ++it->second.version;
+    b->instances.assign(instances.begin(), instances.end());
+    if (const MeshEntry* mesh = FindMesh(b->mesh)) BuildChunks(*b, *mesh);
+    ++b->version;
     return true;
 }
 
 void Renderer::SetBatchVisible(BatchId id, bool visible)
 {
-    auto it = batches.find(id.value);
-    if (it == batches.end()) {
+    BatchEntry* b = batches.Find(id.value);
+    if (!b) {
         Log::Error("Renderer: SetBatchVisible: no batch " + Id(id.value));
         return;
     }
-    it->second.visible = visible;
+    b->visible = visible;
 }
 
 int Renderer::BatchInstanceCount(BatchId id) const
@@ -369,7 +478,7 @@ int Renderer::BatchChunkCount(BatchId id) const
 
 void Renderer::DestroyBatch(BatchId id)
 {
-    if (batches.erase(id.value)) Released(id);
+    if (batches.Erase(id.value)) Released(id);
 }
 
 // Instances are grouped into square cells on the ground plane by their position; each cell is culled
@@ -438,14 +547,14 @@ CameraId Renderer::CreateCamera(const Camera& camera)
         return {};
     }
     const std::uint32_t id = nextId++;
-    cameras[id] = camera;
+    cameras.Add(id, camera);
     return CameraId{id};
 }
 
 bool Renderer::SetCamera(CameraId id, const Camera& camera)
 {
-    auto it = cameras.find(id.value);
-    if (it == cameras.end()) {
+    Camera* c = cameras.Find(id.value);
+    if (!c) {
         Log::Error("Renderer: SetCamera: no camera " + Id(id.value));
         return false;
     }
@@ -454,15 +563,11 @@ bool Renderer::SetCamera(CameraId id, const Camera& camera)
         Log::Error("Renderer: SetCamera " + Id(id.value) + ": " + why);
         return false;
     }
-    it->second = camera;
+    *c = camera;
     return true;
 }
 
-const Camera* Renderer::GetCamera(CameraId id) const
-{
-    auto it = cameras.find(id.value);
-    return it == cameras.end() ? nullptr : &it->second;
-}
+const Camera* Renderer::GetCamera(CameraId id) const { return cameras.Find(id.value); }
 
 const Camera* Renderer::CameraOrWarn(CameraId id, const char* what) const
 {
@@ -471,7 +576,7 @@ const Camera* Renderer::CameraOrWarn(CameraId id, const char* what) const
     return c;
 }
 
-void Renderer::DestroyCamera(CameraId id) { cameras.erase(id.value); }
+void Renderer::DestroyCamera(CameraId id) { cameras.Erase(id.value); }
 
 Rect Renderer::PixelRect(CameraId id) const
 {
@@ -511,14 +616,14 @@ LightId Renderer::CreateLight(const DirectionalLight& light)
         return {};
     }
     const std::uint32_t id = nextId++;
-    lights[id] = light;
+    lights.Add(id, light);
     return LightId{id};
 }
 
 bool Renderer::SetLight(LightId id, const DirectionalLight& light)
 {
-    auto it = lights.find(id.value);
-    if (it == lights.end()) {
+    DirectionalLight* l = lights.Find(id.value);
+    if (!l) {
         Log::Error("Renderer: SetLight: no light " + Id(id.value));
         return false;
     }
@@ -526,17 +631,13 @@ bool Renderer::SetLight(LightId id, const DirectionalLight& light)
         Log::Error("Renderer: SetLight: direction must not be zero");
         return false;
     }
-    it->second = light;
+    *l = light;
     return true;
 }
 
-const DirectionalLight* Renderer::GetLight(LightId id) const
-{
-    auto it = lights.find(id.value);
-    return it == lights.end() ? nullptr : &it->second;
-}
+const DirectionalLight* Renderer::GetLight(LightId id) const { return lights.Find(id.value); }
 
-void Renderer::DestroyLight(LightId id) { lights.erase(id.value); }
+void Renderer::DestroyLight(LightId id) { lights.Erase(id.value); }
 
 void Renderer::SetAmbient(const Ambient& a) { ambient = a; }
 
@@ -651,20 +752,38 @@ bool Renderer::SetOutputSize(int width, int height)
 template <typename Emit>
 void Renderer::Collect(const Frustum& frustum, std::uint32_t mask, bool shadowPass, FramePlan& p, Emit emit)
 {
-    for (const auto& [id, r] : meshRenderers) {
-        if (!r.visible || !(mask & (1u << r.layer)) || (shadowPass && !r.castShadows)) continue;
-        const MeshEntry* mesh = FindMesh(r.mesh);
-        const Material* material = GetMaterial(r.material);
-        if (!mesh || !material || (shadowPass && material->alphaBlend)) continue;
-        const Aabb box = RenderMath::TransformBounds(mesh->bounds, r.world);
-        if (!frustum.Intersects(box)) continue;
-        DrawItem item;
-        item.mesh = r.mesh;
-        item.material = r.material;
-        item.world = r.world;
-        emit(item, box, *material);
+    for (const Cell& cell : cells) {
+        if (cell.members.empty() || !frustum.Intersects(cell.bounds)) continue;
+        for (std::uint32_t id : cell.members) {
+            const MeshRendererEntry& r = *meshRenderers.Find(id);
+            if (!r.visible || !(mask & (1u << r.layer)) || (shadowPass && !r.castShadows)) continue;
+            const MeshEntry* mesh = FindMesh(r.mesh);
+            const Material* material = GetMaterial(r.material);
+            if (!mesh || !material || (shadowPass && material->alphaBlend)) continue;
+            if (!frustum.Intersects(r.bounds)) continue;
+            DrawItem item;
+            item.mesh = r.mesh;
+            item.material = r.material;
+            item.world = r.world;
+            emit(item, r.bounds, *material);
+        }
     }
-    for (auto& [id, b] : batches) {
+    if (!shadowPass) {
+        static const Material blended = [] {
+            Material m;
+            m.alphaBlend = true;
+            return m;
+        }();
+        for (const auto& [id, f] : streaks.items) {
+            if (!f.visible || f.count == 0 || !(mask & (1u << f.layer))) continue;
+            const Aabb box = f.Bounds();
+            if (!frustum.Intersects(box)) continue;
+            DrawItem item;
+            item.streaks = StreaksId{id};
+            emit(item, box, blended);
+        }
+    }
+    for (auto& [id, b] : batches.items) {
         if (!b.visible || b.instances.empty() || !(mask & (1u << b.options.layer)) ||
             (shadowPass && !b.options.castShadows))
             continue;
@@ -761,20 +880,22 @@ void Renderer::BuildPlan(FramePlan& p)
     p.stats = {};
 
     p.sun = false;
-    for (const auto& [id, light] : lights)
-        if (light.enabled) {
-            p.light = light;
-            p.light.direction = glm::normalize(light.direction);
-            p.sun = true;
-            break;
-        }
+    std::uint32_t sunId = 0;
+    for (const auto& [id, light] : lights.items)
+        if (light.enabled && (!sunId || id < sunId)) sunId = id;  // the lowest id rules
+    if (const DirectionalLight* light = lights.Find(sunId)) {
+        p.light = *light;
+        p.light.direction = glm::normalize(light->direction);
+        p.sun = true;
+    }
 
+    RefreshCells();
     std::vector<std::pair<int, std::uint32_t>> order;
-    for (const auto& [id, c] : cameras)
+    for (const auto& [id, c] : cameras.items)
         if (c.enabled) order.push_back({c.depth, id});
     std::sort(order.begin(), order.end());
     for (const auto& [depth, id] : order) {
-        const Camera& c = cameras[id];
+        const Camera& c = *cameras.Find(id);
         CameraPass pass;
         pass.id = CameraId{id};
         pass.camera = c;
@@ -806,11 +927,11 @@ void Renderer::BuildPlan(FramePlan& p)
     // Count exactly what a backend issues for this plan.
     FrameStats& s = p.stats;
     auto count = [&](const DrawItem& item, bool shadow) {
-        const MeshEntry* mesh = FindMesh(item.mesh);
         s.drawCalls++;
         if (shadow) s.shadowDrawCalls++;
         s.instances += item.instances;
-        s.triangles += static_cast<std::int64_t>(mesh->data.TriangleCount()) * item.instances;
+        if (item.streaks) s.triangles += 2 * static_cast<std::int64_t>(streaks.Find(item.streaks.value)->count);
+        else s.triangles += static_cast<std::int64_t>(FindMesh(item.mesh)->data.TriangleCount()) * item.instances;
     };
     if (p.shadow.active)
         for (const DrawItem& item : p.shadow.casters) count(item, true);

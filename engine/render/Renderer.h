@@ -10,12 +10,13 @@
 #include "engine/render/Image.h"
 #include "engine/render/MeshData.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/Streaks.h"
 
 #include <cstdint>
-#include <map>
 #include <set>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct Frustum;
@@ -63,6 +64,12 @@ public:
     int BatchInstanceCount(BatchId id) const;
     int BatchChunkCount(BatchId id) const;
     void DestroyBatch(BatchId id);
+
+    // falling streaks (rain): laid out by the GPU from the field's numbers, nothing built per frame
+    StreaksId CreateStreaks(const StreakField& field);        // none, with an error, when out of range
+    bool SetStreaks(StreaksId id, const StreakField& field);  // each frame: the time and the box's centre
+    const StreakField* GetStreaks(StreaksId id) const;
+    void DestroyStreaks(StreaksId id);
 
     // cameras
     CameraId CreateCamera(const Camera& camera = {});
@@ -114,6 +121,47 @@ public:
 protected:
     Renderer();
 
+    // Entries of one kind by handle. Handles come from one counter for every kind, so the shared
+    // index (id to place) is one flat array; each kind's entries sit packed in their own array.
+    template <typename T>
+    class Table {
+    public:
+        struct Item {
+            std::uint32_t id;
+            T value;
+        };
+        explicit Table(std::vector<std::uint32_t>& index) : index(index) {}
+        T* Find(std::uint32_t id)
+        {
+            const std::uint32_t at = id < index.size() ? index[id] : 0;
+            return at && at <= items.size() && items[at - 1].id == id ? &items[at - 1].value : nullptr;
+        }
+        const T* Find(std::uint32_t id) const { return const_cast<Table*>(this)->Find(id); }
+        T& Add(std::uint32_t id, T value)
+        {
+            if (index.size() <= id) index.resize(std::size_t(id) + 1 + index.size() / 2, 0);
+            items.push_back({id, std::move(value)});
+            index[id] = std::uint32_t(items.size());
+            return items.back().value;
+        }
+        bool Erase(std::uint32_t id)
+        {
+            if (!Find(id)) return false;
+            const std::uint32_t at = index[id];
+            if (at != items.size()) {
+                items[at - 1] = std::move(items.back());
+                index[items[at - 1].id] = at;
+            }
+            items.pop_back();
+            index[id] = 0;
+            return true;
+        }
+        std::vector<Item> items;
+
+    private:
+        std::vector<std::uint32_t>& index;
+    };
+
     struct MeshEntry {
         MeshData data;
         Aabb bounds;
@@ -160,7 +208,20 @@ private:
         bool visible = true;
         bool castShadows = true;
         int layer = 0;
+        // Kept while the matrix and the mesh stay as they are, so a static renderer is not re-bounded.
+        Aabb bounds;
+        std::uint32_t boundsForMesh = 0;  // mesh version the bounds were taken for; 0: to be taken
+        int cell = -1;                    // in cells
     };
+    // Mesh renderers grouped by where their bounds' centre falls on the ground, so a cell out of view
+    // rules out all of its renderers with one test. Its bounds hold every member's.
+    struct Cell {
+        long x = 0, z = 0;
+        Aabb bounds;
+        bool stale = false;  // a member came, went, moved or changed its mesh
+        std::vector<std::uint32_t> members;
+    };
+    static constexpr float kCellSize = 32;
 
     MeshRendererEntry* FindRenderer(MeshRendererId id, const char* what);  // logs when missing
     void BuildPlan(FramePlan& plan);
@@ -170,19 +231,29 @@ private:
                    Rect clip);  // clip with negative size: none
     void BuildChunks(BatchEntry& batch, const MeshEntry& mesh);
     bool DrawableMaterial(MaterialId id) const;
+    Aabb BoundsOf(const MeshRendererEntry& r) const;     // cached when still right
+    void Touch(std::uint32_t id, MeshRendererEntry& r);  // its bounds and cell to be taken again
+    void RefreshCells();
+    void LeaveCell(std::uint32_t id, MeshRendererEntry& r);
     template <typename Emit>
     void Collect(const Frustum& frustum, std::uint32_t mask, bool shadowPass, FramePlan& plan, Emit emit);
     const Camera* CameraOrWarn(CameraId id, const char* what) const;
     static bool ValidCamera(const Camera& camera, std::string* why);
 
     std::uint32_t nextId = 1;
-    std::map<std::uint32_t, MeshEntry> meshes;
-    std::map<std::uint32_t, TextureEntry> textures;
-    std::map<std::uint32_t, Material> materials;
-    std::map<std::uint32_t, MeshRendererEntry> meshRenderers;
-    std::map<std::uint32_t, BatchEntry> batches;
-    std::map<std::uint32_t, Camera> cameras;
-    std::map<std::uint32_t, DirectionalLight> lights;
+    std::vector<std::uint32_t> slots;  // every kind's handle to its place in its table
+    Table<MeshEntry> meshes{slots};
+    Table<TextureEntry> textures{slots};
+    Table<Material> materials{slots};
+    Table<MeshRendererEntry> meshRenderers{slots};
+    Table<BatchEntry> batches{slots};
+    Table<StreakField> streaks{slots};
+    Table<Camera> cameras{slots};
+    Table<DirectionalLight> lights{slots};
+    std::vector<Cell> cells;
+    std::unordered_map<std::uint64_t, int> cellAt;  // ground cell to its place in cells
+    std::vector<std::uint32_t> touched;             // renderers to re-bound and re-home before the next plan
+    bool meshesChanged = false;                     // a mesh was updated: renderers drawing it re-bound
     Ambient ambient;
     Sky sky;
     Fog fog;

@@ -39,40 +39,66 @@ void TerrainRenderer::Prepare(bool finish)
             built.reset();
             return;
         }
-        // The worker gets copies, so a change to the data meanwhile cannot tear its mesh.
-        Heightfield field;
-        field.columns = terrainData->cols;
-        field.rows = terrainData->rows;
-        field.cellSize = terrainData->cellSize;
-        field.origin = terrainData->origin;
-        field.heights = terrainData->heights;
-        TerrainPalette p;
-        p.low = lowColour;
-        p.high = highColour;
-        p.rock = rockColour;
-        p.lowHeight = lowHeight;
-        p.highHeight = highHeight;
-        p.rockSlope = rockSlope;
         const Scene* scene = gameObject().GetScene();
         const bool loading = scene && scene->takingIn;
-        auto work = [field = std::move(field), p, loading] {
-            Built b;
-            b.local = std::make_shared<const MeshData>(MeshBuilder::Terrain(field, p));
-            if (loading) b.inRendererSpace = std::make_shared<MeshData>(RenderSpace::Mesh(*b.local));
-            return b;
-        };
-        building = loading ? Background::Run(std::move(work)) : std::async(std::launch::deferred, std::move(work));
-        if (!loading) finish = true;
+        // The worker works from copies, so a change to the data meanwhile cannot tear its mesh.
+        if (loading) {
+            Heightfield field = Field();
+            TerrainPalette p = Palette();
+            building = Background::Run([field = std::move(field), p] {
+                return std::make_shared<MeshData>(RenderSpace::Mesh(MeshBuilder::Terrain(field, p)));
+            });
+        } else {
+            building = std::async(std::launch::deferred, [this] { return Build(); });
+            finish = true;
+        }
     }
     if (!building.valid()) return;
     if (finish || building.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-        Built b = building.get();
-        built = std::move(b.local);
-        builtInRendererSpace = std::move(b.inRendererSpace);
+        builtInRendererSpace = building.get();
+        built = std::make_shared<const MeshData>();
     }
 }
 
-std::shared_ptr<MeshData> TerrainRenderer::TakeMeshInRendererSpace() { return std::move(builtInRendererSpace); }
+Heightfield TerrainRenderer::Field() const
+{
+    Heightfield field;
+    field.columns = terrainData->cols;
+    field.rows = terrainData->rows;
+    field.cellSize = terrainData->cellSize;
+    field.origin = terrainData->origin;
+    field.heights = terrainData->heights;
+    return field;
+}
+
+TerrainPalette TerrainRenderer::Palette() const
+{
+    TerrainPalette p;
+    p.low = lowColour;
+    p.high = highColour;
+    p.rock = rockColour;
+    p.lowHeight = lowHeight;
+    p.highHeight = highHeight;
+    p.rockSlope = rockSlope;
+    return p;
+}
+
+std::shared_ptr<MeshData> TerrainRenderer::Build() const
+{
+    return std::make_shared<MeshData>(RenderSpace::Mesh(MeshBuilder::Terrain(Field(), Palette())));
+}
+
+// Handed over once; asked again for the same build (its renderer entry was made anew), it is made again.
+std::shared_ptr<MeshData> TerrainRenderer::TakeMeshInRendererSpace()
+{
+    if (!builtInRendererSpace && built && terrainData) return Build();
+    return std::move(builtInRendererSpace);
+}
+
+std::size_t TerrainRenderer::MeshVerticesHeld() const
+{
+    return (built ? built->positions.size() : 0) + (builtInRendererSpace ? builtInRendererSpace->positions.size() : 0);
+}
 
 bool TerrainRenderer::MeshPending(bool finish)
 {

@@ -2,9 +2,12 @@
 // Draws a terrain's heights as a flat-shaded mesh coloured by height and slope, in its object's space:
 // keep the object at the origin, unturned, for the data's world coordinates to hold. While its scene
 // is still loading the mesh is built on a worker thread (the loader waits for it before the scene is
-// done); otherwise it is built when first drawn.
+// done); otherwise it is built when first drawn. The mesh is made straight in renderer space and
+// handed to the renderer, which keeps the one copy: nothing here holds it once drawn (collision and
+// height queries read the TerrainData's heights).
 
 #include "engine/data/TerrainData.h"
+#include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshRenderer.h"
 
 #include <future>
@@ -20,6 +23,7 @@ public:
     float rockSlope = 35;  // degrees
 
     static void Describe(TypeInfo<TerrainRenderer>& t);
+    std::size_t MeshVerticesHeld() const;  // of its mesh kept here: 0 once the renderer has it
 
 protected:
     std::shared_ptr<const MeshData> MeshToDraw() override;
@@ -29,13 +33,14 @@ protected:
 private:
     void Prepare(bool finish);
 
-    struct Built {
-        std::shared_ptr<const MeshData> local;
-        std::shared_ptr<MeshData> inRendererSpace;  // made beside it on the worker
-    };
+    std::shared_ptr<MeshData> Build() const;  // from the data and palette now, in renderer space
+    Heightfield Field() const;
+    TerrainPalette Palette() const;
+
+    // What the drawing side shares meshes by: one token per build, carrying no vertices of its own.
     std::shared_ptr<const MeshData> built;
-    std::shared_ptr<MeshData> builtInRendererSpace;
-    std::future<Built> building;
+    std::shared_ptr<MeshData> builtInRendererSpace;  // until the renderer takes it
+    std::future<std::shared_ptr<MeshData>> building;
     std::shared_ptr<TerrainData> builtFrom;
     Vec3 builtPalette[4];
 };

@@ -3,6 +3,7 @@
 #include "GraphicsFixture.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/render/RenderSpace.h"
+#include "engine/render/TerrainRenderer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -180,3 +181,29 @@ TEST_F(MeshRendererTest, AMeshInAFileOfItsOwnIsSharedByNameAndCheckedLikeAnyOthe
 }
 
 }  // namespace
+
+// A terrain's mesh lives once on the CPU: the renderer's copy. The component keeps none of it once
+// drawn, and the drawing still follows the data when it changes.
+TEST_F(MeshRendererTest, ATerrainsMeshIsKeptOnlyByTheRenderer)
+{
+    MakeCamera("MainCamera", {8, 20, -10}, QuatEuler(50, 0, 0));
+    auto data = std::make_shared<TerrainData>();
+    data->rows = data->cols = 17;
+    data->heights.assign(17 * 17, 0.0f);
+    GameObject* go = GameObject::Create("Ground");
+    auto* terrain = go->AddComponent<TerrainRenderer>();
+    terrain->terrainData = data;
+    Frames(1);
+    const std::int64_t cells = 16 * 16;
+    EXPECT_EQ(R().Stats().triangles - 1, 2 * cells) << "the ground and the sky";
+    EXPECT_EQ(terrain->MeshVerticesHeld(), 0u);
+
+    auto finer = std::make_shared<TerrainData>(*data);
+    finer->rows = finer->cols = 33;
+    finer->cellSize = 0.5f;
+    finer->heights.assign(33 * 33, 0.0f);
+    terrain->terrainData = finer;
+    Frames(1);
+    EXPECT_EQ(R().Stats().triangles - 1, 2 * 32 * 32);
+    EXPECT_EQ(terrain->MeshVerticesHeld(), 0u);
+}

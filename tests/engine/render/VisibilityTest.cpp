@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace {
 
 Mat4 At(Vec3 p) { return glm::translate(Mat4(1), p); }
@@ -187,3 +190,163 @@ TEST(Visibility, CullingMasksSplitTheWorldAndMapCameras)
 }
 
 }  // namespace
+
+// Mesh renderers keep their world bounds while they stand still and are culled cell by cell. Each
+// change a cache could miss is followed by a frame, and the frame must draw what is in view now:
+// a box (12 triangles) in front of the camera and a sphere beside it, both at first in one cell.
+TEST(Visibility, CachedBoundsAndCellsFollowEveryChange)
+{
+    struct Two : Scene {
+        MeshId ball = r.CreateMesh(MeshBuilder::Sphere(0.5f, 8, 6));
+        MeshRendererId a, b;
+        std::int64_t boxTriangles = 12, ballTriangles = 0;
+        Two()
+        {
+            QualitySettings q;
+            q.shadows = ShadowQuality::None;
+            r.SetQuality(q);
+            Camera c = *r.GetCamera(camera);
+            c.clear = ClearMode::Colour;
+            r.SetCamera(camera, c);
+            a = r.CreateMeshRenderer(box, material, At({2, 0, -10}));
+            b = r.CreateMeshRenderer(ball, material, At({4, 0, -12}));
+            ballTriangles = std::int64_t(r.GetMesh(ball)->TriangleCount());
+            r.RenderFrame();  // bounds and cells taken
+        }
+        std::int64_t Drawn()
+        {
+            r.RenderFrame();
+            return r.Stats().triangles;
+        }
+    };
+    MeshData shifted = MeshBuilder::Box(Vec3(1));
+    for (Vec3& p : shifted.positions) p.z += 30;  // behind the camera, wherever the renderer stands
+    const MeshData bigger = MeshBuilder::Sphere(0.5f, 16, 10);
+
+    const struct {
+        const char* name;
+        std::function<void(Two&)> change;
+        std::function<std::int64_t(const Two&)> drawn;  // triangles drawn after it
+    } cases[] = {
+        {"nothing changed", [](Two&) {}, [](const Two& t) { return t.boxTriangles + t.ballTriangles; }},
+        {"moved out of view into another cell",
+         [](Two& t) {
+             t.r.SetWorldMatrix(t.a, At({2, 0, 40}));
+         },
+         [](const Two& t) { return t.ballTriangles; }},
+        {"moved into view from another cell",
+         [](Two& t) {
+             t.r.SetWorldMatrix(t.a, At({2, 0, 40}));
+             t.r.RenderFrame();
+             t.r.SetWorldMatrix(t.a, At({-3, 0, -10}));
+         },
+         [](const Two& t) { return t.boxTriangles + t.ballTriangles; }},
+        {"moved within its cell from above the view into it",
+         [](Two& t) {
+             t.r.SetWorldMatrix(t.a, At({-3, 60, -10}));
+             t.r.SetWorldMatrix(t.b, At({-5, 60, -12}));
+             t.r.RenderFrame();  // both in the next cell, whose bounds lie high above the view
+             t.r.SetWorldMatrix(t.a, At({-3, 0, -10}));
+         },
+         [](const Two& t) { return t.boxTriangles; }},
+        {"its mesh changed to lie behind the camera", [&](Two& t) { t.r.UpdateMesh(t.box, shifted); },
+         [](const Two& t) { return t.ballTriangles; }},
+        {"its mesh changed to a finer one", [&](Two& t) { t.r.UpdateMesh(t.ball, bigger); },
+         [&](const Two& t) { return t.boxTriangles + std::int64_t(bigger.TriangleCount()); }},
+        {"hidden", [](Two& t) { t.r.SetVisible(t.a, false); }, [](const Two& t) { return t.ballTriangles; }},
+        {"hidden and shown again",
+         [](Two& t) {
+             t.r.SetVisible(t.a, false);
+             t.r.RenderFrame();
+             t.r.SetVisible(t.a, true);
+         },
+         [](const Two& t) { return t.boxTriangles + t.ballTriangles; }},
+        {"destroyed", [](Two& t) { t.r.DestroyMeshRenderer(t.a); }, [](const Two& t) { return t.ballTriangles; }},
+        {"its cell-mate moved out, it stayed",
+         [](Two& t) {
+             t.r.SetWorldMatrix(t.a, At({2, 0, 40}));
+             t.r.RenderFrame();  // the cell takes its bounds again from the sphere alone
+             t.r.SetWorldMatrix(t.a, At({2, 0, 41}));
+         },
+         [](const Two& t) { return t.ballTriangles; }},
+        {"a new renderer in a cell of its own",
+         [](Two& t) {
+             t.r.CreateMeshRenderer(t.box, t.material, At({-40, 0, -60}));
+         },
+         [](const Two& t) { return 2 * t.boxTriangles + t.ballTriangles; }},
+    };
+    for (const auto& c : cases) {
+        Two t;
+        ASSERT_EQ(t.r.Stats().triangles, t.boxTriangles + t.ballTriangles);
+        c.change(t);
+        EXPECT_EQ(t.Drawn(), c.drawn(t)) << c.name;
+        // The query answers from the same bounds: the box is seen exactly when it is drawn.
+        const bool boxDrawn = c.drawn(t) != t.ballTriangles && c.drawn(t) != std::int64_t(bigger.TriangleCount());
+        EXPECT_EQ(t.r.IsVisibleToCamera(t.a, t.camera), boxDrawn) << c.name;
+    }
+}
+
+// Streaks are drawn from their numbers: one blended draw of two triangles a drop while their box is in
+// view and they are shown, none otherwise; their bounds hold the box and a streak's reach.
+TEST(Visibility, StreaksDrawFromTheirNumbers)
+{
+    Scene s;
+    QualitySettings q;
+    q.shadows = ShadowQuality::None;
+    s.r.SetQuality(q);
+    s.r.RenderFrame();
+    const FrameStats without = s.r.Stats();
+    StreakField f;
+    f.count = 300;
+    f.centre = {0, 0, -20};
+    const StreaksId id = s.r.CreateStreaks(f);
+    ASSERT_TRUE(id);
+    s.r.RenderFrame();
+    EXPECT_EQ(s.r.Stats().drawCalls, without.drawCalls + 1);
+    EXPECT_EQ(s.r.Stats().triangles, without.triangles + 600);
+    EXPECT_EQ(s.r.Stats().shadowDrawCalls, 0);
+    const Aabb b = f.Bounds();
+    EXPECT_LE(b.min.x, -15 - f.length);
+    EXPECT_GE(b.max.y, 8 + f.length);
+    for (int i = 0; i < f.count; ++i) {
+        const Vec3 d = glm::abs(f.Drop(i) - f.centre);
+        ASSERT_TRUE(d.x <= 15.001f && d.y <= 8.001f && d.z <= 15.001f) << i;
+    }
+
+    const struct {
+        const char* name;
+        std::function<void(StreakField&)> change;
+        int draws;
+    } cases[] = {
+        {"hidden", [](StreakField& g) { g.visible = false; }, 0},
+        {"no drops", [](StreakField& g) { g.count = 0; }, 0},
+        {"behind the camera",
+         [](StreakField& g) {
+             g.centre = {0, 0, 40};
+         },
+         0},
+        {"on a layer the camera does not show", [](StreakField& g) { g.layer = 31; }, 0},
+        {"later and elsewhere in view",
+         [](StreakField& g) {
+             g.time = 100, g.centre = {5, 1, -25};
+         },
+         1},
+    };
+    Camera c = *s.r.GetCamera(s.camera);
+    c.cullingMask = ~(1u << 31);
+    s.r.SetCamera(s.camera, c);
+    for (const auto& k : cases) {
+        StreakField g = f;
+        k.change(g);
+        ASSERT_TRUE(s.r.SetStreaks(id, g)) << k.name;
+        s.r.RenderFrame();
+        EXPECT_EQ(s.r.Stats().drawCalls - without.drawCalls, k.draws) << k.name;
+    }
+    StreakField tooMany = f;
+    tooMany.count = 100001;
+    EXPECT_FALSE(s.r.SetStreaks(id, tooMany));
+    EXPECT_EQ(s.r.GetStreaks(id)->count, f.count) << "a refused field leaves the last one";
+    s.r.DestroyStreaks(id);
+    s.r.RenderFrame();
+    EXPECT_EQ(s.r.Stats().drawCalls, without.drawCalls);
+}
