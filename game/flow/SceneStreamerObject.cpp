@@ -6,6 +6,12 @@
 #include "game/flow/SceneStreamer.h"
 #include "game/player/FpsController.h"
 
+#include <cmath>
+
+namespace {
+constexpr double kGoldenShare = 0.6180339887498949;  // steps round a circle that never bunch up
+}  // namespace
+
 void SceneStreamerObject::Describe(TypeInfo<SceneStreamerObject>& t)
 {
     t.Field("cScene", &SceneStreamerObject::cScene).Op("CheckS", &SceneStreamerObject::CheckS);
@@ -16,7 +22,11 @@ void SceneStreamerObject::Start()
     cSceneName = cScene;
     if (FpsController* c = FpsController::fpsController()) playerTransforn = &c->gameObject();
     goTransforn = &transform();
-    InvokeRepeating("CheckS", 1, 1);
+    // Every marker checks once a second, but the world's six hundred do not all check in the same
+    // frame: each comes first somewhere within the first second, by its place in the creation order,
+    // so their checks spread evenly over the frames of every second.
+    const double phase = std::fmod(double(gameObject().CreationIndex()) * kGoldenShare, 1.0);
+    InvokeRepeating("CheckS", float(1.0 - 0.98 * phase), 1);
 }
 
 void SceneStreamerObject::CheckS()

@@ -1,6 +1,7 @@
 #pragma once
-// A marker placed in the world scene for one world piece: once a second (game time) it measures the
-// player's distance and asks the streamer to load the piece nearer than 100, or to unload it farther
+// A marker placed in the world scene for one world piece: once a second (game time, the first time
+// within the first second, at a moment of its own so that markers do not all check in one frame) it
+// measures the player's distance and asks the streamer to load the piece nearer than 100, or to unload it farther
 // than 150. The band between keeps a player on the edge from loading and unloading it over and over.
 
 #include "engine/core/Behaviour.h"

@@ -107,6 +107,32 @@ TEST_F(SceneStreamerTest, AMarkerLoadsNearerThan100AndUnloadsFartherThan150WithT
     }
 }
 
+// Markers made in one frame do not all check in one frame: their first checks, and so every later
+// one, spread over the frames of a second, each marker still checking once a second.
+TEST_F(SceneStreamerTest, MarkersMadeTogetherCheckInFramesOfTheirOwn)
+{
+    AddPlayer();
+    PlayerAt(0);
+    std::string world = R"({"objects": [)";
+    for (int i = 0; i < 100; ++i)
+        world += (i ? ", " : "") +
+                 std::string(R"({"name": "Marker", "components": [{"type": "SceneStreamerObject", )") +
+                 R"("fields": {"cScene": "piece_)" + std::to_string(i) + R"("}}]})";
+    assets.Write("scenes/Crowd.json", world + "]}");
+    LogCapture log;
+    LoadWorld("Crowd");
+    size_t seen = 0, most = 0;
+    for (int frame = 0; frame < 60; ++frame) {  // 1.2 s: every first check
+        Frames(1);
+        size_t asked = 0;
+        for (const std::string& line : StreamerLines(log)) asked += line.starts_with("Scene Streamer: Loading ");
+        most = std::max(most, asked - seen);
+        seen = asked;
+    }
+    EXPECT_EQ(seen, 100u) << "each marker asked once";
+    EXPECT_LE(most, 4u) << "at most a few in any one frame";
+}
+
 TEST_F(SceneStreamerTest, WithoutAPlayerTheMarkersCheckNothing)
 {
     LoadWorld();
