@@ -39,6 +39,7 @@
 #include <random>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -205,15 +206,22 @@ void BM_FrameWalkingInRain(benchmark::State& state)
     for (int i = 0; i < 60; ++i) Engine::Frame(1.0 / 60);
     renderMs = 0;
     double frameMs = 0;
+    std::vector<double> each;
     for (auto _ : state) {
         const auto f = Clock::now();
         Engine::Frame(1.0 / 60);
-        frameMs += Ms(Clock::now() - f);
+        each.push_back(Ms(Clock::now() - f));
+        frameMs += each.back();
     }
     Controls::ClearAxisOverrides();
     const double frames = double(state.iterations());
     state.counters["render_ms"] = renderMs / frames;
     state.counters["render_pct"] = frameMs > 0 ? 100 * renderMs / frameMs : 0;
+    // The slow frames: the 99th percentile against the mean (a once-a-second spike shows here).
+    std::sort(each.begin(), each.end());
+    const double p99 = each.empty() ? 0 : each[std::min(each.size() - 1, size_t(double(each.size()) * 0.99))];
+    state.counters["p99_ms"] = p99;
+    state.counters["p99_over_mean"] = frameMs > 0 ? p99 / (frameMs / frames) : 0;
     WeatherManager* weather = WorldContext::Get<WeatherManager>();
     GameObject* rain = weather ? weather->rainGo.Get() : nullptr;
     state.counters["raining"] = rain && rain->ActiveInHierarchy();
