@@ -125,12 +125,13 @@ std::string HelpText()
   --ads-delay SCALE   multiplies the ad networks' delays (default 1; 0.1 for quick tests)
   --help              this text
 
-Play script lines (time passes only in wait, seek and goto):
+Play script lines (time passes only in wait, wait-for, seek and goto):
   wait SECONDS | click NAME | down NAME | up NAME | axis NAME VALUE | accel X Y Z
   screenshot PATH | expect-scene NAME | expect-log TEXT | expect-pref KEY VALUE | quit
   expect-active NAME   an active object of that name (a panel, a note, a button)
   expect-health VALUE  the player's health, within 0.5
   expect-running       the game plays: no panel or ad holds its time
+  wait-for NAME SECONDS  until an active object of that name shows; fails after SECONDS
   seek NAME SECONDS   walk the player to the nearest object whose name begins with NAME;
                       seek Car walks to the car's door
   goto X Z SECONDS    walk the player to the world point X, Z along the navigation mesh;
