@@ -11,6 +11,7 @@
 
 #include "engine/core/DataReader.h"
 #include "engine/core/Registry.h"
+#include "engine/core/Watched.h"
 
 #include <functional>
 #include <limits>
@@ -192,6 +193,22 @@ struct FieldCodec<std::vector<V>> {
         std::string why;
         if (codec::Array(j, size, why))
             for (size_t i = 0; i < size; ++i) FieldCodec<V>::Warm(codec::Element(j, i));
+    }
+};
+
+// A watched member loads as its value does; the owner is told when one it holds changes.
+template <class T, class Owner, void (*Changed)(Owner&)>
+struct FieldCodec<Watched<T, Owner, Changed>> {
+    static bool Load(Watched<T, Owner, Changed>& w, const Json& j, LoadContext* ctx, std::string& err)
+    {
+        T v = w.Get();
+        if (!FieldCodec<T>::Load(v, j, ctx, err)) return false;
+        w = std::move(v);
+        return true;
+    }
+    static void Warm(const Json& j) requires requires { FieldCodec<T>::Warm(j); }
+    {
+        FieldCodec<T>::Warm(j);
     }
 };
 

@@ -17,6 +17,11 @@ GameObject::GameObject(const std::string& n)
     transformPtr = t;
 }
 
+void NoteLayerSet(GameObject& go)
+{
+    if (GameObject::onLayerSet) GameObject::onLayerSet(go);
+}
+
 GameObject::~GameObject() { LeaveRoots(); }
 
 GameObject* GameObject::Create(const std::string& name, Scene* scene)

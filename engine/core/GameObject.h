@@ -4,12 +4,16 @@
 #include "engine/core/Component.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Transform.h"
+#include "engine/core/Watched.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
+class GameObject;
 class Scene;
+
+void NoteLayerSet(GameObject& go);  // calls GameObject::onLayerSet
 
 enum class SendMode { DontRequireReceiver, RequireReceiver };
 
@@ -23,7 +27,9 @@ public:
     ~GameObject() override;
 
     std::string tag = "Untagged";
-    int layer = 0;  // 0..31; layer 2 is skipped by ray and sphere casts
+    Watched<int, GameObject, &NoteLayerSet> layer{this, 0};  // 0..31; layer 2 is skipped by ray and sphere casts
+    // Told of each change of an object's layer: the physics service lists the object's colliders.
+    static inline void (*onLayerSet)(GameObject&) = nullptr;
 
     Transform& transform() const { return *transformPtr; }
     Scene* GetScene() const;

@@ -5,7 +5,7 @@
 
 class BoxCollider : public Collider {
 public:
-    Vec3 size{1, 1, 1};  // full edge lengths, before scale
+    ColliderField<Vec3> size{this, Vec3(1, 1, 1)};  // full edge lengths, before scale
 
     static void Describe(TypeInfo<BoxCollider>& t);
 

@@ -5,8 +5,8 @@
 
 class CapsuleCollider : public Collider {
 public:
-    float radius = 0.5f;
-    float height = 2;  // full height, caps included
+    ColliderField<float> radius{this, 0.5f};
+    ColliderField<float> height{this, 2.0f};  // full height, caps included
 
     static void Describe(TypeInfo<CapsuleCollider>& t);
 

@@ -16,7 +16,7 @@ Rigidbody* ControllerHit::rigidbody() const { return collider->attachedRigidbody
 
 void CharacterController::Describe(TypeInfo<CharacterController>& t)
 {
-    t.Field("center", static_cast<Vec3 CharacterController::*>(&CharacterController::center));
+    t.Field("center", static_cast<ColliderField<Vec3> CharacterController::*>(&CharacterController::center));
     t.Field("radius", &CharacterController::radius);
     t.Field("height", &CharacterController::height);
     t.Field("slopeLimit", &CharacterController::slopeLimit);
@@ -28,7 +28,8 @@ void CharacterController::Describe(TypeInfo<CharacterController>& t)
 Collider::ShapeKey CharacterController::Key(Vec3 scale) const
 {
     const float r = radius * std::max(std::abs(scale.x), std::abs(scale.z));
-    return {Vec3(r, height * std::abs(scale.y), slopeLimit), Vec3(stepOffset, skinWidth, minMoveDistance)};
+    return {Vec3(r, height * std::abs(scale.y), slopeLimit.Get()),
+            Vec3(stepOffset.Get(), skinWidth.Get(), minMoveDistance.Get())};
 }
 
 bool CharacterController::BuildShape(ColliderShape& shape, Vec3 scale, std::string& problem) const

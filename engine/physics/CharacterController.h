@@ -24,12 +24,12 @@ struct ControllerHit {
 
 class CharacterController : public Collider {
 public:
-    float radius = 0.5f;
-    float height = 2;       // full height, caps included
-    float slopeLimit = 45;  // degrees; steeper surfaces are walls
-    float stepOffset = 0.3f;
-    float skinWidth = 0.08f;
-    float minMoveDistance = 0.001f;  // shorter moves are skipped
+    ColliderField<float> radius{this, 0.5f};
+    ColliderField<float> height{this, 2.0f};       // full height, caps included
+    ColliderField<float> slopeLimit{this, 45.0f};  // degrees; steeper surfaces are walls
+    ColliderField<float> stepOffset{this, 0.3f};
+    ColliderField<float> skinWidth{this, 0.08f};
+    ColliderField<float> minMoveDistance{this, 0.001f};  // shorter moves are skipped
 
     static void Describe(TypeInfo<CharacterController>& t);
 

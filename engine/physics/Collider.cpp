@@ -45,7 +45,7 @@ ColliderId Collider::AddToWorld(uint64_t userId, std::string& problem)
     const Vec3 scale = transform().LossyScale();
     ColliderDesc d;
     if (!BuildShape(d.shape, scale, problem)) return {};
-    d.center = center * scale;
+    d.center = center.Get() * scale;
     d.userId = userId;
     d.layer = gameObject().layer;
     d.isTrigger = isTrigger;
@@ -63,13 +63,11 @@ void Collider::Leave()
     boundBody = nullptr;
 }
 
-// What Sync would act on, short of a move: the service asks every collider at each flush, since
-// fields are set directly, so it reads no transform and works nothing out again.
-bool Collider::FieldsChanged() const
+// Only colliders in the service's list are in (or waiting for) the world; any other picks the
+// value up when it enters.
+void NoteColliderField(Collider& c)
 {
-    return gameObject().layer != appliedLayer || (!IsCharacter() && isTrigger != appliedTrigger) ||
-           friction != appliedFriction || bounciness != appliedBounciness || center * keyScale != appliedCenter ||
-           Key(keyScale) != appliedKey;
+    if (c.listIndex >= 0 && Physics::Installed()) Physics::MarkDirty(c, false);
 }
 
 // Brings the world's copy of this collider up to date with its fields, its object's layer and,
@@ -84,7 +82,7 @@ bool Collider::Sync(bool poses)
     const bool moved = stamp != appliedStamp;
     const Vec3 scale = moved ? transform().LossyScale() : appliedScale;
     const ShapeKey key = Key(scale);
-    const Vec3 scaledCenter = center * scale;
+    const Vec3 scaledCenter = center.Get() * scale;
     const int layer = gameObject().layer;
     const bool rebuild = key != appliedKey || scaledCenter != appliedCenter || friction != appliedFriction ||
                          bounciness != appliedBounciness;

@@ -4,18 +4,26 @@
 // on an active object; disabling or destroying it drops its overlaps without exit events.
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Watched.h"
 #include "engine/physics/PhysicsTypes.h"
 
 #include <string>
 
+class Collider;
 class Rigidbody;
+
+void NoteColliderField(Collider& c);  // a field the world holds was set: synced by the next flush
+// The members of a collider the world keeps a copy of: setting one lists the collider for the next
+// flush, so a flush looks only at colliders that changed or moved.
+template <class T>
+using ColliderField = Watched<T, Collider, &NoteColliderField>;
 
 class Collider : public Behaviour {
 public:
-    bool isTrigger = false;  // reports overlaps, blocks nothing
-    Vec3 center{0};          // offset of the shape in the object's frame (scaled with it)
-    float friction = 0.6f;
-    float bounciness = 0;
+    ColliderField<bool> isTrigger{this, false};  // reports overlaps, blocks nothing
+    ColliderField<Vec3> center{this, Vec3(0)};   // offset of the shape in the object's frame (scaled with it)
+    ColliderField<float> friction{this, 0.6f};
+    ColliderField<float> bounciness{this, 0.0f};
 
     static void Describe(TypeInfo<Collider>& t);
 
@@ -47,8 +55,8 @@ private:
     friend class Physics;
     friend class PhysicsEvents;
     friend class Rigidbody;
-    bool Sync(bool poses);       // true when it has just entered the world
-    bool FieldsChanged() const;  // its fields or layer differ from those in the world
+    friend void NoteColliderField(Collider& c);
+    bool Sync(bool poses);  // true when it has just entered the world
     void Leave();
     uint64_t UserId() const;
 

@@ -61,6 +61,7 @@ void Physics::Install()
     s.world->SetGravity(gravity);
     s.appliedGravity = gravity;
     Transform::TrackMoves(true);
+    GameObject::onLayerSet = NoteLayer;
     s.world->onControllerHit = [](const CharacterHit& hit) { PhysicsEvents::Hit(hit); };
     Engine::AddSystem(
         EnginePhase::FixedStep, [] { Simulate(Time::fixedDeltaTime); }, SystemOrder::Physics);
@@ -74,6 +75,7 @@ void Physics::Install()
         st.dirty.clear();
         st.moved.clear();
         Transform::TrackMoves(false);
+        GameObject::onLayerSet = nullptr;
         st.world.reset();
         gravity = Vec3(0, -9.81f, 0);
         queriesHitTriggers = true;
@@ -211,7 +213,7 @@ void Physics::Flush(bool all)
     State& s = S();
     CloseColliderGaps();
     NoteMoves();
-    PollFields();
+    ListWaiting();
     std::erase_if(s.entering, [](const Ref<Collider>& r) { return !r; });
     if (all)
         for (const Ref<Collider>& r : s.entering) MarkDirty(*r, false);
@@ -252,16 +254,20 @@ void Physics::NoteMoves()
     for (Transform* t : s.movedTransforms) NoteMoved(*t);
 }
 
-// Fields are plain members set from anywhere, so each flush compares them; the comparison reads only
-// the collider and its object, and whatever it finds is brought up to date by Sync like a move.
-// Colliders still waiting to enter are looked at each time, as the flush decides when they enter.
-void Physics::PollFields()
+// A collider's fields and its object's layer list it themselves when set (NoteColliderField,
+// NoteLayer), as moves do through NoteMoves; colliders still waiting to enter are looked at at each
+// flush, as the flush decides when they enter.
+void Physics::ListWaiting()
 {
-    for (const Ref<Collider>& r : S().colliders) {
-        Collider* c = r.Get();
-        if (!c || c->dirty) continue;
-        if ((!c->id && !c->failed) || c->FieldsChanged()) MarkDirty(*c, false);
-    }
+    for (const Ref<Collider>& r : S().entering)
+        if (Collider* c = r.Get(); c && !c->id && !c->failed) MarkDirty(*c, false);
+}
+
+void Physics::NoteLayer(GameObject& go)
+{
+    if (!Installed()) return;
+    for (const std::unique_ptr<Component>& comp : go.Components())
+        if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->listIndex >= 0) MarkDirty(*c, false);
 }
 
 // The listed colliders still in the service, in the order of its list (the order they are added to

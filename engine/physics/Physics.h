@@ -70,6 +70,7 @@ private:
     friend class Rigidbody;
     friend class CharacterController;
     friend class PhysicsEvents;
+    friend void NoteColliderField(Collider& c);
     static void Add(Collider* c);
     static void Remove(Collider* c);
     static void Add(Rigidbody* rb);
@@ -78,7 +79,8 @@ private:
     static void MarkDirty(Collider& c, bool moved);  // for the next flush, and with moved the next step's poses
     static void NoteMoves();                         // colliders under the transforms moved since the last look
     static void NoteMoved(Transform& t);
-    static void PollFields();  // colliders whose fields or layer were set since they were synced
+    static void ListWaiting();              // colliders waiting to enter, for the flush to decide on
+    static void NoteLayer(GameObject& go);  // its colliders, for the next flush
     static std::vector<Collider*> TakeListed(std::vector<Ref<Collider>>& list, bool Collider::*flag);
     static void Flush();               // new and changed colliders and bodies into the world
     static void Flush(bool all);       // all: those of scenes still loading too

@@ -5,7 +5,7 @@
 
 class SphereCollider : public Collider {
 public:
-    float radius = 0.5f;
+    ColliderField<float> radius{this, 0.5f};
 
     static void Describe(TypeInfo<SphereCollider>& t);
 

@@ -10,14 +10,14 @@ void TerrainCollider::Describe(TypeInfo<TerrainCollider>& t)
 Collider::ShapeKey TerrainCollider::Key(Vec3) const
 {
     ShapeKey k;
-    k.data = terrainData.get();
+    k.data = terrainData.Get().get();
     if (terrainData) k.a = terrainData->origin;
     return k;
 }
 
 bool TerrainCollider::BuildShape(ColliderShape& shape, Vec3, std::string& problem) const
 {
-    const TerrainData* t = terrainData.get();
+    const TerrainData* t = terrainData.Get().get();
     if (!t) {
         problem = "has no terrain data";
         return false;

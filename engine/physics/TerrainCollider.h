@@ -9,7 +9,7 @@
 
 class TerrainCollider : public Collider {
 public:
-    std::shared_ptr<TerrainData> terrainData;  // by asset name: "piece_0_0"
+    ColliderField<std::shared_ptr<TerrainData>> terrainData{this};  // by asset name: "piece_0_0"
 
     static void Describe(TypeInfo<TerrainCollider>& t);
 

@@ -232,7 +232,7 @@ void FpsController::OnControllerHit(const ControllerHit& hit)
 {
     Rigidbody* body = hit.rigidbody();
     if (m_CollisionFlags == CollisionBelow || !body || body->isKinematic) return;
-    if (m_CharacterController && hit.normal.y > std::cos(glm::radians(m_CharacterController->slopeLimit))) return;
+    if (m_CharacterController && hit.normal.y > std::cos(glm::radians(m_CharacterController->slopeLimit.Get()))) return;
     const Vec3 push = Vec3(m_MoveDir.x, 0, m_MoveDir.z) * 0.1f;
     body->AddForceAtPosition(push, hit.point, ForceMode::Impulse);
 }

@@ -103,12 +103,12 @@ TEST_F(CarModels, TheTemplateStandsOnFourWheelsUnderABodyThatClearsThem)
     // The chassis box holds the body between the wheels, clear of the ground so the wheels carry it.
     auto* chassis = car->GetComponent<BoxCollider>();
     ASSERT_NE(chassis, nullptr);
-    const float bottom = chassis->center.y - chassis->size.y / 2;
+    const float bottom = chassis->center.Get().y - chassis->size.Get().y / 2;
     EXPECT_GE(bottom, 0.3f);
     const Aabb b = body->Bounds();
-    EXPECT_NEAR(chassis->center.y + chassis->size.y / 2, b.max.y, 0.05f) << "up to the roof";
-    EXPECT_LE(chassis->size.x, b.Size().x);
-    EXPECT_GE(chassis->size.x, 2 * (0.8f - 0.125f)) << "as wide as the body between the wheels";
+    EXPECT_NEAR(chassis->center.Get().y + chassis->size.Get().y / 2, b.max.y, 0.05f) << "up to the roof";
+    EXPECT_LE(chassis->size.Get().x, b.Size().x);
+    EXPECT_GE(chassis->size.Get().x, 2 * (0.8f - 0.125f)) << "as wide as the body between the wheels";
     EXPECT_NEAR(b.Centre().x, 0, 0.01f);
     EXPECT_LE(b.Size().x, 2.05f) << "no wider than the wheels' outer faces and the mirrors";
 }

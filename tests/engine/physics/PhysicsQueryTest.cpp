@@ -4,6 +4,7 @@
 #include "PhysicsComponentsFixture.h"
 
 #include "engine/data/SceneManager.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/SphereCollider.h"
 
 TEST_F(PhysicsTest, SphereCastSeesTriggersOnlyWhenAskedAndNeverLayerTwo)
@@ -266,6 +267,54 @@ TEST_F(PhysicsTest, EveryChangeIsSyncedByTheNextFlush)
     box->gameObject().layer = 5;
     EXPECT_TRUE(Physics::OverlapSphere(at, 0.05f, 1).empty());
     EXPECT_EQ(Physics::OverlapSphere(at, 0.05f, 1 << 5).size(), 1u);
+}
+
+// The other kinds' fields reach the world by the next query too, and a layer set on an object
+// moves every collider on it. Each case grows or shifts a shape so that it takes in a point it
+// missed; the point is in the object's frame, the object standing at (0, 0, 40).
+TEST_F(PhysicsTest, EveryKindsFieldsAreSyncedByTheNextQuery)
+{
+    struct Case {
+        const char* what;
+        Collider* (*make)(GameObject& go);
+        void (*change)(Collider& c);
+        Vec3 point;
+    };
+    const Case cases[] = {
+        {"a sphere's radius", [](GameObject& go) -> Collider* { return go.AddComponent<SphereCollider>(); },
+         [](Collider& c) { static_cast<SphereCollider&>(c).radius = 2; }, Vec3(1.5f, 0, 0)},
+        {"a sphere's centre", [](GameObject& go) -> Collider* { return go.AddComponent<SphereCollider>(); },
+         [](Collider& c) { c.center = Vec3(0, 0, 3); }, Vec3(0, 0, 3)},
+        {"a capsule's height", [](GameObject& go) -> Collider* { return go.AddComponent<CapsuleCollider>(); },
+         [](Collider& c) { static_cast<CapsuleCollider&>(c).height = 6; }, Vec3(0, 2.5f, 0)},
+        {"a capsule's radius", [](GameObject& go) -> Collider* { return go.AddComponent<CapsuleCollider>(); },
+         [](Collider& c) { static_cast<CapsuleCollider&>(c).radius = 2; }, Vec3(1.5f, 0, 0)},
+        {"a controller's radius", [](GameObject& go) -> Collider* { return go.AddComponent<CharacterController>(); },
+         [](Collider& c) { static_cast<CharacterController&>(c).radius = 2; }, Vec3(1.5f, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* go = GameObject::Create(c.what);
+        go->transform().SetPosition(Vec3(0, 0, 40));
+        Collider* col = c.make(*go);
+        const Vec3 point = go->transform().TransformPoint(c.point);
+        ASSERT_TRUE(Physics::OverlapSphere(point, 0.05f).empty());
+        c.change(*col);
+        const std::vector<Collider*> found = Physics::OverlapSphere(point, 0.05f);
+        EXPECT_EQ(found.size(), 1u);
+        EXPECT_TRUE(!found.empty() && found[0] == col);
+        Engine::DestroyImmediate(go);
+    }
+
+    GameObject* go = GameObject::Create("Two colliders");
+    go->AddComponent<BoxCollider>();
+    go->AddComponent<SphereCollider>()->center = Vec3(0, 3, 0);
+    EXPECT_EQ(Physics::OverlapSphere(Vec3(0, 3, 0), 0.05f, 1).size(), 1u);
+    go->layer = 6;
+    EXPECT_TRUE(Physics::OverlapSphere(Vec3(0), 0.05f, 1).empty());
+    EXPECT_TRUE(Physics::OverlapSphere(Vec3(0, 3, 0), 0.05f, 1).empty());
+    EXPECT_EQ(Physics::OverlapSphere(Vec3(0), 0.05f, 1 << 6).size(), 1u);
+    EXPECT_EQ(Physics::OverlapSphere(Vec3(0, 3, 0), 0.05f, 1 << 6).size(), 1u);
 }
 
 // A car's trigger, a child of its dynamic body, and a trigger on the body's own object: the one on

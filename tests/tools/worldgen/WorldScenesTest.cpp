@@ -131,8 +131,8 @@ TEST_F(WorldScenes, TrunksAreSolidAndTheRoadIsClear)
         const Vec3 from = c->center + Vec3(0, -0.8f, 0) + Vec3(-(c->radius + 0.6f), 0, 0);
         RaycastHit hit;
         ASSERT_TRUE(Physics::Raycast(from, Vec3(1, 0, 0), hit, 2, Physics::AllLayers, QueryTriggerInteraction::Ignore))
-            << "trunk at " << c->center.x;
-        EXPECT_NEAR(hit.distance, 0.6f, 0.08f) << "trunk at " << c->center.x << ", " << c->center.z;
+            << "trunk at " << c->center.Get().x;
+        EXPECT_NEAR(hit.distance, 0.6f, 0.08f) << "trunk at " << c->center.Get().x << ", " << c->center.Get().z;
     }
     // From save point 0 along the road to save point 1 and on: nothing stands in the way a metre up.
     const WorldGenerator& w = BuiltWorld();
@@ -159,8 +159,9 @@ TEST_F(WorldScenes, SavePointsAndHousesStandInScareZones)
             auto* box = zone->GetComponent<BoxCollider>();
             ASSERT_TRUE(box && box->isTrigger);
             const Vec3 local = zone->transform().InverseTransformPoint(p + Vec3(0, 1, 0)) - box->center;
-            inside = inside || (std::abs(local.x) < box->size.x / 2 - 10 && std::abs(local.y) < box->size.y / 2 &&
-                                std::abs(local.z) < box->size.z / 2 - 10);
+            inside =
+                inside || (std::abs(local.x) < box->size.Get().x / 2 - 10 &&
+                           std::abs(local.y) < box->size.Get().y / 2 && std::abs(local.z) < box->size.Get().z / 2 - 10);
         }
         EXPECT_TRUE(inside) << "nothing scares creatures at " << p.x << ", " << p.z;
     }
