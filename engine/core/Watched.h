@@ -30,7 +30,10 @@ public:
     operator const T&() const { return value; }
     const T& Get() const { return value; }
     const T& operator->() const requires std::is_class_v<T> { return value; }  // for pointers held
-    decltype(auto) operator*() const requires requires(const T& t) { *t; } { return *value; }
+    decltype(auto) operator*() const requires requires(const T& t) { *t; }
+    {
+        return *value;
+    }
     explicit operator bool() const requires std::is_class_v<T> && std::is_constructible_v<bool, const T&>
     {
         return bool(value);
@@ -38,13 +41,25 @@ public:
     friend bool operator==(const Watched& a, const T& b) { return a.value == b; }
     // Arithmetic on the value, for the value types whose operators are templates (vectors).
     template <class U>
-    friend auto operator+(const Watched& a, const U& b) -> decltype(a.value + b) { return a.value + b; }
+    friend auto operator+(const Watched& a, const U& b) -> decltype(a.value + b)
+    {
+        return a.value + b;
+    }
     template <class U>
-    friend auto operator-(const Watched& a, const U& b) -> decltype(a.value - b) { return a.value - b; }
+    friend auto operator-(const Watched& a, const U& b) -> decltype(a.value - b)
+    {
+        return a.value - b;
+    }
     template <class U>
-    friend auto operator*(const Watched& a, const U& b) -> decltype(a.value * b) { return a.value * b; }
+    friend auto operator*(const Watched& a, const U& b) -> decltype(a.value * b)
+    {
+        return a.value * b;
+    }
     template <class U>
-    friend auto operator/(const Watched& a, const U& b) -> decltype(a.value / b) { return a.value / b; }
+    friend auto operator/(const Watched& a, const U& b) -> decltype(a.value / b)
+    {
+        return a.value / b;
+    }
     template <class U>
     friend auto operator+(const U& b, const Watched& a) -> decltype(b + a.value) requires(!std::is_same_v<U, Watched>)
     {
