@@ -33,6 +33,11 @@ public:
         static Worker worker;
         return worker;
     }
+    static Worker& Long()
+    {
+        static Worker worker;
+        return worker;
+    }
 
     void Post(std::function<void()> job)
     {
@@ -85,3 +90,5 @@ private:
 }  // namespace
 
 void Background::Post(std::function<void()> job) { Worker::Get().Post(std::move(job)); }
+
+void Background::PostLong(std::function<void()> job) { Worker::Long().Post(std::move(job)); }

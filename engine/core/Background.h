@@ -16,6 +16,9 @@ namespace Background {
 
 void LowerThisThread();                // as a phone's background work: polite, never starved
 void Post(std::function<void()> job);  // on the worker, after the jobs posted before it
+// On a second worker, the same in every way, for long jobs (composing a music track takes a tenth of
+// a second or more) that would hold up the loading work queued behind them.
+void PostLong(std::function<void()> job);
 
 template <class F>
 auto Run(F&& fn) -> std::future<std::invoke_result_t<std::decay_t<F>>>
@@ -24,6 +27,16 @@ auto Run(F&& fn) -> std::future<std::invoke_result_t<std::decay_t<F>>>
     auto task = std::make_shared<std::packaged_task<Result()>>(std::forward<F>(fn));
     auto result = task->get_future();
     Post([task] { (*task)(); });
+    return result;
+}
+
+template <class F>
+auto RunLong(F&& fn) -> std::future<std::invoke_result_t<std::decay_t<F>>>
+{
+    using Result = std::invoke_result_t<std::decay_t<F>>;
+    auto task = std::make_shared<std::packaged_task<Result()>>(std::forward<F>(fn));
+    auto result = task->get_future();
+    PostLong([task] { (*task)(); });
     return result;
 }
 

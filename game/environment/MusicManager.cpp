@@ -8,12 +8,8 @@
 #include "engine/data/SceneManager.h"
 #include "game/saved/GameSaver.h"
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -21,66 +17,20 @@
 
 namespace {
 
-// Tracks are composed on a thread of their own, not the loading worker: a tenth of a second of
-// composing there would hold up the pieces the streamer asks for. Like the loading worker it runs
-// below the frame loop's priority; at exit the track under way is finished and the rest dropped.
-class Composer {
-public:
-    static std::future<ClipRef> Compose(std::string name)
-    {
-        static Composer composer;
-        auto task = std::make_shared<std::packaged_task<ClipRef()>>([name] {
-            ClipRef clip = AudioLibrary::Get(name);
+// Tracks are composed on the long-job worker, not the loading one: a tenth of a second of composing
+// there would hold up the pieces the streamer asks for.
+std::future<ClipRef> Compose(std::string name)
+{
+    return Background::RunLong([name] {
+        ClipRef clip = AudioLibrary::Get(name);
 #if defined(__GLIBC__)
-            // Composing frees hundreds of note buffers that the allocator would otherwise keep for
-            // this thread: handed back, the process holds what it plays and little more.
-            malloc_trim(0);
+        // Composing frees hundreds of note buffers that the allocator would otherwise keep for
+        // this thread: handed back, the process holds what it plays and little more.
+        malloc_trim(0);
 #endif
-            return clip;
-        });
-        std::future<ClipRef> result = task->get_future();
-        {
-            std::lock_guard lock(composer.mutex);
-            composer.jobs.push_back([task] { (*task)(); });
-        }
-        composer.wake.notify_one();
-        return result;
-    }
-
-    ~Composer()
-    {
-        {
-            std::lock_guard lock(mutex);
-            stop = true;
-            jobs.clear();
-        }
-        wake.notify_all();
-        thread.join();
-    }
-
-private:
-    Composer() : thread([this] { Loop(); }) {}
-    void Loop()
-    {
-        Background::LowerThisThread();
-        std::unique_lock lock(mutex);
-        for (;;) {
-            wake.wait(lock, [this] { return stop || !jobs.empty(); });
-            if (stop) return;
-            std::function<void()> job = std::move(jobs.front());
-            jobs.pop_front();
-            lock.unlock();
-            job();
-            lock.lock();
-        }
-    }
-
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<std::function<void()>> jobs;
-    bool stop = false;
-    std::thread thread;
-};
+        return clip;
+    });
+}
 
 }  // namespace
 
@@ -178,7 +128,7 @@ void MusicManager::ComposeAhead(const std::vector<MusicStruct>& list, int index)
     if (index < 0 || index >= int(list.size()) || list[std::size_t(index)].track.empty()) return;
     std::string name = list[std::size_t(index)].track;
     upcomingTrack = name;
-    upcomingClip = Composer::Compose(std::move(name));
+    upcomingClip = Compose(std::move(name));
 }
 
 // In real time a track still being written is not waited for: a later check plays it, so no frame
