@@ -20,24 +20,27 @@ void Post(std::function<void()> job);  // on the worker, after the jobs posted b
 // a second or more) that would hold up the loading work queued behind them.
 void PostLong(std::function<void()> job);
 
+// fn's result, as a future, from the worker post hands the job to.
 template <class F>
-auto Run(F&& fn) -> std::future<std::invoke_result_t<std::decay_t<F>>>
+auto RunOn(void (*post)(std::function<void()>), F&& fn) -> std::future<std::invoke_result_t<std::decay_t<F>>>
 {
     using Result = std::invoke_result_t<std::decay_t<F>>;
     auto task = std::make_shared<std::packaged_task<Result()>>(std::forward<F>(fn));
     auto result = task->get_future();
-    Post([task] { (*task)(); });
+    post([task] { (*task)(); });
     return result;
 }
 
 template <class F>
-auto RunLong(F&& fn) -> std::future<std::invoke_result_t<std::decay_t<F>>>
+auto Run(F&& fn)  // on the loading worker
 {
-    using Result = std::invoke_result_t<std::decay_t<F>>;
-    auto task = std::make_shared<std::packaged_task<Result()>>(std::forward<F>(fn));
-    auto result = task->get_future();
-    PostLong([task] { (*task)(); });
-    return result;
+    return RunOn(&Post, std::forward<F>(fn));
+}
+
+template <class F>
+auto RunLong(F&& fn)  // on the long-job worker
+{
+    return RunOn(&PostLong, std::forward<F>(fn));
 }
 
 }  // namespace Background

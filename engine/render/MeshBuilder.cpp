@@ -14,15 +14,7 @@ Color Mix(Color a, Color b, float t)
 
 Color Scale(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
-std::uint32_t Hash(std::uint32_t x)
-{
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
+constexpr std::uint32_t Hash(std::uint32_t x) { return HashU32(x); }
 
 // A repeatable value in [0, 1) for a point, so vertices that share a position move together.
 float HashPoint(Vec3 p, std::uint32_t seed)

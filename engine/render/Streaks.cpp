@@ -5,7 +5,7 @@
 // The GL renderer's streak shader does the same arithmetic; keep the two in step.
 namespace {
 
-float Unit(std::uint32_t x) { return float(StreakField::Hash(x) >> 8) / 16777216.0f; }  // [0, 1)
+float Unit(std::uint32_t x) { return float(HashU32(x) >> 8) / 16777216.0f; }  // [0, 1)
 
 // x moved into [-size/2, size/2) by whole sizes.
 float Wrap(float x, float size) { return x - size * std::floor(x / size + 0.5f); }
@@ -18,12 +18,12 @@ struct Placed {
 Placed Place(const StreakField& f, int i)
 {
     const Vec3 size = glm::max(f.boxSize, Vec3(0.01f));
-    const std::uint32_t d = StreakField::Hash(f.SeedKey() + std::uint32_t(i));
+    const std::uint32_t d = HashU32(f.SeedKey() + std::uint32_t(i));
     const float own = f.speed * (1 + f.speedSpread * (2 * Unit(d ^ 0x68bc21ebu) - 1));
     const Vec3 v(f.wind.x, f.wind.y - own, f.wind.z);
     const float y = (Unit(d) - 0.5f) * size.y + v.y * f.time - f.centre.y;
     const float fall = std::floor(y / size.y + 0.5f);  // which time round the box this is
-    const std::uint32_t at = StreakField::Hash(d + std::uint32_t(int(fall)) * 0x9E3779B9u);
+    const std::uint32_t at = HashU32(d + std::uint32_t(int(fall)) * 0x9E3779B9u);
     Placed p;
     p.low.x = Wrap((Unit(at) - 0.5f) * size.x + v.x * f.time - f.centre.x, size.x);
     p.low.y = y - fall * size.y;
@@ -34,17 +34,7 @@ Placed Place(const StreakField& f, int i)
 
 }  // namespace
 
-std::uint32_t StreakField::Hash(std::uint32_t x)
-{
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
-
-std::uint32_t StreakField::SeedKey() const { return Hash(seed * 0x27d4eb2fu + 0x165667b1u); }
+std::uint32_t StreakField::SeedKey() const { return HashU32(seed * 0x27d4eb2fu + 0x165667b1u); }
 
 Vec3 StreakField::Drop(int i) const { return centre + Place(*this, i).low; }
 

@@ -33,5 +33,4 @@ struct StreakField {
     Aabb Bounds() const;            // every streak lies inside
     MeshData Mesh(Vec3 eye) const;  // the quads as drawn for an eye, relative to the centre
     std::uint32_t SeedKey() const;  // the seed as the drawing hashes it
-    static std::uint32_t Hash(std::uint32_t x);
 };
