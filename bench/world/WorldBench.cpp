@@ -15,10 +15,12 @@
 #include "engine/pool/ObjectPool.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/CameraComponent.h"
+#include "engine/render/Graphics.h"
 #include "engine/vehicle/CarController.h"
 #include "game/creatures/AISpawner.h"
 #include "game/creatures/AggressiveAI.h"
 #include "game/creatures/CombatAI.h"
+#include "game/environment/AutoGraphics.h"
 #include "game/environment/WeatherManager.h"
 #include "game/flow/SceneStreamer.h"
 #include "game/hud/GuiManager.h"
@@ -28,8 +30,11 @@
 #include "game/mushrooms/MushroomSpawner.h"
 #include "game/mushrooms/SpawnManager.h"
 #include "game/player/FpsHealth.h"
+#include "game/saved/GameSaver.h"
+#include "game/vehicle/EnterExitCar.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -228,21 +233,60 @@ void BM_FrameWalkingInRain(benchmark::State& state)
 }
 BENCHMARK(BM_FrameWalkingInRain)->Unit(benchmark::kMicrosecond);
 
+// Sets a graphics preset as a phone that measured itself before has it (the measurement would pick
+// one of its own three seconds in).
+void SetPreset(int level)
+{
+    GameSaver::AutoGraphics = true;
+    GameSaver::CShadows = level;
+    AutoGraphics::SetGraphics(level, true);
+}
+
+// What the frames send the GPU, in every pass: triangles and draw calls on average and at the most.
+struct GpuLoad {
+    double triangles = 0, draws = 0, shadowDraws = 0, frames = 0, mostTriangles = 0, mostDraws = 0;
+    void Add()
+    {
+        const FrameStats& s = Graphics::renderer().Stats();
+        triangles += double(s.triangles);
+        draws += s.drawCalls;
+        shadowDraws += s.shadowDrawCalls;
+        mostTriangles = std::max(mostTriangles, double(s.triangles));
+        mostDraws = std::max(mostDraws, double(s.drawCalls));
+        frames += 1;
+    }
+    void Report(benchmark::State& state) const
+    {
+        if (!(frames > 0)) return;
+        state.counters["triangles"] = triangles / frames;
+        state.counters["draw_calls"] = draws / frames;
+        state.counters["shadow_draws"] = shadowDraws / frames;
+        state.counters["triangles_max"] = mostTriangles;
+        state.counters["draw_calls_max"] = mostDraws;
+    }
+};
+
 // A frame while the car drives at its top speed along the road east of the first save point, through
-// the forest, the player in it (hidden); back at the start of the stretch once past its end.
+// the forest, the player in it (hidden); back at the start of the stretch once past its end. The arg
+// is the graphics preset, as a phone gets it (-1 the lowest, 3 the highest).
 void BM_FrameWhileDriving(benchmark::State& state)
 {
     World w;
     if (!Loaded(state, w)) return;
+    SetPreset(int(state.range(0)));
     CarController* car = CarController::Current();
     GameObject* player = GameObject::FindWithTag("Player");
     if (!car || !player) {
         state.SkipWithError("no car or player");
         return;
     }
-    player->SetActive(false);
-    player->transform().SetParent(&car->transform(), false);
-    player->transform().SetLocalPosition(Vec3(0));
+    // In as the player gets in, so that the chase camera's view is drawn.
+    if (auto* door = car->GetComponent<EnterExitCar>()) door->GetIn();
+    else {
+        player->SetActive(false);
+        player->transform().SetParent(&car->transform(), false);
+        player->transform().SetLocalPosition(Vec3(0));
+    }
     car->controllerType = CarController::ControllerType::Script;
     car->canControl = true;
     car->StartEngine();
@@ -257,6 +301,7 @@ void BM_FrameWhileDriving(benchmark::State& state)
     restart();
     for (int i = 0; i < 60; ++i) Engine::Frame(1.0 / 60);
     double slowest = 0, fastest = 1e9;
+    GpuLoad load;
     for (auto _ : state) {
         if (car->transform().Position().x > start.x + 90) {
             state.PauseTiming();
@@ -266,11 +311,69 @@ void BM_FrameWhileDriving(benchmark::State& state)
         Engine::Frame(1.0 / 60);
         slowest = std::max(slowest, double(car->Speed()));
         fastest = std::min(fastest, double(car->Speed()));
+        load.Add();
     }
     state.counters["kmhLow"] = fastest;
     state.counters["kmhHigh"] = slowest;
+    load.Report(state);
 }
-BENCHMARK(BM_FrameWhileDriving)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWhileDriving)->Arg(-1)->Arg(0)->Arg(3)->ArgName("preset")->Unit(benchmark::kMicrosecond);
+
+// What driving the roads sends the GPU: the car carried at 60 km/h along the world's roads in the
+// order the road file lists them (4 km of them; from one road's end to the next one's start in a
+// jump), seen from the chase camera as the player sees it. The arg is the graphics preset as a phone
+// gets it (-1 the lowest, 3 the highest); the time is a frame's.
+void BM_DrivingTheRoads(benchmark::State& state)
+{
+    World w;
+    if (!Loaded(state, w)) return;
+    SetPreset(int(state.range(0)));
+    CarController* car = CarController::Current();
+    auto* door = car ? car->GetComponent<EnterExitCar>() : nullptr;
+    std::string text, error;
+    std::vector<Vec3> route;
+    if (Resources::ReadText("data/roads.json", text, error)) {
+        const Json roads = Json::parse(text, nullptr, false);
+        if (roads.is_object() && roads.contains("roads"))
+            for (const Json& road : roads["roads"]) {
+                const Json& points = road["points"];
+                for (std::size_t i = 0; i + 2 < points.size(); i += 3)
+                    route.push_back(
+                        Vec3(points[i].get<float>(), points[i + 1].get<float>(), points[i + 2].get<float>()));
+            }
+    }
+    if (!door || route.size() < 2) {
+        state.SkipWithError("no car to get into or no roads");
+        return;
+    }
+    door->GetIn();
+    car->GetComponent<Rigidbody>()->isKinematic = true;
+    const float step = 60 / 3.6f / 60, length = 4000;
+    GpuLoad load;
+    long frames = 0;
+    for (auto _ : state) {
+        std::size_t at = 0;
+        float along = 0;  // metres from route[at] towards route[at + 1]
+        for (float travelled = 0; travelled < length; travelled += step) {
+            along += step;
+            while (at + 1 < route.size() && along > glm::distance(route[at], route[at + 1])) {
+                along -= glm::distance(route[at], route[at + 1]);
+                ++at;
+            }
+            if (at + 1 >= route.size()) break;
+            const Vec3 a = route[at], d = route[at + 1] - a;
+            car->transform().SetPositionAndRotation(a + d * (along / std::max(glm::length(d), 1e-3f)) +
+                                                        Vec3(0, 0.5f, 0),
+                                                    QuatEuler(0, glm::degrees(std::atan2(d.x, d.z)), 0));
+            Engine::Frame(1.0 / 60);
+            load.Add();
+            ++frames;
+        }
+    }
+    load.Report(state);
+    state.counters["frames"] = double(frames);
+}
+BENCHMARK(BM_DrivingTheRoads)->Arg(-1)->Arg(3)->ArgName("preset")->Unit(benchmark::kSecond)->Iterations(1);
 
 // A frame while the player walks a circle with creatures round him: none (arg 0), or ten roaming
 // ones (wolves and hares in turn, 12 to 30 m off) and one fighting creature (arg 1). The wolves bite

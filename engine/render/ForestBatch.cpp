@@ -3,19 +3,21 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/MeshLod.h"
 #include "engine/render/RenderSpace.h"
 
 #include <nlohmann/json.hpp>
 
 bool FieldCodec<ForestInstance>::Load(ForestInstance& v, const Json& j, LoadContext*, std::string& err)
 {
-    if (!j.is_array() || j.size() < 3 || j.size() > 5)
-        return codec::Fail(err, "expected [x, y, z], [x, y, z, yaw] or [x, y, z, yaw, scale]");
-    float f[5] = {0, 0, 0, 0, 1};
+    if (!j.is_array() || j.size() < 3 || j.size() > 6)
+        return codec::Fail(err,
+                           "expected [x, y, z], [x, y, z, yaw], [x, y, z, yaw, scale] or [x, y, z, yaw, scale, tilt]");
+    float f[6] = {0, 0, 0, 0, 1, 0};
     for (std::size_t i = 0; i < j.size(); ++i)
         if (!codec::Float(j[i], f[i], err)) return codec::Fail(err, "[" + std::to_string(i) + "]: " + err);
     if (!(f[4] > 0)) return codec::Fail(err, "scale must be positive");
-    v = {{f[0], f[1], f[2]}, f[3], f[4]};
+    v = {{f[0], f[1], f[2]}, f[3], f[4], f[5]};
     return true;
 }
 
@@ -23,12 +25,12 @@ bool FieldCodec<ForestKind>::Load(ForestKind& v, const Json& j, LoadContext* ctx
 {
     DataReader r(j, err);
     if (!r.IsObject("{\"mesh\": ..., \"instances\": [...]}") ||
-        !r.Only({"mesh", "material", "castShadows", "instances"}))
+        !r.Only({"mesh", "material", "castShadows", "lods", "instances"}))
         return false;
     if (!r.Has("mesh")) return r.Fail("a forest kind needs a \"mesh\"");
     ForestKind out;
     if (!r.Read("mesh", out.mesh, ctx) || !r.Read("material", out.material, ctx) ||
-        !r.Read("castShadows", out.castShadows) || !r.Read("instances", out.instances))
+        !r.Read("castShadows", out.castShadows) || !r.Read("lods", out.lods) || !r.Read("instances", out.instances))
         return false;
     v = std::move(out);
     return true;
@@ -38,6 +40,7 @@ void ForestBatch::Describe(TypeInfo<ForestBatch>& t)
 {
     t.Field("kinds", &ForestBatch::kinds)
         .Field("chunkSize", &ForestBatch::chunkSize)
+        .Field("lodDistances", &ForestBatch::lodDistances)
         .Op("Rebuild", &ForestBatch::Rebuild);
 }
 
@@ -80,6 +83,19 @@ void ForestBatch::Sync()
                 options.layer = layer;
                 options.castShadows = k.castShadows;
                 options.chunkSize = chunkSize;
+                if (k.lods) {
+                    const auto levels = MeshLod::Levels(k.mesh.data);
+                    float nearer = 0;
+                    for (std::size_t i = 0; i < levels.size() && i < lodDistances.size(); ++i) {
+                        if (!(lodDistances[i] > nearer)) break;  // distances out of order: the rest are not used
+                        nearer = lodDistances[i];
+                        if (!levels[i]) continue;  // not worth it: the level nearer goes on to the next
+                        const MeshId lod = Graphics::AcquireMesh(levels[i]);
+                        if (!lod) break;
+                        d.lods.push_back(lod);
+                        options.lods.push_back({lod, lodDistances[i]});
+                    }
+                }
                 d.batch = r.CreateBatch(d.mesh, d.material, {}, options);
             }
             drawn.push_back(d);
@@ -95,7 +111,7 @@ void ForestBatch::Sync()
             places.clear();
             places.reserve(kinds[i].instances.size());
             for (const ForestInstance& f : kinds[i].instances) {
-                const Mat4 local = glm::translate(Mat4(1), f.position) * glm::mat4_cast(QuatEuler(0, f.yaw, 0)) *
+                const Mat4 local = glm::translate(Mat4(1), f.position) * glm::mat4_cast(QuatEuler(f.tilt, f.yaw, 0)) *
                                    glm::scale(Mat4(1), Vec3(f.scale));
                 places.push_back(RenderSpace::Matrix(piece * local));
             }
@@ -116,6 +132,7 @@ void ForestBatch::Release()
         for (const Drawn& d : drawn) {
             if (d.batch) Graphics::renderer().DestroyBatch(d.batch);
             if (d.mesh) Graphics::ReleaseMesh(d.mesh);
+            for (MeshId lod : d.lods) Graphics::ReleaseMesh(lod);
             if (d.material) Graphics::ReleaseMaterial(d.material);
         }
     drawn.clear();

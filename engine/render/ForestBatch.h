@@ -7,8 +7,13 @@
 //       {"mesh": {"kind": "conifer", "height": 9}, "instances": [[12.5, 0.4, -3, 40, 1.1], [20, 0.9, 4, 175, 0.8]]},
 //       {"mesh": {"kind": "rock", "seed": 4}, "castShadows": false, "instances": [[3, 0, 7, 0, 1.5]]}]}}
 //
-// An instance is [x, y, z], [x, y, z, yaw] or [x, y, z, yaw, scale]: yaw in degrees clockwise seen
-// from above, scale 1 when left out.
+// An instance is [x, y, z], [x, y, z, yaw], [x, y, z, yaw, scale] or [x, y, z, yaw, scale, tilt]: yaw
+// in degrees clockwise seen from above, scale 1 when left out, tilt in degrees about the copy's own
+// x axis (its nose down), turned before the yaw, 0 when left out.
+//
+// Farther away each kind is drawn with simpler meshes made from its own: from lodDistances[0] (the
+// camera to a cell's nearest point) a simplified one, from lodDistances[1] a stand-in of a few
+// triangles. A kind with "lods": false is always drawn whole; a mesh too small to simplify is too.
 
 #include "engine/core/Behaviour.h"
 #include "engine/render/MeshAsset.h"
@@ -19,6 +24,7 @@ struct ForestInstance {
     Vec3 position{0};
     float yaw = 0;
     float scale = 1;
+    float tilt = 0;
 };
 
 // One kind of plant or stone in a piece.
@@ -26,6 +32,7 @@ struct ForestKind {
     MeshAsset mesh;
     Material material;
     bool castShadows = true;
+    bool lods = true;  // drawn simpler farther away
     std::vector<ForestInstance> instances;
 };
 
@@ -41,7 +48,8 @@ struct FieldCodec<ForestKind> {
 class ForestBatch : public Behaviour {
 public:
     std::vector<ForestKind> kinds;
-    float chunkSize = 32;  // instances are culled in square cells this wide
+    float chunkSize = 32;                      // instances are culled in square cells this wide
+    std::vector<float> lodDistances{40, 110};  // metres: from here on simplified, then a stand-in
 
     static void Describe(TypeInfo<ForestBatch>& t);
     void Rebuild();                   // after changing kinds from code; "Rebuild" in data and messages
@@ -62,6 +70,7 @@ private:
     struct Drawn {
         BatchId batch;
         MeshId mesh;
+        std::vector<MeshId> lods;
         MaterialId material;
     };
     std::vector<Drawn> drawn;

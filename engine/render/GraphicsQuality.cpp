@@ -4,7 +4,10 @@
 #include "engine/render/CameraComponent.h"
 #include "engine/render/Graphics.h"
 
-QualitySettings GraphicsQuality::Settings() { return {antiAliasing, shadows, shadowResolution, shadowDistance}; }
+QualitySettings GraphicsQuality::Settings()
+{
+    return {antiAliasing, shadows, shadowResolution, shadowDistance, detailDistance};
+}
 
 void GraphicsQuality::Reset()
 {
@@ -13,6 +16,7 @@ void GraphicsQuality::Reset()
     shadows = d.shadows;
     shadowResolution = d.shadowResolution;
     shadowDistance = d.shadowDistance;
+    detailDistance = d.detailDistance;
     viewDistance = 0;
 }
 

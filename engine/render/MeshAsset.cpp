@@ -1,5 +1,7 @@
 #include "engine/render/MeshAsset.h"
 
+#include "engine/render/MeshLod.h"
+
 #include "engine/core/FieldCodecs.h"
 #include "engine/data/Resources.h"
 #include "engine/render/MeshBuilder.h"
@@ -183,6 +185,7 @@ bool MeshAsset::FromJson(MeshAsset& out, const Json& j, std::string& error)
     MeshData mesh;
     if (!Build(j, mesh, error, 0)) return false;
     if (!mesh.Validate(&error)) return codec::Fail(error, "the mesh came out malformed: " + error);
+    MeshLod::OptimiseForGpu(mesh);
     auto data = std::make_shared<const MeshData>(std::move(mesh));
     std::lock_guard guard(lock);
     if (built.size() > 512) std::erase_if(built, [](const auto& e) { return e.second.expired(); });

@@ -5,6 +5,7 @@
 #include "engine/core/Math.h"
 
 #include <cstdint>
+#include <vector>
 
 // A typed handle into the render server; 0 is "none".
 template <typename Tag>
@@ -105,6 +106,7 @@ struct QualitySettings {
     ShadowQuality shadows = ShadowQuality::Hard;
     int shadowResolution = 1024;  // 512, 1024 or 2048 texels square
     float shadowDistance = 50;    // how far from the camera shadows reach
+    float detailDistance = 1;     // scales every batch's level-of-detail distances (below 1: simpler sooner)
 };
 
 // Full-screen colour grading and vignette over the 3D cameras (not over the 2D overlay).
@@ -127,11 +129,18 @@ struct Material {
     bool receiveShadows = true;
 };
 
+// A simpler mesh an instanced batch draws its farther cells with.
+struct BatchLod {
+    MeshId mesh;
+    float distance = 0;  // from the viewpoint to a cell's nearest point, from which the cell is drawn with it
+};
+
 // Options of an instanced batch.
 struct BatchOptions {
     int layer = 0;  // 0..31, matched against camera culling masks
     bool castShadows = true;
-    float chunkSize = 32;  // instances are culled in square cells of this many world units
+    float chunkSize = 32;        // instances are culled in square cells of this many world units
+    std::vector<BatchLod> lods;  // nearest first, each farther than the one before; the batch's own mesh nearer
 };
 
 // What one RenderFrame() drew. The null renderer counts exactly what the GL renderer issues.

@@ -431,6 +431,14 @@ BatchId Renderer::CreateBatch(MeshId mesh, MaterialId material, std::span<const 
         Log::Error("Renderer: CreateBatch: layer must be 0..31 and chunk size positive");
         return {};
     }
+    float nearer = 0;
+    for (const BatchLod& lod : options.lods) {
+        if (!FindMesh(lod.mesh) || !(lod.distance > nearer)) {
+            Log::Error("Renderer: CreateBatch: each level of detail needs a mesh and a distance beyond the last");
+            return {};
+        }
+        nearer = lod.distance;
+    }
     const std::uint32_t id = nextId++;
     BatchEntry& b = batches.Add(id, {});
     b.mesh = mesh;
@@ -678,6 +686,10 @@ bool Renderer::SetQuality(const QualitySettings& q)
         Log::Error("Renderer: SetQuality: shadow distance must be positive");
         return false;
     }
+    if (!(q.detailDistance > 0)) {
+        Log::Error("Renderer: SetQuality: detail distance must be positive");
+        return false;
+    }
     quality = q;
     return true;
 }
@@ -749,8 +761,14 @@ bool Renderer::SetOutputSize(int width, int height)
     return true;
 }
 
+// A mesh renderer is drawn while its bounds' half-diagonal is at least this fraction of its distance
+// from the viewpoint: about a pixel of a phone's screen in the main view, and a few shadow-map texels
+// in the shadow pass. Batches are not dropped this way; their far cells draw simpler meshes instead.
+constexpr float kSmallestDrawn = 0.0015f;
+constexpr float kSmallestShadow = 0.008f;
+
 template <typename Emit>
-void Renderer::Collect(const Frustum& frustum, std::uint32_t mask, bool shadowPass, FramePlan& p, Emit emit)
+void Renderer::Collect(const Frustum& frustum, Vec3 eye, std::uint32_t mask, bool shadowPass, FramePlan& p, Emit emit)
 {
     for (const Cell& cell : cells) {
         if (cell.members.empty() || !frustum.Intersects(cell.bounds)) continue;
@@ -761,6 +779,10 @@ void Renderer::Collect(const Frustum& frustum, std::uint32_t mask, bool shadowPa
             const Material* material = GetMaterial(r.material);
             if (!mesh || !material || (shadowPass && material->alphaBlend)) continue;
             if (!frustum.Intersects(r.bounds)) continue;
+            // Too small to see from here (or for its shadow to be seen): a pebble on the far hill.
+            const float reach = 0.5f * glm::length(r.bounds.Size());
+            if (reach < glm::distance(r.bounds.Centre(), eye) * (shadowPass ? kSmallestShadow : kSmallestDrawn))
+                continue;
             DrawItem item;
             item.mesh = r.mesh;
             item.material = r.material;
@@ -791,24 +813,43 @@ void Renderer::Collect(const Frustum& frustum, std::uint32_t mask, bool shadowPa
         const Material* material = GetMaterial(b.material);
         if (!mesh || !material || (shadowPass && material->alphaBlend)) continue;
         if (b.builtForMesh != mesh->version) BuildChunks(b, *mesh);
-        DrawItem item;
-        item.mesh = b.mesh;
-        item.material = b.material;
-        item.batch = BatchId{id};
-        item.firstRange = static_cast<int>(p.ranges.size());
-        item.instances = 0;
-        Aabb box;
-        for (const BatchChunk& chunk : b.chunks) {
-            if (!frustum.Intersects(chunk.bounds)) continue;
-            box.Add(chunk.bounds);
-            item.instances += chunk.count;
-            if (p.ranges.size() > static_cast<std::size_t>(item.firstRange) &&
-                p.ranges.back().first + p.ranges.back().count == chunk.first)
-                p.ranges.back().count += chunk.count;
-            else p.ranges.push_back({chunk.first, chunk.count});
+        // Each visible cell's level: how many of the batch's lod distances its nearest point lies beyond.
+        chunkLevels.assign(b.chunks.size(), -1);
+        int deepest = -1;
+        for (std::size_t c = 0; c < b.chunks.size(); ++c) {
+            const Aabb& bounds = b.chunks[c].bounds;
+            if (!frustum.Intersects(bounds)) continue;
+            const float distance = glm::length(glm::max(glm::max(bounds.min - eye, eye - bounds.max), Vec3(0)));
+            int level = 0;
+            while (level < static_cast<int>(b.options.lods.size()) &&
+                   distance >= b.options.lods[static_cast<std::size_t>(level)].distance * quality.detailDistance)
+                ++level;
+            chunkLevels[c] = static_cast<std::int8_t>(level);
+            deepest = std::max(deepest, level);
         }
-        item.rangeCount = static_cast<int>(p.ranges.size()) - item.firstRange;
-        if (item.instances > 0) emit(item, box, *material);
+        // One draw per level in sight, of its cells' runs of instances.
+        for (int level = 0; level <= deepest; ++level) {
+            DrawItem item;
+            item.mesh = level == 0 ? b.mesh : b.options.lods[static_cast<std::size_t>(level - 1)].mesh;
+            if (!FindMesh(item.mesh)) item.mesh = b.mesh;  // a level whose mesh has gone draws the batch's own
+            item.material = b.material;
+            item.batch = BatchId{id};
+            item.firstRange = static_cast<int>(p.ranges.size());
+            item.instances = 0;
+            Aabb box;
+            for (std::size_t c = 0; c < b.chunks.size(); ++c) {
+                if (chunkLevels[c] != level) continue;
+                const BatchChunk& chunk = b.chunks[c];
+                box.Add(chunk.bounds);
+                item.instances += chunk.count;
+                if (p.ranges.size() > static_cast<std::size_t>(item.firstRange) &&
+                    p.ranges.back().first + p.ranges.back().count == chunk.first)
+                    p.ranges.back().count += chunk.count;
+                else p.ranges.push_back({chunk.first, chunk.count});
+            }
+            item.rangeCount = static_cast<int>(p.ranges.size()) - item.firstRange;
+            if (item.instances > 0) emit(item, box, *material);
+        }
     }
 }
 
@@ -857,7 +898,7 @@ void Renderer::PlanShadows(FramePlan& p)
     p.shadow.resolution = quality.shadowResolution;
     p.shadow.texel = texel;
     p.shadow.reach = reach;
-    Collect(Frustum::FromMatrix(p.shadow.lightViewProjection), ~0u, true, p,
+    Collect(Frustum::FromMatrix(p.shadow.lightViewProjection), cam.position, ~0u, true, p,
             [&](DrawItem& item, const Aabb&, const Material&) { p.shadow.casters.push_back(item); });
     std::stable_sort(p.shadow.casters.begin(), p.shadow.casters.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
@@ -908,7 +949,7 @@ void Renderer::BuildPlan(FramePlan& p)
     }
     for (CameraPass& pass : p.cameras) {
         const Frustum frustum = Frustum::FromMatrix(pass.projection * pass.view);
-        Collect(frustum, pass.camera.cullingMask, false, p,
+        Collect(frustum, pass.camera.position, pass.camera.cullingMask, false, p,
                 [&](DrawItem& item, const Aabb& box, const Material& material) {
                     item.distance = glm::length(box.Centre() - pass.camera.position);
                     (material.alphaBlend ? pass.blended : pass.opaque).push_back(item);

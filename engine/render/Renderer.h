@@ -236,7 +236,8 @@ private:
     void RefreshCells();
     void LeaveCell(std::uint32_t id, MeshRendererEntry& r);
     template <typename Emit>
-    void Collect(const Frustum& frustum, std::uint32_t mask, bool shadowPass, FramePlan& plan, Emit emit);
+    void Collect(const Frustum& frustum, Vec3 eye, std::uint32_t mask, bool shadowPass, FramePlan& plan, Emit emit);
+    std::vector<std::int8_t> chunkLevels;  // scratch of Collect: each cell's level of detail, -1 out of sight
     const Camera* CameraOrWarn(CameraId id, const char* what) const;
     static bool ValidCamera(const Camera& camera, std::string* why);
 

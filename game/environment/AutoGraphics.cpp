@@ -12,23 +12,25 @@
 
 namespace {
 
-// One row of the preset table. Resolution 0 leaves the shadow map as it is.
+// One row of the preset table. Resolution 0 leaves the shadow map as it is. Detail scales the
+// distances at which the forest is drawn simpler.
 struct Preset {
     int level;
     float farClipAndroid, farClipOther;
     int antiAliasing;
     ShadowQuality shadows;
     int shadowResolution;
+    float detail;
 };
 
 constexpr int medium = 1024, high = 2048;
 
 constexpr Preset presets[] = {
-    {-1, 125, 125, 0, ShadowQuality::None, 0},      // also disables the post-processing
-    {0, 200, 200, 0, ShadowQuality::Hard, medium},  // also gives the sun hard shadows
-    {1, 250, 300, 2, ShadowQuality::Hard, high},    // 2 samples and a high-resolution shadow map from here up
-    {2, 300, 350, 2, ShadowQuality::Hard, high},    // the highest the measurement picks
-    {3, 350, 400, 2, ShadowQuality::Hard, high},
+    {-1, 125, 125, 0, ShadowQuality::None, 0, 0.6f},      // also disables the post-processing
+    {0, 200, 200, 0, ShadowQuality::Hard, medium, 0.8f},  // also gives the sun hard shadows
+    {1, 250, 300, 2, ShadowQuality::Hard, high, 1},       // 2 samples and a high-resolution shadow map from here up
+    {2, 300, 350, 2, ShadowQuality::Hard, high, 1},       // the highest the measurement picks
+    {3, 350, 400, 2, ShadowQuality::Hard, high, 1},
 };
 
 }  // namespace
@@ -102,6 +104,7 @@ void AutoGraphics::SetGraphics(int a, bool android)
     GraphicsQuality::antiAliasing = row->antiAliasing;
     GraphicsQuality::shadows = row->shadows;
     if (row->shadowResolution > 0) GraphicsQuality::shadowResolution = row->shadowResolution;
+    GraphicsQuality::detailDistance = row->detail;
 
     if (a == 0)
         if (Light* sun = FindObjectOfType<Light>()) sun->shadows = ShadowMode::Hard;

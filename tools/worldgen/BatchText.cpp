@@ -5,7 +5,6 @@
 #include "tools/worldgen/Vegetation.h"
 
 #include <cmath>
-#include <map>
 #include <vector>
 
 namespace {
@@ -20,16 +19,17 @@ std::string N(double v, int decimals) { return PieceWriter::Number(v, decimals);
 struct Stretch {
     Vec3 middle;
     float yaw;
+    int rise;  // whole degrees up along it
 };
 
 }  // namespace
 
-std::string BatchText::Forest(const Vegetation& vegetation, const WorldSquare& square)
+std::string BatchText::Forest(const Vegetation& vegetation, const WorldArea& area)
 {
     const auto& kinds = Vegetation::Kinds();
     std::vector<std::string> lists(kinds.size());
     for (const Plant& p : vegetation.plants) {
-        if (!square.Holds(p.position.x, p.position.z)) continue;
+        if (!area.Holds(p.position.x, p.position.z)) continue;
         std::string& l = lists[size_t(p.kind)];
         l += (l.empty() ? "[" : ", [") + N(p.position.x, 2) + ", " + N(p.position.y, 2) + ", " + N(p.position.z, 2) +
              ", " + N(p.yaw, 0) + ", " + N(p.scale, 2) + "]";
@@ -44,35 +44,30 @@ std::string BatchText::Forest(const Vegetation& vegetation, const WorldSquare& s
     return out;
 }
 
-std::string BatchText::Road(const RoadNetwork& roads, const WorldSquare& square)
+std::string BatchText::Road(const RoadNetwork& roads, const WorldArea& area)
 {
-    // A box turned about its width by the stretch's tilt, then placed and turned about the vertical
-    // by its instance, so the strip follows the road up and down hills.
-    std::map<int, std::vector<Stretch>> byTilt;
+    // A box placed, tilted by its stretch's rise (a positive tilt lowers the +Z end, so a rising
+    // stretch tilts the other way) and turned about the vertical by its instance, so the strip
+    // follows the road up and down hills; every stretch in the area is one kind.
+    std::vector<Stretch> stretches;
     for (const auto& road : roads.roads)
         for (std::size_t i = 0; i + 1 < road.size(); ++i) {
             const Vec3 a = road[i], b = road[i + 1], m = (a + b) * 0.5f;
             const Vec3 d = b - a;
             const float run = std::hypot(d.x, d.z);
-            if (!square.Holds(m.x, m.z) || run < 1e-3f) continue;
+            if (!area.Holds(m.x, m.z) || run < 1e-3f) continue;
             const int rise = int(std::lround(glm::degrees(std::atan2(d.y, run))));
-            byTilt[rise].push_back({m, glm::degrees(std::atan2(d.x, d.z))});
+            stretches.push_back({m, glm::degrees(std::atan2(d.x, d.z)), rise});
         }
-    std::string out;
-    for (const auto& [rise, stretches] : byTilt) {
-        // A positive turn about +X lowers the +Z end, so a rising stretch turns the other way.
-        out += std::string(out.empty() ? "" : ",\n") +
-               "  {\"mesh\": {\"kind\": \"group\", \"parts\": [{\"kind\": \"box\", \"size\": [" +
-               N(RoadNetwork::kHalfWidth * 2 + 0.4, 2) + ", " + N(kRoadThickness, 2) + ", " +
-               N(RoadNetwork::kStep + 0.5, 2) + "], \"colour\": " + kRoadColour + ", \"rotation\": [" +
-               std::to_string(-rise) + ", 0, 0]}]}, \"castShadows\": false,\n   \"instances\": [";
-        for (std::size_t i = 0; i < stretches.size(); ++i) {
-            const Stretch& s = stretches[i];
-            out += std::string(i ? ", [" : "[") + N(s.middle.x, 2) + ", " +
-                   N(s.middle.y + kRoadLift - kRoadThickness * 0.5f, 2) + ", " + N(s.middle.z, 2) + ", " + N(s.yaw, 1) +
-                   "]";
-        }
-        out += "]}";
+    if (stretches.empty()) return "";
+    std::string out = "  {\"mesh\": {\"kind\": \"box\", \"size\": [" + N(RoadNetwork::kHalfWidth * 2 + 0.4, 2) + ", " +
+                      N(kRoadThickness, 2) + ", " + N(RoadNetwork::kStep + 0.5, 2) + "], \"colour\": " + kRoadColour +
+                      "}, \"castShadows\": false, \"lods\": false,\n   \"instances\": [";
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+        const Stretch& s = stretches[i];
+        out += std::string(i ? ", [" : "[") + N(s.middle.x, 2) + ", " +
+               N(s.middle.y + kRoadLift - kRoadThickness * 0.5f, 2) + ", " + N(s.middle.z, 2) + ", " + N(s.yaw, 1) +
+               ", 1, " + std::to_string(-s.rise) + "]";
     }
-    return out;
+    return out + "]}";
 }

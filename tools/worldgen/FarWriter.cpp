@@ -33,17 +33,17 @@ std::string FarWriter::Template(int row) const
                  "{\"terrainData\": \"" +
                  WorldGenerator::FarTerrainName(x, z) + "\", " + PieceWriter::kGroundLook + "}}]},\n";
     s += "{\"id\": \"forest\", \"name\": \"FarForest\", \"parent\": \"@far\"},\n";
-    for (int bx = 0; bx < pieces; bx += kBlock) {
-        const WorldSquare block{float(bx) * WorldGenerator::kPieceSize, float(z0) * WorldGenerator::kPieceSize,
-                                WorldGenerator::kPieceSize * float(kBlock)};
-        std::string kinds = BatchText::Forest(world.vegetation, block);
-        const std::string road = BatchText::Road(world.roads, block);
-        if (!road.empty()) kinds += (kinds.empty() ? "" : ",\n") + road;
-        if (kinds.empty()) continue;
-        s += "{\"name\": \"Forest " + std::to_string(bx / kBlock) + " " + std::to_string(row) +
+    // The row's whole forest and road in one batch a kind: a draw a kind and level of detail for what
+    // is in sight of the row, culled cell by cell.
+    const WorldArea area{0, float(z0) * WorldGenerator::kPieceSize, WorldGenerator::kPieceSize * float(pieces),
+                         WorldGenerator::kPieceSize * float(z1 - z0)};
+    std::string kinds = BatchText::Forest(world.vegetation, area);
+    const std::string road = BatchText::Road(world.roads, area);
+    if (!road.empty()) kinds += (kinds.empty() ? "" : ",\n") + road;
+    if (!kinds.empty())
+        s += "{\"name\": \"Forest " + std::to_string(row) +
              "\", \"parent\": \"@forest\", \"components\": [{\"type\": \"ForestBatch\", \"fields\": {\"chunkSize\": " +
              PieceWriter::Number(kCullCell, 0) + ", \"kinds\": [\n" + kinds + "]}}]},\n";
-    }
     // A piece's marker stands on the ground in its middle, where the player's distance is measured from.
     s += "{\"id\": \"streamers\", \"name\": \"Streamers\", \"parent\": \"@far\"}";
     for (int z = z0; z < z1; ++z)

@@ -20,7 +20,7 @@ MenuForestWriter::MenuForestWriter(const WorldGenerator& world, uint64_t seed) :
     auto corner = [&](float c) {
         return std::clamp(std::round((c - kSize * 0.5f) / WorldHeights::kCell) * WorldHeights::kCell, 0.f, most);
     };
-    square = {corner(centre.x), corner(centre.y), kSize};
+    square = {corner(centre.x), corner(centre.y), kSize, kSize};
 }
 
 bool MenuForestWriter::WriteTerrain(const std::string& path, std::string& error) const

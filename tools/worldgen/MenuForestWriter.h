@@ -19,10 +19,10 @@ public:
 
     std::string Scene() const;  // scenes/MenuForest.json
     bool WriteTerrain(const std::string& path, std::string& error) const;
-    const WorldSquare& Square() const { return square; }
+    const WorldArea& Square() const { return square; }
 
 private:
     const WorldGenerator& world;
     uint64_t seed;
-    WorldSquare square;  // on the ground's grid, so its heights are the world's own samples
+    WorldArea square;  // on the ground's grid, so its heights are the world's own samples
 };

@@ -69,6 +69,43 @@ TEST_F(ForestBatchTest, InstancesFollowTheirPiece)
     EXPECT_EQ(R().Stats().instances, 0) << "moved out of view with its piece";
 }
 
+// A spruce near and one far: the far one is drawn with fewer triangles, unless its kind says always whole.
+TEST_F(ForestBatchTest, FarCopiesAreDrawnSimplerUnlessTheirKindMustStayWhole)
+{
+    CameraComponent* cam = MakeCamera("MainCamera", {0, 2, 0});
+    cam->farClipPlane = 400;
+    const char* spruce = R"({"kind": "conifer", "height": 11, "radius": 2.6, "tiers": 3, "segments": 7})";
+    ForestBatch* simpler = MakePiece(
+        {0, 0, 0}, (std::string(R"([{"mesh": )") + spruce + R"(, "instances": [[0, 0, 15], [0, 0, 200]]}])").c_str());
+    Frames(1);
+    const std::int64_t whole = std::int64_t(simpler->kinds[0].mesh.data->TriangleCount());
+    const std::int64_t drawn = R().Stats().triangles;
+    EXPECT_EQ(R().Stats().instances, 2);
+    EXPECT_LT(drawn, 1 + 2 * whole) << "the far spruce is a stand-in";
+    Destroy(&simpler->gameObject());
+    MakePiece({0, 0, 0},
+              (std::string(R"([{"mesh": )") + spruce + R"(, "lods": false, "instances": [[0, 0, 15], [0, 0, 200]]}])")
+                  .c_str());
+    Frames(2);
+    EXPECT_EQ(R().Stats().triangles, 1 + 2 * whole);
+}
+
+// A tilted copy leans about its own width before it is turned: a road strip rising to the north
+// tilts its north end up whichever way it is then turned.
+TEST_F(ForestBatchTest, ACopyTiltsAboutItsOwnWidthBeforeItIsTurned)
+{
+    std::vector<ForestInstance> copies;
+    std::string error;
+    ASSERT_TRUE(
+        FieldCodec<std::vector<ForestInstance>>::Load(copies, Json::parse("[[0, 0, 0, 90, 1, -10]]"), nullptr, error))
+        << error;
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_FLOAT_EQ(copies[0].tilt, -10);
+    const Vec3 nose = glm::mat4_cast(QuatEuler(copies[0].tilt, copies[0].yaw, 0)) * Vec4(0, 0, 1, 0);
+    EXPECT_GT(nose.y, 0.15f) << "its front end up";
+    EXPECT_GT(nose.x, 0.95f) << "its front turned to the east";
+}
+
 TEST_F(ForestBatchTest, InstanceDataIsChecked)
 {
     struct Case {
@@ -79,6 +116,7 @@ TEST_F(ForestBatchTest, InstanceDataIsChecked)
         {R"([{"instances": [[0, 0, 0]]}])", "needs a \"mesh\""},
         {R"([{"mesh": {"kind": "rock"}, "instances": [[0, 0]]}])", "[0]: expected [x, y, z]"},
         {R"([{"mesh": {"kind": "rock"}, "instances": [[0, 0, 0, 0, 0]]}])", "scale must be positive"},
+        {R"([{"mesh": {"kind": "rock"}, "instances": [[0, 0, 0, 0, 1, 0, 0]]}])", "[0]: expected [x, y, z]"},
         {R"([{"mesh": {"kind": "rock"}, "trees": []}])", "unknown key \"trees\""},
         {R"([{"mesh": {"kind": "tree"}}])", "mesh: unknown mesh kind"},
     };

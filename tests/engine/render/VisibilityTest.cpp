@@ -1,3 +1,4 @@
+#include "engine/core/Log.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/NullRenderer.h"
 
@@ -159,6 +160,72 @@ TEST(Visibility, BatchesCullByChunkAndDrawOnce)
     s.r.SetBatchInstances(batch, std::vector<Mat4>(trees.begin(), trees.begin() + 7));
     s.r.RenderFrame();
     EXPECT_EQ(s.r.Stats().instances, 7);
+}
+
+// Rows of boxes 10, 60 and 150 m ahead, with a quad from 40 m and a lone triangle from 120 m: each row
+// is drawn with the mesh its distance calls for, one draw a level, and the preset's detail scale
+// moves the distances.
+TEST(Visibility, BatchesDrawTheirFartherCellsWithTheirSimplerMeshes)
+{
+    Scene s;
+    Camera c = *s.r.GetCamera(s.camera);
+    c.farClip = 400;
+    s.r.SetCamera(s.camera, c);
+    MeshData one;
+    one.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    one.indices = {0, 1, 2};
+    const MeshId quad = s.r.CreateMesh(MeshBuilder::Quad(Vec2(1)));
+    const MeshId triangle = s.r.CreateMesh(one);
+    std::vector<Mat4> boxes;
+    for (float z : {-10.f, -60.f, -150.f})
+        for (int i = 0; i < 4; ++i) boxes.push_back(At({float(i) - 2, 0, z}));
+    BatchOptions options{0, false, 16, {{quad, 40}, {triangle, 120}}};
+    s.r.CreateBatch(s.box, s.material, boxes, options);
+
+    const struct {
+        float detail;
+        int draws;  // besides the sky
+        std::int64_t triangles;
+    } cases[] = {
+        {1, 3, 4 * 12 + 4 * 2 + 4 * 1},
+        {0.2f, 2, 4 * 2 + 8 * 1},  // from 8 m and 24 m: the near row is a quad already
+        {2, 2, 8 * 12 + 4 * 2},    // from 80 m and 240 m
+        {10, 1, 12 * 12},          // from 400 m: all whole
+    };
+    for (const auto& k : cases) {
+        QualitySettings q;
+        q.detailDistance = k.detail;
+        ASSERT_TRUE(s.r.SetQuality(q));
+        s.r.RenderFrame();
+        EXPECT_EQ(s.r.Stats().drawCalls, 1 + k.draws) << "detail " << k.detail;
+        EXPECT_EQ(s.r.Stats().triangles, 1 + k.triangles) << "detail " << k.detail;
+        EXPECT_EQ(s.r.Stats().instances, 12) << "detail " << k.detail;
+    }
+
+    // Levels out of order, or without a mesh, make no batch.
+    LogCapture log;
+    EXPECT_FALSE(s.r.CreateBatch(s.box, s.material, boxes, {0, false, 16, {{quad, 40}, {triangle, 30}}}));
+    EXPECT_FALSE(s.r.CreateBatch(s.box, s.material, boxes, {0, false, 16, {{MeshId{9999}, 40}}}));
+    EXPECT_EQ(log.Lines().size(), 2u);
+}
+
+// A one-metre box stops being drawn where it would be less than about a pixel, and stops casting a
+// shadow sooner; a big one at the same place is still drawn.
+TEST(Visibility, ThingsTooSmallToSeeFromHereAreNotDrawn)
+{
+    Scene s;
+    Camera c = *s.r.GetCamera(s.camera);
+    c.farClip = 1000;
+    s.r.SetCamera(s.camera, c);
+    const MeshRendererId box = s.r.CreateMeshRenderer(s.box, s.material, At({0, 0, -500}));
+    s.r.RenderFrame();
+    EXPECT_EQ(s.r.Stats().instances, 1) << "at 500 m";
+    s.r.SetWorldMatrix(box, At({0, 0, -700}));
+    s.r.RenderFrame();
+    EXPECT_EQ(s.r.Stats().instances, 0) << "at 700 m";
+    s.r.SetWorldMatrix(box, glm::scale(At({0, 0, -700}), Vec3(20)));
+    s.r.RenderFrame();
+    EXPECT_EQ(s.r.Stats().instances, 1) << "twenty metres wide at 700 m";
 }
 
 TEST(Visibility, CullingMasksSplitTheWorldAndMapCameras)
