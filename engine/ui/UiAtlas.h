@@ -12,8 +12,8 @@
 #include <vector>
 
 struct UiSprite {
-    UiRect uv;                     // of the atlas, (0, 0) its top-left
-    Vec2 size{0};                  // reference pixels
+    UiRect uv;                       // of the atlas, (0, 0) its top-left
+    Vec2 size{0};                    // reference pixels
     float border[4] = {0, 0, 0, 0};  // left, top, right, bottom, reference pixels: nine-slice when any is above 0
     bool Sliced() const { return border[0] > 0 || border[1] > 0 || border[2] > 0 || border[3] > 0; }
 };
