@@ -4,6 +4,7 @@
 
 #include "engine/render/RenderTypes.h"
 
+#include <cmath>
 #include <vector>
 
 // A run of consecutive instances in a batch's chunk-sorted instance array.
@@ -51,8 +52,18 @@ struct Quad2D {
     Rect rect;
     Rect uv;  // (0, 0) is the top-left of the texture's picture
     Color colour;
-    Rect clip;          // output pixels; the quad is cut to it
-    TextureId texture;  // none: a plain coloured quad
+    Rect clip;           // output pixels; the quad is cut to it (a turned one is kept whole)
+    TextureId texture;   // none: a plain coloured quad
+    float rotation = 0;  // radians, clockwise as seen, about pivot (output pixels)
+    Vec2 pivot{0};
+
+    // A point of the quad where the turn takes it; clockwise as seen is a negative turn with y up.
+    Vec2 Turned(Vec2 p) const
+    {
+        const float c = std::cos(rotation), s = std::sin(rotation);
+        const Vec2 d = p - pivot;
+        return pivot + Vec2(d.x * c + d.y * s, -d.x * s + d.y * c);
+    }
 };
 
 // Consecutive quads drawn in one call: they share a texture, or have none.

@@ -1043,9 +1043,12 @@ void GlRenderer::DrawOverlay(const FramePlan& plan)
         };
         const float textured = q.texture ? 1.0f : 0.0f;
         const auto base = static_cast<std::uint32_t>(overlayVertices.size() / 9);
-        for (Vec2 p : {Vec2(v.x, v.y), Vec2(v.x + v.w, v.y), Vec2(v.x + v.w, v.y + v.h), Vec2(v.x, v.y + v.h)})
-            overlayVertices.insert(overlayVertices.end(), {p.x, p.y, u(p.x), t(p.y), q.colour.r, q.colour.g, q.colour.b,
-                                                           q.colour.a, textured});
+        const Rect& r = q.rotation != 0 ? q.rect : v;  // a turned quad is drawn whole
+        for (Vec2 p : {Vec2(r.x, r.y), Vec2(r.x + r.w, r.y), Vec2(r.x + r.w, r.y + r.h), Vec2(r.x, r.y + r.h)}) {
+            const Vec2 at = q.rotation != 0 ? q.Turned(p) : p;
+            overlayVertices.insert(overlayVertices.end(), {at.x, at.y, u(p.x), t(p.y), q.colour.r, q.colour.g,
+                                                           q.colour.b, q.colour.a, textured});
+        }
         indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
     glDisable(GL_DEPTH_TEST);

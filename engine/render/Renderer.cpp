@@ -708,14 +708,21 @@ void Renderer::DrawQuad2D(Rect rect, Rect uvRect, TextureId texture, Color colou
     QueueQuad(rect, uvRect, texture, colour, {clip.x, clip.y, std::max(clip.w, 0.0f), std::max(clip.h, 0.0f)});
 }
 
-void Renderer::QueueQuad(Rect rect, Rect uvRect, TextureId texture, Color colour, Rect clip)
+void Renderer::DrawQuad2D(Rect rect, Rect uvRect, TextureId texture, Color colour, Rect clip, float rotation,
+                          Vec2 pivot)
+{
+    QueueQuad(rect, uvRect, texture, colour, {clip.x, clip.y, std::max(clip.w, 0.0f), std::max(clip.h, 0.0f)}, rotation,
+              pivot);
+}
+
+void Renderer::QueueQuad(Rect rect, Rect uvRect, TextureId texture, Color colour, Rect clip, float rotation, Vec2 pivot)
 {
     if (texture && !FindTexture(texture)) {
         if (warnedTextures.insert(texture.value).second)
             Log::Error("Renderer: DrawQuad2D: no texture " + Id(texture.value) + "; drawing the quad untextured");
         texture = {};
     }
-    pendingQuads.push_back({rect, uvRect, colour, clip, texture});
+    pendingQuads.push_back({rect, uvRect, colour, clip, texture, rotation, pivot});
 }
 
 void Renderer::SetClip2D(Rect clip) { clip2D = {clip.x, clip.y, std::max(clip.w, 0.0f), std::max(clip.h, 0.0f)}; }
@@ -729,11 +736,25 @@ void Renderer::PlanOverlay(FramePlan& p)
     const Rect screen{0, 0, static_cast<float>(outputWidth), static_cast<float>(outputHeight)};
     for (Quad2D q : pendingQuads) {
         Rect c = q.clip.w < 0 ? screen : q.clip;
-        const float x0 = std::max({c.x, q.rect.x, 0.0f}), y0 = std::max({c.y, q.rect.y, 0.0f});
-        const float x1 = std::min({c.x + c.w, q.rect.x + q.rect.w, screen.w}),
-                    y1 = std::min({c.y + c.h, q.rect.y + q.rect.h, screen.h});
-        if (x1 <= x0 || y1 <= y0 || q.colour.a <= 0) continue;
-        q.clip = {x0, y0, x1 - x0, y1 - y0};
+        if (q.rotation != 0) {
+            // A turned quad cannot be cut to a rectangle as a whole one can; it is kept whole while its
+            // turned bounds touch the clip.
+            const float cs = std::abs(std::cos(q.rotation)), sn = std::abs(std::sin(q.rotation));
+            const Vec2 mid(q.rect.x + q.rect.w / 2, q.rect.y + q.rect.h / 2);
+            const Vec2 centre = q.Turned(mid);
+            const Vec2 half(q.rect.w * cs + q.rect.h * sn, q.rect.w * sn + q.rect.h * cs);
+            q.clip = {centre.x - half.x / 2, centre.y - half.y / 2, half.x, half.y};
+            const float ox0 = std::max({c.x, q.clip.x, 0.0f}), oy0 = std::max({c.y, q.clip.y, 0.0f});
+            const float ox1 = std::min({c.x + c.w, q.clip.x + q.clip.w, screen.w}),
+                        oy1 = std::min({c.y + c.h, q.clip.y + q.clip.h, screen.h});
+            if (ox1 <= ox0 || oy1 <= oy0 || q.colour.a <= 0) continue;
+        } else {
+            const float x0 = std::max({c.x, q.rect.x, 0.0f}), y0 = std::max({c.y, q.rect.y, 0.0f});
+            const float x1 = std::min({c.x + c.w, q.rect.x + q.rect.w, screen.w}),
+                        y1 = std::min({c.y + c.h, q.rect.y + q.rect.h, screen.h});
+            if (x1 <= x0 || y1 <= y0 || q.colour.a <= 0) continue;
+            q.clip = {x0, y0, x1 - x0, y1 - y0};
+        }
         const int index = static_cast<int>(p.quads.size());
         p.quads.push_back(q);
         OverlayRun* run = p.overlay.empty() ? nullptr : &p.overlay.back();

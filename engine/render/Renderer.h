@@ -105,8 +105,10 @@ public:
                     Color colour);  // pixels from the bottom-left; uv (0,0) top-left
     void DrawQuad2D(Rect rect, Rect uvRect, TextureId texture, Color colour,
                     Rect clip);  // cut to clip, whatever SetClip2D says
-    void SetClip2D(Rect clip);   // later quads are cut to it
-    void ResetClip2D();          // later quads are cut to the output only
+    void DrawQuad2D(Rect rect, Rect uvRect, TextureId texture, Color colour, Rect clip, float rotation,
+                    Vec2 pivot);  // turned clockwise (radians) about pivot; dropped only when wholly outside clip
+    void SetClip2D(Rect clip);    // later quads are cut to it
+    void ResetClip2D();           // later quads are cut to the output only
 
     // the frame
     bool SetOutputSize(int width, int height);  // pixels of the drawable surface
@@ -227,8 +229,8 @@ private:
     void BuildPlan(FramePlan& plan);
     void PlanShadows(FramePlan& plan);
     void PlanOverlay(FramePlan& plan);
-    void QueueQuad(Rect rect, Rect uvRect, TextureId texture, Color colour,
-                   Rect clip);  // clip with negative size: none
+    void QueueQuad(Rect rect, Rect uvRect, TextureId texture, Color colour, Rect clip, float rotation = 0,
+                   Vec2 pivot = Vec2(0));  // clip with negative size: none
     void BuildChunks(BatchEntry& batch, const MeshEntry& mesh);
     bool DrawableMaterial(MaterialId id) const;
     Aabb BoundsOf(const MeshRendererEntry& r) const;     // cached when still right

@@ -6,7 +6,10 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/controls/Controls.h"
+#include "engine/core/DataReader.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/data/Resources.h"
 #include "engine/data/SceneManager.h"
 #include "engine/device/Device.h"
 #include "engine/nav/Navigation.h"
@@ -15,6 +18,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Renderer.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/UiAtlas.h"
 #include "engine/ui/UiOverlay.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/text/TextRasterizer.h"
@@ -54,12 +58,31 @@ void InstallGraphics(ServiceOptions& o)
     if (o.screenWidth > 0 && o.screenHeight > 0) Graphics::SetScreenSize(o.screenWidth, o.screenHeight);
 }
 
+// The UI's pictures, made by the build (tools/uiatlas), read once from the first asset folder that
+// has them; without them images draw as their colours. A bad pair is said once and not used.
+void LoadUiAtlas()
+{
+    static std::string loadedFrom;
+    const std::string json = Resources::Find("ui/atlas.json"), png = Resources::Find("ui/atlas.png");
+    if (json.empty() || png.empty() || json == loadedFrom) return;
+    loadedFrom = json;
+    std::string jsonText, pngBytes, why;
+    if (!Resources::ReadFile(json, jsonText, why) || !Resources::ReadFile(png, pngBytes, why)) {
+        Log::Error("UI atlas: " + why + "; the UI draws without its pictures");
+        return;
+    }
+    auto atlas = UiAtlas::Parse(pngBytes, jsonText, why);
+    if (!atlas) Log::Error(DataError(json, "", why) + "; the UI draws without its pictures");
+    UiAtlas::Use(std::move(atlas));
+}
+
 void InstallUi(ServiceOptions& o)
 {
     UiSystem::Install();
     if (o.screenWidth > 0 && o.screenHeight > 0) UiSystem::SetScreenSize(o.screenWidth, o.screenHeight);
     else UiSystem::SetScreenSize(Graphics::ScreenWidth(), Graphics::ScreenHeight());
     UiSystem::SetTextRasterizer(o.text);
+    LoadUiAtlas();
 }
 
 void InstallScenes(ServiceOptions&) { SceneManager::Install(); }

@@ -8,6 +8,7 @@
 void UiImage::Describe(TypeInfo<UiImage>& t)
 {
     t.Field("color", &UiImage::color)
+        .Field("sprite", &UiImage::sprite)
         .Field("texture", &UiImage::texture)
         .Field("uvRect", &UiImage::uvRect)
         .Field("raycastTarget", &UiImage::raycastTarget);

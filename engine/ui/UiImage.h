@@ -12,6 +12,7 @@ public:
     UiImage() : UiBehaviour(Kind::Image) {}
 
     Color color;
+    std::string sprite;                       // a picture of the UI's atlas (UiAtlas); wins over texture
     std::string texture;                      // a picture the renderer knows by name; "" = none
     Vec4 uvRect{0, 0, 1, 1};                  // x, y, width, height of the part shown
     bool raycastTarget = true;                // catches presses (even when fully transparent)

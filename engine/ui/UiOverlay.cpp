@@ -38,7 +38,9 @@ void Draw()
         Rect rect{q.rect.x, h - (q.rect.y + q.rect.h), q.rect.w, q.rect.h};
         Rect clip{q.clip.x, h - (q.clip.y + q.clip.h), q.clip.w, q.clip.h};
         Rect uv{q.uv.x, q.uv.y, q.uv.w, q.uv.h};
-        target->DrawQuad2D(rect, uv, tex, q.color, clip);
+        if (q.rotation != 0)
+            target->DrawQuad2D(rect, uv, tex, q.color, clip, q.rotation, Vec2(q.pivot.x, h - q.pivot.y));
+        else target->DrawQuad2D(rect, uv, tex, q.color, clip);
     }
     for (auto it = textures.begin(); it != textures.end();) {
         if (Time::frameCount - it->second.lastFrame > kKeepFrames) {

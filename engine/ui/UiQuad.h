@@ -1,6 +1,7 @@
 #pragma once
 // One entry of the UI draw list: a rectangle in screen pixels (top-left origin, y down), drawn
-// solid, from a named texture or from RGBA8 pixels, tinted and cut to a clip rectangle.
+// solid, from a named texture or from RGBA8 pixels, tinted, turned about a pivot and cut to a clip
+// rectangle (a turned quad is only dropped when wholly outside it).
 
 #include "engine/core/Math.h"
 
@@ -29,4 +30,6 @@ struct UiQuad {
     std::uint64_t pixelsId = 0;  // unique per distinct picture; never reused
     Color color;                 // tint; alpha already multiplied by the groups above
     UiRect clip;                 // screen pixels; nothing outside it shows
+    float rotation = 0;          // radians, clockwise on the screen, about pivot
+    Vec2 pivot{0};               // screen pixels
 };

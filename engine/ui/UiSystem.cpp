@@ -10,12 +10,14 @@
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/UiAtlas.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/text/NullTextRasterizer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -147,7 +149,12 @@ struct Walker {
             slider->fillRect->anchorMax.x = slider->NormalizedValue();
         }
 
-        if (image) Emit(go, screen, clip, alpha, interactable, blocks, handler, image, button);
+        if (image) {
+            Vec2 pivot = rt ? rt->pivot : Vec2(0.5f);
+            Vec2 at(screen.x + screen.w * pivot.x, screen.y + screen.h * pivot.y);
+            Emit(go, screen, clip, alpha, interactable, blocks, handler, image, button,
+                 glm::radians(tr.LocalEulerAngles().z), at);
+        }
         if (label) EmitLabel(go, local, aff, clip, alpha, interactable, blocks, handler, label);
 
         for (int i = 0; i < tr.ChildCount(); ++i) {
@@ -164,20 +171,24 @@ struct Walker {
     }
 
     void Emit(GameObject& go, const UiRect& screen, const UiRect& clip, float alpha, bool interactable, bool blocks,
-              UiBehaviour* handler, UiImage* image, Button* button)
+              UiBehaviour* handler, UiImage* image, Button* button, float rotation, Vec2 pivot)
     {
         if (image->raycastTarget && blocks) AddHit(go, screen, clip, interactable, handler);
         if (!drawing) return;
         Color c = image->color;
         if (button) c = Mul(c, interactable ? button->Tint() : button->disabledTint);
         c.a *= alpha;
-        if (c.a <= 0 || screen.Intersect(clip).w <= 0) return;
+        if (c.a <= 0 || (rotation == 0 && screen.Intersect(clip).w <= 0)) return;
         UiQuad q;
         q.rect = screen;
         q.uv = {image->uvRect.x, image->uvRect.y, image->uvRect.z, image->uvRect.w};
         q.color = c;
         q.clip = clip;
-        if (image->bitmap) {
+        q.rotation = rotation;
+        q.pivot = pivot;
+        if (!image->sprite.empty()) {
+            if (EmitSprite(*image, q)) return;
+        } else if (image->bitmap) {
             q.kind = UiQuadKind::Texture;
             q.pixels = image->bitmap->rgba.data();
             q.pixelWidth = image->bitmap->width;
@@ -188,6 +199,52 @@ struct Walker {
             q.textureKey = image->texture;
         }
         S().quads.push_back(q);
+    }
+
+    // The atlas's sprite over the image's rectangle: one quad, or nine for a sliced sprite, whose
+    // corners keep their size (shrunk alike when the rectangle is smaller than the two borders).
+    // False when there is no such sprite: the image draws as its colour (said once per name).
+    bool EmitSprite(const UiImage& image, UiQuad q)
+    {
+        const UiAtlas* atlas = UiAtlas::Current();
+        const UiSprite* sprite = atlas ? atlas->Find(image.sprite) : nullptr;
+        if (!sprite) {
+            static std::set<std::string> told;
+            if (atlas && told.insert(image.sprite).second)
+                Log::Error("UI: no sprite \"" + image.sprite + "\" in the atlas; the image draws as its colour");
+            return false;
+        }
+        q.kind = UiQuadKind::Texture;
+        q.pixels = atlas->rgba.data();
+        q.pixelWidth = atlas->width;
+        q.pixelHeight = atlas->height;
+        q.pixelsId = atlas->id;
+        const UiRect r = q.rect, uv = sprite->uv;
+        if (!sprite->Sliced()) {
+            q.uv = {uv.x + image.uvRect.x * uv.w, uv.y + image.uvRect.y * uv.h, image.uvRect.z * uv.w,
+                    image.uvRect.w * uv.h};
+            S().quads.push_back(q);
+            return true;
+        }
+        const float* b = sprite->border;
+        float fit = 1;
+        if (b[0] + b[2] > 0) fit = std::min(fit, r.w / ((b[0] + b[2]) * canvasScale));
+        if (b[1] + b[3] > 0) fit = std::min(fit, r.h / ((b[1] + b[3]) * canvasScale));
+        const float k = canvasScale * fit;
+        const float xs[4] = {r.x, r.x + b[0] * k, r.x + r.w - b[2] * k, r.x + r.w};
+        const float ys[4] = {r.y, r.y + b[1] * k, r.y + r.h - b[3] * k, r.y + r.h};
+        const float us[4] = {uv.x, uv.x + b[0] / sprite->size.x * uv.w, uv.x + uv.w - b[2] / sprite->size.x * uv.w,
+                             uv.x + uv.w};
+        const float vs[4] = {uv.y, uv.y + b[1] / sprite->size.y * uv.h, uv.y + uv.h - b[3] / sprite->size.y * uv.h,
+                             uv.y + uv.h};
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) {
+                if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+                q.rect = {xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
+                q.uv = {us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]};
+                S().quads.push_back(q);
+            }
+        return true;
     }
 
     void EmitLabel(GameObject& go, const UiRect& local, const Affine& aff, const UiRect& clip, float alpha,

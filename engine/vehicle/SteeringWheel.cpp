@@ -80,9 +80,11 @@ void SteeringWheel::Update()
         // Clockwise on the screen, whose y runs down.
         const float c = std::cos(glm::radians(angle)), s = std::sin(glm::radians(angle));
         for (size_t i = 0; i < turning.size(); ++i)
-            if (GameObject* piece = turning[i].Get())
+            if (GameObject* piece = turning[i].Get()) {
                 piece->transform().SetLocalPosition(
                     Vec3(rest[i].x * c - rest[i].y * s, rest[i].x * s + rest[i].y * c, rest[i].z));
+                piece->transform().SetLocalEulerAngles(Vec3(0, 0, angle));
+            }
         shownAngle = angle;
     }
 }

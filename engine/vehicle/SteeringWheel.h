@@ -2,9 +2,9 @@
 // An on-screen steering wheel: a finger turns it by dragging round its middle, up to maxAngle either
 // way; let go, it turns back to the middle at returnSpeed. Its value is the angle as a share of
 // maxAngle, -1 (left) .. 1 (right); hidden or disabled it reads 0 at once. Under a group that hides
-// the controls (Controls::TakesInput) it takes no finger, lets go of the one turning it and reads 0. The UI draws its
-// rectangles upright, so the wheel's picture is made of small pieces (`turning`) that it moves
-// round its middle as it turns: a rim of dots, spokes and a mark at the top.
+// the controls (Controls::TakesInput) it takes no finger, lets go of the one turning it and reads 0. The pieces
+// of its picture (`turning`) are carried round its middle and turned by the angle about their own
+// pivots, so a wheel picture centred on it turns as the finger does.
 
 #include "engine/ui/PointerHandler.h"
 #include "engine/ui/UiBehaviour.h"
@@ -17,7 +17,7 @@ public:
 
     float maxAngle = 180;                  // degrees either way
     float returnSpeed = 400;               // degrees per second back to the middle after release
-    std::vector<Ref<GameObject>> turning;  // pieces of the picture, placed round the middle by the angle
+    std::vector<Ref<GameObject>> turning;  // pieces of the picture, carried round the middle and turned by the angle
 
     static void Describe(TypeInfo<SteeringWheel>& t);
 
