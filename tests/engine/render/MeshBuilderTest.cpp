@@ -205,8 +205,9 @@ TEST(MeshBuilder, TerrainColoursFollowHeightAndSlope)
     auto near = [](Color a, Color b, float tolerance) {
         return std::fabs(a.r - b.r) < tolerance && std::fabs(a.g - b.g) < tolerance && std::fabs(a.b - b.b) < tolerance;
     };
-    EXPECT_TRUE(near(m.colours[0], p.low, 0.04f));       // first cell: flat and low
-    EXPECT_TRUE(near(m.colours[6 * 2], p.rock, 0.04f));  // the cliff is rock whatever its height
+    ASSERT_EQ(m.positions.size(), h.heights.size());  // one vertex a sample, in the heights' order
+    EXPECT_TRUE(near(m.colours[0], p.low, 0.04f));    // flat and low
+    EXPECT_TRUE(near(m.colours[2], p.rock, 0.04f));   // the cliff is rock whatever its height
 }
 
 TEST(MeshData, FacetAndAppendKeepTheShape)
