@@ -14,6 +14,7 @@ void GraphicsQuality::Reset()
     shadowResolution = d.shadowResolution;
     shadowDistance = d.shadowDistance;
     viewDistance = 0;
+    coverDistance = 20;
 }
 
 // Cameras enabled later take it in their OnEnable.
