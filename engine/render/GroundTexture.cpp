@@ -47,8 +47,8 @@ void Stroke(std::vector<float>& layer, float x, float y, float angle, float leng
 {
     const float dx = std::cos(angle), dy = std::sin(angle);
     for (float t = 0; t < length; t += 0.7f) {
-        const int px = ((static_cast<int>(x + dx * t) % N) + N) % N;
-        const int py = ((static_cast<int>(y + dy * t) % N) + N) % N;
+        const int px = ((static_cast<int>(std::floor(x + dx * t)) % N) + N) % N;
+        const int py = ((static_cast<int>(std::floor(y + dy * t)) % N) + N) % N;
         float& v = layer[static_cast<std::size_t>(py) * N + px];
         const float fade = 1 - 0.5f * t / length;  // blades and needles thin towards their ends
         v += (value - v) * blend * fade;
@@ -85,8 +85,7 @@ std::vector<std::uint8_t> GroundTexture::Generate(std::uint32_t seed)
 
     Fractal(needles, 8, 3, seed + 3);
     for (int i = 0; i < 7000; ++i)  // fallen needles: thin straight strokes lying every way
-        Stroke(needles, next() * N, next() * N, next() * 6.2832f, 8 + 10 * next(), next() < 0.6f ? 0.9f : 0.1f,
-               0.7f);
+        Stroke(needles, next() * N, next() * N, next() * 6.2832f, 8 + 10 * next(), next() < 0.6f ? 0.9f : 0.1f, 0.7f);
 
     Fractal(earth, 4, 5, seed + 4);
     for (int i = 0; i < 900; ++i) {  // pebbles: small round spots with a light top

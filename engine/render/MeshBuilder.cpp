@@ -225,7 +225,8 @@ MeshData MeshBuilder::Terrain(const Heightfield& field, const TerrainPalette& pa
     auto h = [&](int c, int r) {
         c = std::clamp(c, 0, cols - 1);
         r = std::clamp(r, 0, rows - 1);
-        return field.heights[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c)];
+        return field
+            .heights[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c)];
     };
     const float span = std::max(palette.highHeight - palette.lowHeight, 1e-3f);
     const std::size_t count = field.heights.size();
@@ -236,11 +237,13 @@ MeshData MeshBuilder::Terrain(const Heightfield& field, const TerrainPalette& pa
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             const float y = h(c, r);
-            m.positions.push_back(field.origin +
-                                  Vec3(static_cast<float>(c) * field.cellSize, y, static_cast<float>(r) * field.cellSize));
+            m.positions.push_back(
+                field.origin + Vec3(static_cast<float>(c) * field.cellSize, y, static_cast<float>(r) * field.cellSize));
             // Across the neighbours (one-sided at the edges), so the light runs smoothly over the cells.
-            const float dx = (h(c + 1, r) - h(c - 1, r)) / (static_cast<float>(std::min(c + 1, cols - 1) - std::max(c - 1, 0)) * field.cellSize);
-            const float dz = (h(c, r + 1) - h(c, r - 1)) / (static_cast<float>(std::min(r + 1, rows - 1) - std::max(r - 1, 0)) * field.cellSize);
+            const float dx = (h(c + 1, r) - h(c - 1, r)) /
+                             (static_cast<float>(std::min(c + 1, cols - 1) - std::max(c - 1, 0)) * field.cellSize);
+            const float dz = (h(c, r + 1) - h(c, r - 1)) /
+                             (static_cast<float>(std::min(r + 1, rows - 1) - std::max(r - 1, 0)) * field.cellSize);
             const Vec3 n = glm::normalize(Vec3(-dx, 1, -dz));
             m.normals.push_back(n);
             // The steepest of the four cells round the sample decides rock, so a cliff's edge is rock too.
@@ -248,7 +251,8 @@ MeshData MeshBuilder::Terrain(const Heightfield& field, const TerrainPalette& pa
             for (int k = 0; k < 4; ++k) {
                 const int c2 = c + (k & 1 ? 1 : -1), r2 = r + (k & 2 ? 1 : -1);
                 if (c2 < 0 || c2 >= cols || r2 < 0 || r2 >= rows) continue;
-                const float gx = std::fabs(h(c2, r) - y) / field.cellSize, gz = std::fabs(h(c, r2) - y) / field.cellSize;
+                const float gx = std::fabs(h(c2, r) - y) / field.cellSize,
+                            gz = std::fabs(h(c, r2) - y) / field.cellSize;
                 steepest = std::max(steepest, std::sqrt(gx * gx + gz * gz));
             }
             const float slope = std::atan(steepest) * 180 / Pi;

@@ -62,7 +62,7 @@ public:
     // Smooth-shaded and open: one vertex per height, its normal across the neighbouring samples, its
     // colour by height and slope, its uv the field's cover there (forest density, road nearness).
     static MeshData Terrain(const Heightfield& field, const TerrainPalette& palette = {});
-    static MeshData ConiferTree(const TreeStyle& style = {});                               // trunk and stacked cones
-    static MeshData DeciduousTree(const TreeStyle& style = {}, std::uint32_t seed = 1);     // trunk and a round crown
+    static MeshData ConiferTree(const TreeStyle& style = {});                            // trunk and stacked cones
+    static MeshData DeciduousTree(const TreeStyle& style = {}, std::uint32_t seed = 1);  // trunk and a round crown
     static MeshData Rock(float radius, std::uint32_t seed = 1, Color colour = {0.50f, 0.49f, 0.46f, 1});
 };

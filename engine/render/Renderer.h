@@ -44,7 +44,7 @@ public:
     const Material* GetMaterial(MaterialId id) const;
     void DestroyMaterial(MaterialId id);
     TextureId GroundTexture() const { return groundTexture; }  // made with the first ground material
-    std::size_t TextureBytes() const;  // every texture as the GPU holds it, mip levels included
+    std::size_t TextureBytes() const;                          // every texture as the GPU holds it, mip levels included
 
     // single mesh renderers
     MeshRendererId CreateMeshRenderer(MeshId mesh, MaterialId material, const Mat4& world = Mat4(1));

@@ -21,7 +21,7 @@ public:
     Color rockColour{0.47f, 0.44f, 0.40f, 1};  // faces steeper than rockSlope
     float lowHeight = -4;
     float highHeight = 18;
-    float rockSlope = 35;  // degrees
+    float rockSlope = 35;        // degrees
     bool groundTextures = true;  // lay the ground textures over the colours (false: the colours alone)
 
     static void Describe(TypeInfo<TerrainRenderer>& t);

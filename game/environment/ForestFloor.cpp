@@ -113,8 +113,10 @@ void ForestFloor::Scatter(Vec2 centre, float radius, const Ground& ground, Place
     const int ci = static_cast<int>(std::floor(centre.x / kCell)), ck = static_cast<int>(std::floor(centre.y / kCell));
     for (int k = ck - reach; k <= ck + reach; ++k)
         for (int i = ci - reach; i <= ci + reach; ++i) {
-            const std::uint32_t key = HashU32(static_cast<std::uint32_t>(i) * 73856093u ^ static_cast<std::uint32_t>(k) * 19349663u);
-            const Vec2 p((static_cast<float>(i) + Unit(key)) * kCell, (static_cast<float>(k) + Unit(key ^ 0x5bd1e995u)) * kCell);
+            const std::uint32_t key =
+                HashU32(static_cast<std::uint32_t>(i) * 73856093u ^ static_cast<std::uint32_t>(k) * 19349663u);
+            const Vec2 p((static_cast<float>(i) + Unit(key)) * kCell,
+                         (static_cast<float>(k) + Unit(key ^ 0x5bd1e995u)) * kCell);
             const float d = glm::length(p - centre);
             if (d > radius) continue;
             float height = 0;

@@ -26,7 +26,7 @@ public:
     static void Scatter(Vec2 centre, float radius, const Ground& ground, Places& out);
 
     static constexpr float kCell = 0.65f;  // one thing at most in each square cell of this size
-    static constexpr float kMove = 2;     // metres the view moves before the places are dealt again
+    static constexpr float kMove = 2;      // metres the view moves before the places are dealt again
 
     int InstanceCount() const;  // drawn now, all kinds
     BatchId BatchOf(Kind kind) const { return batches[kind]; }

@@ -114,9 +114,9 @@ TerrainData WorldHeights::Cut(float x0, float z0, float size, int stride) const
 
 void WorldHeights::Cover(const RoadNetwork& roads, const Vegetation& vegetation)
 {
-    constexpr float kReach = 7;      // a tree darkens the floor this far round it
-    constexpr float kThick = 1.3f;   // summed closeness of the trees round a sample under full forest
-    constexpr float kRoadFade = 6;   // metres past the road's edge where its dirt gives way
+    constexpr float kReach = 7;     // a tree darkens the floor this far round it
+    constexpr float kThick = 1.3f;  // summed closeness of the trees round a sample under full forest
+    constexpr float kRoadFade = 6;  // metres past the road's edge where its dirt gives way
     std::vector<float> forest(heights.size(), 0);
     const int reach = int(std::ceil(kReach / kCell));
     for (const Plant& p : vegetation.plants) {
