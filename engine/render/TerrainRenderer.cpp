@@ -4,6 +4,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/render/GroundTexture.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/RenderSpace.h"
 
@@ -48,6 +49,7 @@ void TerrainRenderer::Prepare(bool finish)
             Heightfield field = Field();
             TerrainPalette p = Palette();
             building = Background::Run([field = std::move(field), p] {
+                GroundTexture::Default();  // made here, off the frame, before the first ground is drawn
                 return std::make_shared<MeshData>(RenderSpace::Mesh(MeshBuilder::Terrain(field, p)));
             });
         } else {

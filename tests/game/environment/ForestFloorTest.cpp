@@ -33,9 +33,9 @@ TEST(ForestFloor, CoverStaysOffRoadsThickensUnderTreesAndEndsAtItsRadius)
     const Vec2 centre(0, 0);
     const float radius = 25;
     ForestFloor::Scatter(centre, radius, TestGround, places);
-    EXPECT_EQ(CountIn(places, -3, 3), 0);                     // the road and its edges
+    EXPECT_EQ(CountIn(places, -3, 3), 0);                               // the road and its edges
     EXPECT_GT(CountIn(places, 5, 20), CountIn(places, -20, -5) * 1.3);  // thicker under the trees
-    EXPECT_GT(CountIn(places, -20, -5), 100);                 // and open ground is still covered
+    EXPECT_GT(CountIn(places, -20, -5), 100);                           // and open ground is still covered
     EXPECT_TRUE(places[ForestFloor::Fern].size() > 0 && places[ForestFloor::Needles].size() > 0);
     for (const auto& kind : places)
         for (const Mat4& m : kind) {
