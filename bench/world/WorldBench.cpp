@@ -856,3 +856,36 @@ BENCHMARK(BM_BootToMenuAndBackdrop)->Unit(benchmark::kMillisecond)->Iterations(5
 }  // namespace
 
 BENCHMARK_MAIN();
+
+namespace {
+// What one frame of the world draws at a preset (arg: the level) while the player walks a circle
+// from the first save point: the most draw calls and triangles of any frame (the null renderer
+// counts exactly what GL issues), and the textures' memory.
+void BM_FrameDrawsAtPreset(benchmark::State& state)
+{
+    World w;
+    if (!Loaded(state, w)) return;
+    AutoGraphics::SetGraphics(int(state.range(0)), false);
+    Controls::SetAxisOverride("Vertical", 1);
+    Controls::SetAxisOverride("MouseX", 0.5f);
+    for (int i = 0; i < 120; ++i) Engine::Frame(1.0 / 60);
+    FrameStats most;
+    for (auto _ : state) {
+        Engine::Frame(1.0 / 60);
+        const FrameStats& s = Graphics::renderer().Stats();
+        most.drawCalls = std::max(most.drawCalls, s.drawCalls);
+        most.triangles = std::max(most.triangles, s.triangles);
+    }
+    Controls::ClearAxisOverrides();
+    state.counters["draw_calls_max"] = most.drawCalls;
+    state.counters["triangles_max"] = double(most.triangles);
+    state.counters["texture_mb"] = double(Graphics::renderer().TextureBytes()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_FrameDrawsAtPreset)
+    ->Args({-1, 0})
+    ->Args({0, 0})
+    ->Args({2, 0})
+    ->Args({3, 0})
+    ->Iterations(120)
+    ->Unit(benchmark::kMicrosecond);
+}  // namespace

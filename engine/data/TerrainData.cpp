@@ -15,7 +15,8 @@
 
 namespace {
 constexpr char kMagic[4] = {'M', 'F', 'T', 'R'};
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersion = 2;       // heights only
+constexpr uint32_t kCoverVersion = 3;  // heights and cover
 }  // namespace
 
 float TerrainData::HeightAt(float x, float z) const
@@ -29,6 +30,22 @@ float TerrainData::HeightAt(float x, float z) const
     float h0 = At(r0, c0) * (1 - tc) + At(r0, c1) * tc;
     float h1 = At(r1, c0) * (1 - tc) + At(r1, c1) * tc;
     return origin.y + h0 * (1 - tr) + h1 * tr;
+}
+
+Vec2 TerrainData::CoverAt(float x, float z) const
+{
+    if (rows < 2 || cols < 2 || cover.size() != heights.size() * 2) return Vec2(0);
+    const float fc = std::clamp((x - origin.x) / cellSize, 0.f, float(cols - 1));
+    const float fr = std::clamp((z - origin.z) / cellSize, 0.f, float(rows - 1));
+    const int c0 = std::min(int(fc), cols - 2), r0 = std::min(int(fr), rows - 2);
+    const float tc = fc - float(c0), tr = fr - float(r0);
+    auto at = [&](int r, int c) {
+        const size_t i = (size_t(r) * size_t(cols) + size_t(c)) * 2;
+        return Vec2(cover[i], cover[i + 1]) / 255.0f;
+    };
+    const Vec2 a = at(r0, c0) * (1 - tc) + at(r0, c0 + 1) * tc;
+    const Vec2 b = at(r0 + 1, c0) * (1 - tc) + at(r0 + 1, c0 + 1) * tc;
+    return a * (1 - tr) + b * tr;
 }
 
 namespace {
@@ -45,7 +62,8 @@ uint64_t FileChecksum(const uint8_t* bytes, size_t size)
 bool TerrainData::Save(const std::string& path, std::string& error) const
 {
     std::vector<uint8_t> bytes(kMagic, kMagic + 4);
-    Put<uint32_t>(bytes, kVersion);
+    const bool withCover = !cover.empty() && cover.size() == heights.size() * 2;
+    Put<uint32_t>(bytes, withCover ? kCoverVersion : kVersion);
     Put<uint32_t>(bytes, uint32_t(rows));
     Put<uint32_t>(bytes, uint32_t(cols));
     Put<float>(bytes, cellSize);
@@ -55,6 +73,7 @@ bool TerrainData::Save(const std::string& path, std::string& error) const
     Put<uint64_t>(bytes, 0);
     const auto* h = reinterpret_cast<const uint8_t*>(heights.data());
     bytes.insert(bytes.end(), h, h + heights.size() * 4);
+    if (withCover) bytes.insert(bytes.end(), cover.begin(), cover.end());
     const uint64_t sum = FileChecksum(bytes.data(), bytes.size());
     std::memcpy(bytes.data() + kFixedSize, &sum, 8);
     std::ofstream out(path, std::ios::binary);
@@ -77,14 +96,15 @@ std::shared_ptr<TerrainData> TerrainData::Load(const std::string& path, std::str
     if (bytes.size() < 4 || std::memcmp(p, kMagic, 4) != 0) return refuse("not a terrain file");
     if (bytes.size() < 8) return refuse("truncated header");
     const uint32_t version = Get<uint32_t>(p + 4);
-    if (version != kVersion)
-        return refuse("terrain version " + std::to_string(version) + ", expected " + std::to_string(kVersion));
+    if (version != kVersion && version != kCoverVersion)
+        return refuse("terrain version " + std::to_string(version) + ", expected " + std::to_string(kVersion) + " or " +
+                      std::to_string(kCoverVersion));
     if (bytes.size() < kHeaderSize) return refuse("truncated header");
     const uint32_t rows = Get<uint32_t>(p + 8), cols = Get<uint32_t>(p + 12);
     const float cell = Get<float>(p + 16);
     if (rows < 2 || cols < 2 || rows > 8192 || cols > 8192 || !(cell > 0) || !std::isfinite(cell))
         return refuse("bad grid " + std::to_string(rows) + " x " + std::to_string(cols));
-    const size_t expected = kHeaderSize + size_t(rows) * cols * 4;
+    const size_t expected = kHeaderSize + size_t(rows) * cols * (version == kCoverVersion ? 6 : 4);
     if (bytes.size() != expected)
         return refuse(std::to_string(bytes.size()) + " bytes, expected " + std::to_string(expected) + " for a " +
                       std::to_string(rows) + " x " + std::to_string(cols) + " grid (truncated or damaged)");
@@ -96,6 +116,10 @@ std::shared_ptr<TerrainData> TerrainData::Load(const std::string& path, std::str
     t->origin = Vec3(Get<float>(p + 20), Get<float>(p + 24), Get<float>(p + 28));
     t->heights.resize(size_t(rows) * cols);
     std::memcpy(t->heights.data(), p + kHeaderSize, t->heights.size() * 4);
+    if (version == kCoverVersion) {
+        const uint8_t* c = p + kHeaderSize + t->heights.size() * 4;
+        t->cover.assign(c, c + t->heights.size() * 2);
+    }
     // Everything the grid places lies within the world's reach: a checksum only says the bytes
     // are the ones written, not that what wrote them was sane.
     auto inWorld = [](double v) { return std::isfinite(v) && std::abs(v) <= double(kWorldReach); };

@@ -17,7 +17,7 @@ const char* EsFragmentHeader =
     "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";
 const char* CoreHeader = "#version 330 core\n";
 
-enum MaterialFlag { Lit = 1, VertexColour = 2, Textured = 4, Shadowed = 8, Fogged = 16 };
+enum MaterialFlag { Lit = 1, VertexColour = 2, Textured = 4, Shadowed = 8, Fogged = 16, Ground = 32 };
 
 // FACETED meshes carry each triangle's normal and colour on its last (provoking) vertex.
 const char* MeshVertex = R"(
@@ -38,10 +38,12 @@ FACE out vec3 vNormal;
 FACE out vec4 vColour;
 out vec2 vUv;
 out vec4 vShadow;
+out vec3 vWorld;
 out float vDistance;
 void main()
 {
     vec4 world = aWorld * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
     // The cofactor matrix is the inverse transpose up to scale: right for non-uniform scale, and cheap.
     mat3 m = mat3(aWorld);
     mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
@@ -65,6 +67,7 @@ FACE in vec3 vNormal;
 FACE in vec4 vColour;
 in vec2 vUv;
 in vec4 vShadow;
+in vec3 vWorld;
 in float vDistance;
 uniform vec4 uColour;
 uniform int uFlags;
@@ -74,6 +77,7 @@ uniform float uShadowReach;
 uniform float uShadowStrength;
 uniform mat4 uShadowMatrix;
 uniform float uNormalOffset;
+uniform float uShadowTexel;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColour;
 uniform vec3 uAmbientSky;
@@ -81,13 +85,39 @@ uniform vec3 uAmbientGround;
 uniform vec3 uFogColour;
 uniform vec2 uFogRange;
 out vec4 fragColour;
-// The sun's view is orthographic, so the lookup can be pushed off the surface along its normal here.
-float Sunlit(vec3 n)
+// The sun's view is orthographic, so the lookup can be pushed off the surface along its normal here:
+// further the more the surface turns from the sun, where one texel of the map spans most of it. Nine
+// filtered taps a texel apart give the edge a soft rim instead of the map's stair steps.
+float Sunlit(vec3 n, float facing)
 {
-    vec3 p = vShadow.xyz + mat3(uShadowMatrix) * n * uNormalOffset;
+    vec3 p = vShadow.xyz + mat3(uShadowMatrix) * n * (uNormalOffset * (0.4 + 1.6 * (1.0 - facing)));
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float lit = mix(texture(uShadowMap, p), 1.0, smoothstep(uShadowReach * 0.85, uShadowReach, vDistance));
+    float sum = 0.0;
+    for (int i = -1; i <= 1; ++i)
+        for (int k = -1; k <= 1; ++k) sum += texture(uShadowMap, p + vec3(float(i), float(k), 0.0) * uShadowTexel);
+    float lit = mix(sum / 9.0, 1.0, smoothstep(uShadowReach * 0.85, uShadowReach, vDistance));
     return mix(1.0, lit, uShadowStrength);
+}
+// The forest floor: four grey patterns (grass, moss, needles, earth) at two scales near, one broad
+// one for patches, each coloured here and blended by the forest, the road's nearness and the slope.
+vec3 Ground(vec3 tint, vec3 n)
+{
+    vec2 p = vWorld.xz;
+    vec4 a = texture(uTexture, p * 0.37);
+    vec4 b = texture(uTexture, p * 0.089 + vec2(0.37, 0.61));
+    vec4 m = texture(uTexture, p * 0.0137 + vec2(0.71, 0.13));
+    vec4 d = a * 0.55 + b * 0.45;
+    float forest = clamp(vUv.x, 0.0, 1.0), road = clamp(vUv.y, 0.0, 1.0);
+    vec3 grass = tint * (0.5 + 0.75 * d.r) * mix(vec3(1.0), vec3(1.08, 1.02, 0.8), smoothstep(0.5, 0.75, m.r));
+    vec3 moss = vec3(0.17, 0.33, 0.10) * (0.55 + 0.9 * d.g);
+    vec3 needles = vec3(0.34, 0.23, 0.14) * (0.55 + 0.9 * d.b);
+    vec3 earth = vec3(0.36, 0.29, 0.21) * (0.6 + 0.8 * d.a);
+    vec3 dirt = vec3(0.46, 0.39, 0.29) * (0.72 + 0.55 * a.a);
+    vec3 c = grass;
+    c = mix(c, needles, smoothstep(0.2, 0.6, forest + (m.b - 0.5) * 0.6 + (d.b - 0.5) * 0.3));
+    c = mix(c, moss, smoothstep(0.55, 0.8, m.g + forest * 0.25 + (d.g - 0.5) * 0.5) * smoothstep(0.15, 0.5, forest));
+    c = mix(c, earth, smoothstep(0.72, 0.9, m.a * 0.8 + 0.1 + (1.0 - n.y) * 1.5 + (d.a - 0.5) * 0.3));
+    return mix(c, dirt, smoothstep(0.45, 0.8, road + (d.a - 0.5) * 0.35));
 }
 void main()
 {
@@ -95,12 +125,15 @@ void main()
     if ((uFlags & 2) != 0) c *= vColour;
     if ((uFlags & 4) != 0) c *= texture(uTexture, vUv);
     vec3 rgb = c.rgb;
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    if ((uFlags & 32) != 0) rgb = Ground(rgb, n);
     if ((uFlags & 1) != 0) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float diffuse = max(dot(n, uSunDirection), 0.0);
-        if ((uFlags & 8) != 0 && diffuse > 0.0) diffuse *= Sunlit(n);
-        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+        float facing = dot(n, uSunDirection);
+        float diffuse = max(facing, 0.0);
+        if ((uFlags & 8) != 0 && diffuse > 0.0) diffuse *= Sunlit(n, facing);
+        // Sky from above, the ground's bounce from below, and a little less in the shade of a slope.
+        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) * (0.85 + 0.15 * max(facing, 0.0));
         rgb *= ambient + uSunColour * diffuse;
     }
     if ((uFlags & 16) != 0) {
@@ -128,6 +161,7 @@ out vec3 vNormal;
 out vec4 vColour;
 out vec2 vUv;
 out vec4 vShadow;
+out vec3 vWorld;
 out float vDistance;
 uint Hash(uint x)
 {
@@ -167,6 +201,7 @@ void main()
     vColour = vec4(1.0, 1.0, 1.0, upper ? 0.0 : 1.0);
     vUv = vec2(0.0);
     vShadow = uShadowMatrix * vec4(world, 1.0);
+    vWorld = world;
     vDistance = length(world - uCameraPosition);
     gl_Position = uViewProjection * vec4(world, 1.0);
 }
@@ -626,10 +661,12 @@ unsigned GlRenderer::TextureFor(TextureId id)
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, entry->width, entry->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  entry->rgba.data());
     const GLint filter = entry->smooth ? GL_LINEAR : GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    const GLint wrap = entry->tiling ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    if (entry->tiling) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, entry->tiling ? GL_LINEAR_MIPMAP_LINEAR : filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     g.version = entry->version;
     boundMaterial = 0;
     return g.texture;
@@ -856,6 +893,7 @@ void GlRenderer::DrawCamera(const FramePlan& plan, const CameraPass& pass)
         glUniform3f(p->U("uCameraPosition"), pass.camera.position.x, pass.camera.position.y, pass.camera.position.z);
         glUniformMatrix4fv(p->U("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
         glUniform1f(p->U("uNormalOffset"), shadowTexelWorld * 1.5f);
+        glUniform1f(p->U("uShadowTexel"), 1.0f / static_cast<float>(std::max(shadowResolution, 1)));
         glUniform1f(p->U("uShadowReach"), plan.shadow.reach);
         glUniform1f(p->U("uShadowStrength"), std::clamp(plan.sky.sunShadow, 0.0f, 1.0f));
         glUniform3f(p->U("uSunDirection"), towardsSun.x, towardsSun.y, towardsSun.z);
@@ -947,14 +985,17 @@ void GlRenderer::DrawItems(const FramePlan& plan, const std::vector<DrawItem>& i
             int flags = 0;
             if (material->lit) flags |= Lit;
             if (material->vertexColour) flags |= VertexColour;
-            if (material->texture && FindTexture(material->texture)) flags |= Textured;
+            if (material->ground && GroundTexture()) flags |= Ground;
+            else if (material->texture && FindTexture(material->texture)) flags |= Textured;
             if (material->lit && material->receiveShadows && currentPass && currentPass->receiveShadows)
                 flags |= Shadowed;
             if (plan.fog.enabled && currentPass && currentPass->camera.fog) flags |= Fogged;
             glUniform1i(program.U("uFlags"), flags);
             const Color c = material->colour;
             glUniform4f(program.U("uColour"), c.r, c.g, c.b, c.a);
-            const unsigned texture = (flags & Textured) ? TextureFor(material->texture) : whiteTexture;
+            const unsigned texture = (flags & Ground)     ? TextureFor(GroundTexture())
+                                     : (flags & Textured) ? TextureFor(material->texture)
+                                                          : whiteTexture;
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, texture);
             if (material->doubleSided) glDisable(GL_CULL_FACE);

@@ -36,7 +36,7 @@ struct SharedMaterial {
 auto MaterialKey(const Material& m)
 {
     return std::make_tuple(m.colour.r, m.colour.g, m.colour.b, m.colour.a, m.texture.value, m.lit, m.vertexColour,
-                           m.alphaBlend, m.doubleSided, m.receiveShadows);
+                           m.alphaBlend, m.doubleSided, m.receiveShadows, m.ground);
 }
 using MaterialKeyT = decltype(MaterialKey(Material{}));
 

@@ -18,6 +18,7 @@ void GraphicsQuality::Reset()
     shadowDistance = d.shadowDistance;
     detailDistance = d.detailDistance;
     viewDistance = 0;
+    coverDistance = 20;
 }
 
 // Cameras enabled later take it in their OnEnable.

@@ -10,6 +10,7 @@ struct GraphicsQuality {
     static inline int shadowResolution = 1024;                  // 512, 1024 or 2048 texels square
     static inline float shadowDistance = 50;                    // how far from the main view shadows reach
     static inline float detailDistance = 1;  // scales where forests switch to simpler meshes (below 1: sooner)
+    static inline float coverDistance = 20;  // how far round the view ground cover (grass, litter) is drawn
     // How far the views of the world see: the far clip of every camera tagged "MainCamera", those
     // enabled now and any enabled later (the walking view, the chase view, a player made after the
     // preset). 0 leaves each camera its own farClipPlane.

@@ -199,10 +199,10 @@ bool FieldCodec<Material>::Load(Material& v, const Json& j, LoadContext*, std::s
     if (!j.is_object()) return codec::Fail(err, "expected a material {\"colour\": ..., \"lit\": ...}");
     DataReader k(j, err);
     Material m;
-    if (!k.Only({"colour", "lit", "vertexColour", "alphaBlend", "doubleSided", "receiveShadows"}) ||
+    if (!k.Only({"colour", "lit", "vertexColour", "alphaBlend", "doubleSided", "receiveShadows", "ground"}) ||
         !k.Read("colour", m.colour) || !k.Read("lit", m.lit) || !k.Read("vertexColour", m.vertexColour) ||
         !k.Read("alphaBlend", m.alphaBlend) || !k.Read("doubleSided", m.doubleSided) ||
-        !k.Read("receiveShadows", m.receiveShadows))
+        !k.Read("receiveShadows", m.receiveShadows) || !k.Read("ground", m.ground))
         return false;
     v = m;
     return true;

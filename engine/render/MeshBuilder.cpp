@@ -218,44 +218,58 @@ Vec3 Heightfield::NormalAt(float x, float z) const
 MeshData MeshBuilder::Terrain(const Heightfield& field, const TerrainPalette& palette)
 {
     MeshData m;
-    if (field.columns < 2 || field.rows < 2 ||
-        field.heights.size() != static_cast<std::size_t>(field.columns) * static_cast<std::size_t>(field.rows))
+    const int cols = field.columns, rows = field.rows;
+    if (cols < 2 || rows < 2 || field.heights.size() != static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows))
         return m;
-    auto point = [&](int c, int r) {
-        return field.origin + Vec3(static_cast<float>(c) * field.cellSize,
-                                   field.heights[static_cast<std::size_t>(r) * static_cast<std::size_t>(field.columns) +
-                                                 static_cast<std::size_t>(c)],
-                                   static_cast<float>(r) * field.cellSize);
+    const bool covered = field.cover.size() == field.heights.size();
+    auto h = [&](int c, int r) {
+        c = std::clamp(c, 0, cols - 1);
+        r = std::clamp(r, 0, rows - 1);
+        return field
+            .heights[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c)];
     };
     const float span = std::max(palette.highHeight - palette.lowHeight, 1e-3f);
-    auto shade = [&](Vec3 a, Vec3 b, Vec3 c, std::uint32_t cell) {
-        const Vec3 n = glm::normalize(glm::cross(b - a, c - a));
-        const float height = (a.y + b.y + c.y) / 3 - field.origin.y;
-        const float slope = std::acos(std::clamp(n.y, -1.0f, 1.0f)) * 180 / Pi;
-        Color colour = Mix(palette.low, palette.high, Clamp01((height - palette.lowHeight) / span));
-        colour = Mix(colour, palette.rock, SmoothStep(palette.rockSlope - 6, palette.rockSlope + 6, slope));
-        colour = Scale(colour, 0.94f + 0.12f * static_cast<float>(Hash(cell) >> 8) / 16777216.0f);
-        const auto base = static_cast<std::uint32_t>(m.positions.size());
-        for (const Vec3& p : {a, b, c}) {
-            m.positions.push_back(p);
+    const std::size_t count = field.heights.size();
+    m.positions.reserve(count);
+    m.normals.reserve(count);
+    m.colours.reserve(count);
+    m.uvs.reserve(count);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const float y = h(c, r);
+            m.positions.push_back(
+                field.origin + Vec3(static_cast<float>(c) * field.cellSize, y, static_cast<float>(r) * field.cellSize));
+            // Across the neighbours (one-sided at the edges), so the light runs smoothly over the cells.
+            const float dx = (h(c + 1, r) - h(c - 1, r)) /
+                             (static_cast<float>(std::min(c + 1, cols - 1) - std::max(c - 1, 0)) * field.cellSize);
+            const float dz = (h(c, r + 1) - h(c, r - 1)) /
+                             (static_cast<float>(std::min(r + 1, rows - 1) - std::max(r - 1, 0)) * field.cellSize);
+            const Vec3 n = glm::normalize(Vec3(-dx, 1, -dz));
             m.normals.push_back(n);
+            // The steepest of the four cells round the sample decides rock, so a cliff's edge is rock too.
+            float steepest = 0;
+            for (int k = 0; k < 4; ++k) {
+                const int c2 = c + (k & 1 ? 1 : -1), r2 = r + (k & 2 ? 1 : -1);
+                if (c2 < 0 || c2 >= cols || r2 < 0 || r2 >= rows) continue;
+                const float gx = std::fabs(h(c2, r) - y) / field.cellSize,
+                            gz = std::fabs(h(c, r2) - y) / field.cellSize;
+                steepest = std::max(steepest, std::sqrt(gx * gx + gz * gz));
+            }
+            const float slope = std::atan(steepest) * 180 / Pi;
+            Color colour = Mix(palette.low, palette.high, Clamp01((y - palette.lowHeight) / span));
+            colour = Mix(colour, palette.rock, SmoothStep(palette.rockSlope - 6, palette.rockSlope + 6, slope));
+            const auto cell = static_cast<std::uint32_t>(r * cols + c);
+            colour = Scale(colour, 0.95f + 0.1f * static_cast<float>(Hash(cell) >> 8) / 16777216.0f);
             m.colours.push_back(colour);
-            m.uvs.push_back({(p.x - field.origin.x) / field.cellSize, (p.z - field.origin.z) / field.cellSize});
+            m.uvs.push_back(covered ? field.cover[cell] : Vec2(0));
         }
-        m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
-    };
-    const std::size_t cells = static_cast<std::size_t>(field.columns - 1) * static_cast<std::size_t>(field.rows - 1);
-    m.positions.reserve(cells * 6);
-    m.normals.reserve(cells * 6);
-    m.colours.reserve(cells * 6);
-    m.uvs.reserve(cells * 6);
-    m.indices.reserve(cells * 6);
-    for (int r = 0; r + 1 < field.rows; ++r)
-        for (int c = 0; c + 1 < field.columns; ++c) {
-            const auto cell = static_cast<std::uint32_t>(r * field.columns + c) * 2;
-            const Vec3 p00 = point(c, r), p10 = point(c + 1, r), p01 = point(c, r + 1), p11 = point(c + 1, r + 1);
-            shade(p00, p01, p11, cell);
-            shade(p00, p11, p10, cell + 1);
+    m.indices.reserve(static_cast<std::size_t>(cols - 1) * static_cast<std::size_t>(rows - 1) * 6);
+    for (int r = 0; r + 1 < rows; ++r)
+        for (int c = 0; c + 1 < cols; ++c) {
+            const auto i00 = static_cast<std::uint32_t>(r * cols + c), i10 = i00 + 1;
+            const auto i01 = i00 + static_cast<std::uint32_t>(cols), i11 = i01 + 1;
+            // The cell's diagonal runs from (c, r) to (c + 1, r + 1), as HeightAt splits it.
+            m.indices.insert(m.indices.end(), {i00, i01, i11, i00, i11, i10});
         }
     return m;
 }

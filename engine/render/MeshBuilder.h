@@ -16,6 +16,7 @@ struct Heightfield {
     float cellSize = 1;
     Vec3 origin{0, 0, 0};
     std::vector<float> heights;  // row-major: heights[row * columns + column]
+    std::vector<Vec2> cover;     // empty, or per height: forest density and road nearness, 0..1
 
     float HeightAt(float x, float z) const;  // on the triangles the terrain mesh draws; clamped at the edges
     Vec3 NormalAt(float x, float z) const;
@@ -58,8 +59,10 @@ public:
     static MeshData Lathe(std::span<const Vec2> profile, int segments, Color colour = {}, bool smooth = true,
                           std::string* error = nullptr);
 
-    static MeshData Terrain(const Heightfield& field, const TerrainPalette& palette = {});  // flat-shaded, open
-    static MeshData ConiferTree(const TreeStyle& style = {});                               // trunk and stacked cones
-    static MeshData DeciduousTree(const TreeStyle& style = {}, std::uint32_t seed = 1);     // trunk and a round crown
+    // Smooth-shaded and open: one vertex per height, its normal across the neighbouring samples, its
+    // colour by height and slope, its uv the field's cover there (forest density, road nearness).
+    static MeshData Terrain(const Heightfield& field, const TerrainPalette& palette = {});
+    static MeshData ConiferTree(const TreeStyle& style = {});                            // trunk and stacked cones
+    static MeshData DeciduousTree(const TreeStyle& style = {}, std::uint32_t seed = 1);  // trunk and a round crown
     static MeshData Rock(float radius, std::uint32_t seed = 1, Color colour = {0.50f, 0.49f, 0.46f, 1});
 };

@@ -127,6 +127,9 @@ struct Material {
     bool alphaBlend = false;  // drawn after opaque surfaces, far to near, without depth writes
     bool doubleSided = false;
     bool receiveShadows = true;
+    // The forest floor: the renderer's ground textures laid by world place and blended by slope and by
+    // the mesh's uvs (forest density, road nearness), tinted by the vertex colour; `texture` is unused.
+    bool ground = false;
 };
 
 // A simpler mesh an instanced batch draws its farther cells with.

@@ -1,5 +1,7 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/render/GroundTexture.h"
+
 #include "engine/core/Log.h"
 #include "engine/render/RenderMath.h"
 
@@ -170,9 +172,27 @@ void Renderer::DestroyTexture(TextureId id)
 
 MaterialId Renderer::CreateMaterial(const Material& material)
 {
+    if (material.ground) MakeGroundTexture();
     const std::uint32_t id = nextId++;
     materials.Add(id, material);
     return MaterialId{id};
+}
+
+void Renderer::MakeGroundTexture()
+{
+    if (groundTexture) return;
+    groundTexture = CreateTexture(GroundTexture::kSize, GroundTexture::kSize, GroundTexture::Default());
+    if (TextureEntry* t = textures.Find(groundTexture.value)) t->tiling = true;
+}
+
+std::size_t Renderer::TextureBytes() const
+{
+    std::size_t bytes = 0;
+    for (const auto& [id, t] : textures.items) {
+        const std::size_t level = static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height) * 4;
+        bytes += t.tiling ? level * 4 / 3 : level;
+    }
+    return bytes;
 }
 
 bool Renderer::SetMaterial(MaterialId id, const Material& material)
@@ -183,6 +203,7 @@ bool Renderer::SetMaterial(MaterialId id, const Material& material)
         return false;
     }
     *m = material;
+    if (material.ground) MakeGroundTexture();
     return true;
 }
 

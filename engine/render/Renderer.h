@@ -43,6 +43,8 @@ public:
     bool SetMaterial(MaterialId id, const Material& material);
     const Material* GetMaterial(MaterialId id) const;
     void DestroyMaterial(MaterialId id);
+    TextureId GroundTexture() const { return groundTexture; }  // made with the first ground material
+    std::size_t TextureBytes() const;                          // every texture as the GPU holds it, mip levels included
 
     // single mesh renderers
     MeshRendererId CreateMeshRenderer(MeshId mesh, MaterialId material, const Mat4& world = Mat4(1));
@@ -174,6 +176,7 @@ protected:
         std::vector<std::uint8_t> rgba;
         bool smooth = true;
         std::uint32_t version = 1;
+        bool tiling = false;  // repeats and is mip-mapped (the ground's detail)
     };
     struct BatchChunk {
         int first = 0, count = 0;
@@ -247,6 +250,8 @@ private:
     std::vector<std::uint32_t> slots;  // every kind's handle to its place in its table
     Table<MeshEntry> meshes{slots};
     Table<TextureEntry> textures{slots};
+    TextureId groundTexture;
+    void MakeGroundTexture();
     Table<Material> materials{slots};
     Table<MeshRendererEntry> meshRenderers{slots};
     Table<BatchEntry> batches{slots};

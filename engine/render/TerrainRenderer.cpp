@@ -4,6 +4,7 @@
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/render/GroundTexture.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/RenderSpace.h"
 
@@ -20,12 +21,14 @@ void TerrainRenderer::Describe(TypeInfo<TerrainRenderer>& t)
         .Field("rockColour", &TerrainRenderer::rockColour)
         .Field("lowHeight", &TerrainRenderer::lowHeight)
         .Field("highHeight", &TerrainRenderer::highHeight)
-        .Field("rockSlope", &TerrainRenderer::rockSlope);
+        .Field("rockSlope", &TerrainRenderer::rockSlope)
+        .Field("groundTextures", &TerrainRenderer::groundTextures);
 }
 
 // Rebuilt only when the data or the palette changes; the last mesh is drawn until the new one is made.
 void TerrainRenderer::Prepare(bool finish)
 {
+    material.ground = groundTextures;
     const Vec3 palette[4] = {{lowColour.r, lowColour.g, lowColour.b},
                              {highColour.r, highColour.g, highColour.b},
                              {rockColour.r, rockColour.g, rockColour.b},
@@ -46,6 +49,7 @@ void TerrainRenderer::Prepare(bool finish)
             Heightfield field = Field();
             TerrainPalette p = Palette();
             building = Background::Run([field = std::move(field), p] {
+                GroundTexture::Default();  // made here, off the frame, before the first ground is drawn
                 return std::make_shared<MeshData>(RenderSpace::Mesh(MeshBuilder::Terrain(field, p)));
             });
         } else {
@@ -68,6 +72,11 @@ Heightfield TerrainRenderer::Field() const
     field.cellSize = terrainData->cellSize;
     field.origin = terrainData->origin;
     field.heights = terrainData->heights;
+    if (terrainData->cover.size() == terrainData->heights.size() * 2) {
+        field.cover.resize(terrainData->heights.size());
+        for (std::size_t i = 0; i < field.cover.size(); ++i)
+            field.cover[i] = Vec2(terrainData->cover[i * 2], terrainData->cover[i * 2 + 1]) / 255.0f;
+    }
     return field;
 }
 

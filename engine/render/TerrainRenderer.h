@@ -1,5 +1,6 @@
 #pragma once
-// Draws a terrain's heights as a flat-shaded mesh coloured by height and slope, in its object's space:
+// Draws a terrain's heights as a smooth mesh coloured by height and slope and laid with the forest
+// floor's ground textures (blended by slope, by the data's forest density and road nearness), in its object's space:
 // keep the object at the origin, unturned, for the data's world coordinates to hold. While its scene
 // is still loading the mesh is built on a worker thread (the loader waits for it before the scene is
 // done); otherwise it is built when first drawn. The mesh is made straight in renderer space and
@@ -20,7 +21,8 @@ public:
     Color rockColour{0.47f, 0.44f, 0.40f, 1};  // faces steeper than rockSlope
     float lowHeight = -4;
     float highHeight = 18;
-    float rockSlope = 35;  // degrees
+    float rockSlope = 35;        // degrees
+    bool groundTextures = true;  // lay the ground textures over the colours (false: the colours alone)
 
     static void Describe(TypeInfo<TerrainRenderer>& t);
     std::size_t MeshVerticesHeld() const;  // of its mesh kept here: 0 once the renderer has it

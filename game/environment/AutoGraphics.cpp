@@ -20,17 +20,19 @@ struct Preset {
     int antiAliasing;
     ShadowQuality shadows;
     int shadowResolution;
-    float detail;
+    float detail;          // scales the distances at which the forest is drawn simpler
+    float shadowDistance;  // metres of shadows in front of the view: nearer packs the map's texels tighter
+    float coverDistance;   // metres of grass, ferns and litter round the player
 };
 
 constexpr int medium = 1024, high = 2048;
 
 constexpr Preset presets[] = {
-    {-1, 125, 125, 0, ShadowQuality::None, 0, 0.6f},      // also disables the post-processing
-    {0, 200, 200, 0, ShadowQuality::Hard, medium, 0.8f},  // also gives the sun hard shadows
-    {1, 250, 300, 2, ShadowQuality::Hard, high, 1},       // 2 samples and a high-resolution shadow map from here up
-    {2, 300, 350, 2, ShadowQuality::Hard, high, 1},       // the highest the measurement picks
-    {3, 350, 400, 2, ShadowQuality::Hard, high, 1},
+    {-1, 125, 125, 0, ShadowQuality::None, 0, 0.6f, 40, 12},      // also disables the post-processing
+    {0, 200, 200, 0, ShadowQuality::Hard, medium, 0.8f, 30, 16},  // also gives the sun hard shadows
+    {1, 250, 300, 2, ShadowQuality::Hard, high, 1, 40, 22},       // 2 samples and a high-resolution shadow map from here up
+    {2, 300, 350, 2, ShadowQuality::Hard, high, 1, 50, 28},       // the highest the measurement picks
+    {3, 350, 400, 2, ShadowQuality::Hard, high, 1, 60, 34},
 };
 
 }  // namespace
@@ -105,6 +107,8 @@ void AutoGraphics::SetGraphics(int a, bool android)
     GraphicsQuality::shadows = row->shadows;
     if (row->shadowResolution > 0) GraphicsQuality::shadowResolution = row->shadowResolution;
     GraphicsQuality::detailDistance = row->detail;
+    GraphicsQuality::shadowDistance = row->shadowDistance;
+    GraphicsQuality::coverDistance = row->coverDistance;
 
     if (a == 0)
         if (Light* sun = FindObjectOfType<Light>()) sun->shadows = ShadowMode::Hard;

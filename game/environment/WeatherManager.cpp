@@ -1,9 +1,11 @@
 #include "game/environment/WeatherManager.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/render/Light.h"
+#include "engine/render/PostProcessVolume.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/SkyMaterial.h"
 #include "game/environment/MusicManager.h"
@@ -14,10 +16,15 @@ bool FieldCodec<WeatherStruct>::Load(WeatherStruct& v, const Json& j, LoadContex
     static const NestedFields<WeatherStruct> fields = NestedFields<WeatherStruct>()
                                                           .Field("weatherSkybox", &WeatherStruct::weatherSkybox)
                                                           .Field("lightIntensity", &WeatherStruct::lightIntensity)
-                                                          .Field("rain", &WeatherStruct::rain);
+                                                          .Field("rain", &WeatherStruct::rain)
+                                                          .Field("contrast", &WeatherStruct::contrast)
+                                                          .Field("saturation", &WeatherStruct::saturation)
+                                                          .Field("tint", &WeatherStruct::tint);
     WeatherStruct read = v;
     if (!fields.Load(read, j, ctx, err)) return false;
     if (read.lightIntensity < 0) return codec::Fail(err, "lightIntensity: must not be below 0");
+    if (!(read.contrast > 0) || !(read.saturation >= 0))
+        return codec::Fail(err, "contrast must be above 0 and saturation not below 0");
     v = std::move(read);
     return true;
 }
@@ -47,6 +54,11 @@ void WeatherManager::SetSkybox(WeatherStruct a)
     if (Light* sun = worldLight.Get()) sun->intensity = a.lightIntensity;
     RenderSettings* settings = RenderSettings::current();
     if (settings && a.weatherSkybox) settings->skybox = a.weatherSkybox;
+    if (PostProcessVolume* grade = Engine::FindObjectOfType<PostProcessVolume>()) {
+        grade->contrast = a.contrast;
+        grade->saturation = a.saturation;
+        grade->tint = a.tint;
+    }
     MusicManager* music = WorldContext::Get<MusicManager>();
     if (a.rain) {
         if (GameObject* rain = rainGo.Get()) {

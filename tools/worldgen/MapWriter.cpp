@@ -40,7 +40,12 @@ bool MapWriter::WriteTerrain(const std::string& path, std::string& error) const
     t.cellSize = kCell;
     t.heights.reserve(size_t(t.rows) * size_t(t.cols));
     for (int r = 0; r < t.rows; ++r)
-        for (int c = 0; c < t.cols; ++c) t.heights.push_back(world.ground.HeightAt(float(c) * kCell, float(r) * kCell));
+        for (int c = 0; c < t.cols; ++c) {
+            t.heights.push_back(world.ground.HeightAt(float(c) * kCell, float(r) * kCell));
+            const Vec2 cover = world.ground.CoverAt(float(c) * kCell, float(r) * kCell);
+            t.cover.push_back(uint8_t(std::lround(cover.x * 255)));
+            t.cover.push_back(uint8_t(std::lround(cover.y * 255)));
+        }
     return t.Save(path, error);
 }
 

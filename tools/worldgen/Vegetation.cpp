@@ -10,7 +10,7 @@
 
 namespace {
 
-enum Kind { Spruce, YoungSpruce, Birch, Oak, Bush, Stone, Boulder };
+enum Kind { Spruce, YoungSpruce, Birch, Oak, Bush, Stone, Boulder, Pine };
 
 constexpr float kTreeCell = 6.5f;  // one tree at most in each cell of this size
 constexpr float kBushCell = 9;
@@ -56,6 +56,9 @@ const std::vector<PlantKind>& Vegetation::Kinds()
         {"stone", R"({"kind": "rock", "radius": 0.55, "seed": 2})", false, 0, 0, false},
         {"boulder", R"({"kind": "rock", "radius": 1.5, "seed": 5, "colour": [0.46, 0.45, 0.43]})", false, 0, 1.25f,
          true},
+        {"pine",
+         R"({"kind": "conifer", "height": 13, "radius": 2.0, "tiers": 2, "segments": 6, "trunk": [0.55, 0.33, 0.2], "foliage": [0.2, 0.34, 0.16], "foliageTip": [0.27, 0.42, 0.19]})",
+         true, 0.3f, 0, true},
     };
     return kinds;
 }
@@ -82,7 +85,16 @@ void Vegetation::Grow(uint64_t seed, const WorldHeights& ground, const RoadNetwo
             const Vec2 p((float(cx) + float(trees.Range(0.1, 0.9))) * kTreeCell,
                          (float(cz) + float(trees.Range(0.1, 0.9))) * kTreeCell);
             const double chance = trees.Unit();
-            const double forest = std::clamp(0.62 + 0.55 * density.Fractal(p.x / 190.0, p.y / 190.0, 3), 0.08, 0.95);
+            // Thinner along the roads and round the clearings, thickest deep in the forest.
+            float roadDistance = 40, surface;
+            roads.Nearest(p, 40, roadDistance, surface);
+            float clearingDistance = 40;
+            for (const Clearing& c : clearings)
+                clearingDistance = std::min(clearingDistance, glm::length(p - c.centre) - c.radius);
+            const double open = std::min(roadDistance, clearingDistance);
+            const double forest = std::clamp(0.56 + 0.55 * density.Fractal(p.x / 190.0, p.y / 190.0, 3) +
+                                                 0.2 * std::clamp((open - 8.0) / 30.0, 0.0, 1.0),
+                                             0.08, 0.95);
             if (chance >= forest || ground.SlopeDegrees(p.x, p.y) > 34) continue;
             if (!Free(p, kTreeRoadClearance, kTreeClearingClearance, ground, roads, clearings, layout)) continue;
             // Spruce on the heights and in dark patches, birch and oak lower down and at the forest's edges.
@@ -90,9 +102,11 @@ void Vegetation::Grow(uint64_t seed, const WorldHeights& ground, const RoadNetwo
                 0.5 + 0.6 * species.Fractal(p.x / 320.0, p.y / 320.0, 2) + (ground.HeightAt(p.x, p.y) - 30) * 0.012;
             const double pick = trees.Unit();
             int kind;
-            if (pick < conifer) kind = trees.Unit() < 0.7 ? Spruce : YoungSpruce;
-            else kind = trees.Unit() < 0.6 ? Birch : Oak;
-            place(kind, p, trees, 0.8f, 1.25f, 0.1f);
+            if (pick < conifer) {
+                const double which = trees.Unit();
+                kind = which < 0.45 ? Spruce : which < 0.7 ? YoungSpruce : Pine;
+            } else kind = trees.Unit() < 0.6 ? Birch : Oak;
+            place(kind, p, trees, 0.7f, 1.35f, 0.1f);
         }
 
     SeedRandom bushes(seed, 12);

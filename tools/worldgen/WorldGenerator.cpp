@@ -202,6 +202,7 @@ bool WorldGenerator::Generate(const WorldOptions& options, std::string& error)
     roads.Lay(Routes(quarters), seed, ground, clearings);
     ground.Carve(roads);
     vegetation.Grow(seed, ground, roads, clearings, layout);
+    ground.Cover(roads, vegetation);
     std::string missing;
     for (const std::string& p : StartPiecesNeeded())
         if (std::find(layout.startPieces.begin(), layout.startPieces.end(), p) == layout.startPieces.end())

@@ -3,6 +3,7 @@
 #include "engine/data/TerrainData.h"
 #include "tools/worldgen/Noise.h"
 #include "tools/worldgen/RoadNetwork.h"
+#include "tools/worldgen/Vegetation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,5 +100,52 @@ TerrainData WorldHeights::Cut(float x0, float z0, float size, int stride) const
     t.heights.reserve(size_t(t.rows) * size_t(t.cols));
     for (int r = 0; r < t.rows; ++r)
         for (int c = 0; c < t.cols; ++c) t.heights.push_back(At(i0 + c * stride, k0 + r * stride));
+    if (!cover.empty()) {
+        t.cover.reserve(t.heights.size() * 2);
+        for (int r = 0; r < t.rows; ++r)
+            for (int c = 0; c < t.cols; ++c) {
+                const size_t at = (size_t(k0 + r * stride) * size_t(samples) + size_t(i0 + c * stride)) * 2;
+                t.cover.push_back(cover[at]);
+                t.cover.push_back(cover[at + 1]);
+            }
+    }
     return t;
+}
+
+void WorldHeights::Cover(const RoadNetwork& roads, const Vegetation& vegetation)
+{
+    constexpr float kReach = 7;     // a tree darkens the floor this far round it
+    constexpr float kThick = 1.3f;  // summed closeness of the trees round a sample under full forest
+    constexpr float kRoadFade = 6;  // metres past the road's edge where its dirt gives way
+    std::vector<float> forest(heights.size(), 0);
+    const int reach = int(std::ceil(kReach / kCell));
+    for (const Plant& p : vegetation.plants) {
+        if (!Vegetation::Kinds()[size_t(p.kind)].tree) continue;
+        const int ci = Index(p.position.x), ck = Index(p.position.z);
+        for (int k = ck - reach; k <= ck + reach; ++k)
+            for (int i = ci - reach; i <= ci + reach; ++i) {
+                if (i < 0 || k < 0 || i >= samples || k >= samples) continue;
+                const float d = glm::length(Vec2(Coord(i) - p.position.x, Coord(k) - p.position.z));
+                if (d < kReach) forest[size_t(k) * size_t(samples) + size_t(i)] += 1 - d / kReach;
+            }
+    }
+    cover.assign(heights.size() * 2, 0);
+    for (int k = 0; k < samples; ++k)
+        for (int i = 0; i < samples; ++i) {
+            const size_t at = size_t(k) * size_t(samples) + size_t(i);
+            float d = 0, surface = 0;
+            float road = 0;
+            if (roads.Nearest(Vec2(Coord(i), Coord(k)), RoadNetwork::kHalfWidth + kRoadFade, d, surface))
+                road = 1 - std::clamp((d - RoadNetwork::kHalfWidth) / kRoadFade, 0.0f, 1.0f);
+            cover[at * 2] = uint8_t(std::lround(std::clamp(forest[at] / kThick, 0.0f, 1.0f) * 255));
+            cover[at * 2 + 1] = uint8_t(std::lround(road * 255));
+        }
+}
+
+Vec2 WorldHeights::CoverAt(float x, float z) const
+{
+    if (cover.empty()) return Vec2(0);
+    const int i = std::clamp(Index(x), 0, samples - 1), k = std::clamp(Index(z), 0, samples - 1);
+    const size_t at = (size_t(k) * size_t(samples) + size_t(i)) * 2;
+    return Vec2(cover[at], cover[at + 1]) / 255.0f;
 }

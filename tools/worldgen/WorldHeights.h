@@ -10,6 +10,7 @@
 
 class RoadNetwork;
 class TerrainData;
+class Vegetation;
 
 class WorldHeights {
 public:
@@ -19,6 +20,10 @@ public:
     void Build(uint64_t seed, float worldSize);            // the natural hills, walled by steep slopes at the edge
     void Flatten(const std::vector<Clearing>& clearings);  // levels each clearing to its height
     void Carve(const RoadNetwork& roads);                  // lays each road level across, with banks
+    // What covers the ground at each sample, for its drawing: how dense the trees stand round it and
+    // how near a road is (TerrainData::cover). Cut squares carry it.
+    void Cover(const RoadNetwork& roads, const Vegetation& vegetation);
+    Vec2 CoverAt(float x, float z) const;  // forest density, road nearness, 0..1, at the nearest sample
 
     float Natural(float x, float z) const;   // the hills before clearings and roads
     float HeightAt(float x, float z) const;  // bilinear between samples, as the ground is drawn
@@ -43,4 +48,5 @@ private:
     float worldSize = 0;
     int samples = 0;
     std::vector<float> heights;
+    std::vector<uint8_t> cover;  // two bytes a sample, in the heights' order; empty before Cover
 };

@@ -407,3 +407,31 @@ TEST_F(Documents, AssetsAFieldNamesAreMadeOnTheParsingWorker)
     EXPECT_NE(warmed.names[0].second, std::this_thread::get_id()) << "warmed on the worker, not in a slice";
     EXPECT_NE(op->error.find("no asset named \"round\""), std::string::npos) << "nobody loads pebbles: " << op->error;
 }
+
+// The ground's cover rides in the same file after the heights; a file of heights alone still loads.
+TEST(TerrainFile, CoverIsKeptBesideTheHeightsAndReadBetweenSamples)
+{
+    AssetDir assets;
+    TerrainData t;
+    t.rows = t.cols = 2;
+    t.cellSize = 2;
+    t.heights = {0, 1, 2, 3};
+    const std::string path = (assets.root / "c.terrain").string();
+    std::string err;
+    ASSERT_TRUE(t.Save(path, err)) << err;
+    auto plain = TerrainData::Load(path, err);
+    ASSERT_TRUE(plain) << err;
+    EXPECT_TRUE(plain->cover.empty());
+    EXPECT_EQ(plain->CoverAt(1, 1), Vec2(0));
+
+    t.cover = {0, 255, 255, 255, 0, 0, 255, 0};  // forest to the east, a road along the south edge
+    ASSERT_TRUE(t.Save(path, err)) << err;
+    auto covered = TerrainData::Load(path, err);
+    ASSERT_TRUE(covered) << err;
+    EXPECT_EQ(covered->cover, t.cover);
+    EXPECT_EQ(covered->heights, t.heights);
+    const Vec2 middle = covered->CoverAt(1, 1);
+    EXPECT_NEAR(middle.x, 0.5f, 1e-3f);
+    EXPECT_NEAR(middle.y, 0.5f, 1e-3f);
+    EXPECT_NEAR(covered->CoverAt(2, 0).y, 1, 1e-3f);
+}

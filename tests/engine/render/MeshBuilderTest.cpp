@@ -1,4 +1,5 @@
 #include "engine/render/MeshBuilder.h"
+#include "engine/render/GroundTexture.h"
 
 #include <gtest/gtest.h>
 
@@ -205,8 +206,9 @@ TEST(MeshBuilder, TerrainColoursFollowHeightAndSlope)
     auto near = [](Color a, Color b, float tolerance) {
         return std::fabs(a.r - b.r) < tolerance && std::fabs(a.g - b.g) < tolerance && std::fabs(a.b - b.b) < tolerance;
     };
-    EXPECT_TRUE(near(m.colours[0], p.low, 0.04f));       // first cell: flat and low
-    EXPECT_TRUE(near(m.colours[6 * 2], p.rock, 0.04f));  // the cliff is rock whatever its height
+    ASSERT_EQ(m.positions.size(), h.heights.size());  // one vertex a sample, in the heights' order
+    EXPECT_TRUE(near(m.colours[0], p.low, 0.04f));    // flat and low
+    EXPECT_TRUE(near(m.colours[2], p.rock, 0.04f));   // the cliff is rock whatever its height
 }
 
 TEST(MeshData, FacetAndAppendKeepTheShape)
@@ -232,3 +234,26 @@ TEST(MeshData, FacetAndAppendKeepTheShape)
 }
 
 }  // namespace
+
+// The ground's detail repeats every few metres: its picture must run on across its own edges as it
+// runs from texel to texel inside, or a seam shows on the ground at every repeat.
+TEST(GroundTexture, TilesWithoutSeamsAndIsTheSameForTheSameSeed)
+{
+    const std::vector<std::uint8_t> a = GroundTexture::Generate(3);
+    ASSERT_EQ(a.size(), std::size_t(GroundTexture::kSize) * GroundTexture::kSize * 4);
+    EXPECT_EQ(a, GroundTexture::Generate(3));
+    EXPECT_NE(a, GroundTexture::Generate(4));
+    const int n = GroundTexture::kSize;
+    auto at = [&](int x, int y, int c) { return float(a[(std::size_t(y) * n + std::size_t(x)) * 4 + std::size_t(c)]); };
+    for (int c = 0; c < 4; ++c) {
+        double across = 0, inside = 0, mean = 0;
+        for (int y = 0; y < n; ++y) {
+            across += std::fabs(at(n - 1, y, c) - at(0, y, c)) + std::fabs(at(y, n - 1, c) - at(y, 0, c));
+            inside +=
+                std::fabs(at(n / 2, y, c) - at(n / 2 - 1, y, c)) + std::fabs(at(y, n / 2, c) - at(y, n / 2 - 1, c));
+            for (int x = 0; x < n; ++x) mean += at(x, y, c);
+        }
+        EXPECT_LT(across, inside * 1.5) << "channel " << c;
+        EXPECT_NEAR(mean / (double(n) * n), 127.5, 20) << "channel " << c;
+    }
+}

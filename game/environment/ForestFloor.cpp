@@ -1,0 +1,235 @@
+#include "game/environment/ForestFloor.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/data/TerrainData.h"
+#include "engine/render/CameraComponent.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/GraphicsQuality.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/RenderSpace.h"
+#include "engine/render/TerrainRenderer.h"
+
+#include <cmath>
+
+namespace {
+
+float Unit(std::uint32_t x) { return static_cast<float>(HashU32(x) >> 8) / 16777216.0f; }
+
+Color Shade(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+// A triangle seen from both sides, lit as the ground it stands on is (normals up), so a blade or a
+// frond is never darker from behind.
+void TwoSided(MeshData& m, Vec3 a, Vec3 b, Vec3 c, Color ca, Color cb, Color cc)
+{
+    for (int side = 0; side < 2; ++side) {
+        const auto base = static_cast<std::uint32_t>(m.positions.size());
+        for (auto [p, col] : {std::pair{a, ca}, std::pair{b, cb}, std::pair{c, cc}}) {
+            m.positions.push_back(p);
+            m.normals.push_back(Vec3(0, 1, 0));
+            m.colours.push_back(col);
+        }
+        if (side == 0) m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
+        else m.indices.insert(m.indices.end(), {base, base + 2, base + 1});
+    }
+}
+
+MeshData GrassTuft()
+{
+    MeshData m;
+    const Color root{0.16f, 0.30f, 0.09f, 1}, tip{0.42f, 0.62f, 0.22f, 1};
+    for (int i = 0; i < 8; ++i) {
+        const float a = static_cast<float>(i) * 2.4f, h = 0.2f + 0.18f * Unit(static_cast<std::uint32_t>(i) + 7);
+        const Vec3 out(std::cos(a), 0, std::sin(a)), side(-out.z, 0, out.x);
+        TwoSided(m, out * 0.04f - side * 0.035f, out * 0.04f + side * 0.035f, out * (0.07f + 0.08f * h) + Vec3(0, h, 0),
+                 root, root, Shade(tip, 0.85f + 0.3f * Unit(static_cast<std::uint32_t>(i) + 40)));
+    }
+    return m;
+}
+
+MeshData Fern()
+{
+    MeshData m;
+    const Color stem{0.14f, 0.30f, 0.10f, 1}, leaf{0.15f, 0.34f, 0.10f, 1};
+    for (int i = 0; i < 7; ++i) {
+        const float a = static_cast<float>(i) * 0.8976f + 0.2f * Unit(static_cast<std::uint32_t>(i));
+        const Vec3 out(std::cos(a), 0, std::sin(a)), side(-out.z, 0, out.x);
+        const Vec3 base(0, 0.02f, 0), mid = out * 0.24f + Vec3(0, 0.3f, 0), tip = out * 0.5f + Vec3(0, 0.14f, 0);
+        TwoSided(m, base, mid - side * 0.08f, tip, stem, leaf, Shade(leaf, 1.2f));
+        TwoSided(m, base, tip, mid + side * 0.08f, stem, Shade(leaf, 1.2f), leaf);
+    }
+    return m;
+}
+
+MeshData NeedleLitter()
+{
+    MeshData m;
+    for (int i = 0; i < 10; ++i) {
+        const auto k = static_cast<std::uint32_t>(i) * 3;
+        const Vec3 at((Unit(k) - 0.5f) * 0.5f, 0.015f, (Unit(k + 1) - 0.5f) * 0.5f);
+        const float a = Unit(k + 2) * 6.2832f;
+        const Vec3 along(std::cos(a) * 0.07f, 0, std::sin(a) * 0.07f), side(-along.z * 0.12f, 0, along.x * 0.12f);
+        const Color c = Unit(k + 5) < 0.5f ? Color{0.52f, 0.34f, 0.18f, 1} : Color{0.38f, 0.26f, 0.15f, 1};
+        const auto base = static_cast<std::uint32_t>(m.positions.size());
+        for (const Vec3& p : {at - along - side, at + along, at - along + side}) {
+            m.positions.push_back(p);
+            m.normals.push_back(Vec3(0, 1, 0));
+            m.colours.push_back(c);
+        }
+        m.indices.insert(m.indices.end(), {base, base + 2, base + 1});
+    }
+    return m;
+}
+
+MeshData Twig()
+{
+    MeshData m = MeshBuilder::Box({0.55f, 0.035f, 0.035f}, {0.36f, 0.26f, 0.17f, 1});
+    m.Append(MeshBuilder::Box({0.18f, 0.025f, 0.025f}, {0.40f, 0.30f, 0.20f, 1}),
+             glm::rotate(glm::translate(Mat4(1), Vec3(0.1f, 0, 0.05f)), 0.7f, Vec3(0, 1, 0)));
+    for (Vec3& p : m.positions) p.y += 0.02f;
+    return m;
+}
+
+std::shared_ptr<const MeshData> MeshOf(ForestFloor::Kind kind)
+{
+    static const std::array<std::shared_ptr<const MeshData>, ForestFloor::KindCount> all = {
+        std::make_shared<const MeshData>(GrassTuft()), std::make_shared<const MeshData>(Fern()),
+        std::make_shared<const MeshData>(NeedleLitter()), std::make_shared<const MeshData>(Twig()),
+        std::make_shared<const MeshData>(MeshBuilder::Rock(0.13f, 4, {0.47f, 0.46f, 0.43f, 1}))};
+    return all[kind];
+}
+
+}  // namespace
+
+void ForestFloor::Describe(TypeInfo<ForestFloor>&) {}
+
+// Every cell deals from its own place in the world, so the same spot always grows the same thing
+// whatever the centre; only the shrinking towards the edge follows the view.
+void ForestFloor::Scatter(Vec2 centre, float radius, const Ground& ground, Places& out)
+{
+    for (auto& list : out) list.clear();
+    if (!(radius > 0)) return;
+    const int reach = static_cast<int>(std::ceil(radius / kCell));
+    const int ci = static_cast<int>(std::floor(centre.x / kCell)), ck = static_cast<int>(std::floor(centre.y / kCell));
+    for (int k = ck - reach; k <= ck + reach; ++k)
+        for (int i = ci - reach; i <= ci + reach; ++i) {
+            const std::uint32_t key =
+                HashU32(static_cast<std::uint32_t>(i) * 73856093u ^ static_cast<std::uint32_t>(k) * 19349663u);
+            const Vec2 p((static_cast<float>(i) + Unit(key)) * kCell,
+                         (static_cast<float>(k) + Unit(key ^ 0x5bd1e995u)) * kCell);
+            const float d = glm::length(p - centre);
+            if (d > radius) continue;
+            float height = 0;
+            Vec2 cover(0);
+            if (!ground(p, height, cover) || cover.y > 0.3f) continue;  // none on or at the edge of a road
+            const float f = std::clamp(cover.x, 0.0f, 1.0f);
+            // Open ground is half grass; under the trees the floor fills with ferns, needles and twigs.
+            const float chances[KindCount] = {0.5f - 0.2f * f, 0.22f * f, 0.4f * f, 0.01f + 0.05f * f, 0.03f};
+            float roll = Unit(key ^ 0x27d4eb2fu);
+            int kind = -1;
+            for (int n = 0; n < KindCount && kind < 0; ++n)
+                if (roll < chances[n]) kind = n;
+                else roll -= chances[n];
+            if (kind < 0) continue;
+            const float fade = 1 - glm::smoothstep(radius * 0.7f, radius, d);
+            const float size = (0.7f + 0.6f * Unit(key ^ 0x165667b1u)) * fade;
+            const float yaw = Unit(key ^ 0x9e3779b9u) * 6.2832f;
+            out[static_cast<std::size_t>(kind)].push_back(glm::scale(
+                glm::rotate(glm::translate(Mat4(1), Vec3(p.x, height - 0.02f, p.y)), yaw, Vec3(0, 1, 0)), Vec3(size)));
+        }
+}
+
+int ForestFloor::InstanceCount() const
+{
+    int n = 0;
+    for (int c : counts) n += c;
+    return n;
+}
+
+void ForestFloor::FindGround()
+{
+    grounds.clear();
+    for (TerrainRenderer* t : Engine::FindObjectsOfType<TerrainRenderer>())
+        if (t->IsActiveAndEnabled() && t->terrainData && t->terrainData->cellSize <= 2.5f)
+            grounds.push_back(t->terrainData);
+}
+
+void ForestFloor::Build()
+{
+    Renderer& r = Graphics::renderer();
+    for (int kind = 0; kind < KindCount; ++kind) {
+        meshes[kind] = r.CreateMesh(RenderSpace::Mesh(*MeshOf(static_cast<Kind>(kind))));
+        materials[kind] = r.CreateMaterial(Material{});
+        BatchOptions options;
+        options.layer = gameObject().layer;
+        options.castShadows = false;
+        options.chunkSize = 8;
+        batches[kind] = r.CreateBatch(meshes[kind], materials[kind], {}, options);
+    }
+}
+
+void ForestFloor::LateUpdate()
+{
+    if (!Graphics::Installed()) return;
+    if (!batches[0]) Build();
+    CameraComponent* view = CameraComponent::main();
+    if (!view) return;
+    const Vec3 eye = view->transform().Position();
+    const float radius = std::max(GraphicsQuality::coverDistance, 0.0f);
+    const std::size_t had = grounds.size();
+    bool deal = glm::length(Vec2(eye.x - dealtAt.x, eye.z - dealtAt.z)) > kMove || radius != dealtRadius;
+    if (deal || --framesToLook <= 0) {
+        FindGround();
+        framesToLook = 30;
+        deal = deal || grounds.size() != had;
+    }
+    if (!deal) return;
+    dealtAt = eye;
+    dealtRadius = radius;
+    const Ground ground = [this](Vec2 p, float& height, Vec2& cover) {
+        for (const std::shared_ptr<TerrainData>& t : grounds) {
+            const Vec3 size = t->Size();
+            if (p.x < t->origin.x || p.y < t->origin.z || p.x > t->origin.x + size.x || p.y > t->origin.z + size.z)
+                continue;
+            height = t->HeightAt(p.x, p.y);
+            cover = t->CoverAt(p.x, p.y);
+            return true;
+        }
+        return false;
+    };
+    Places places;
+    Scatter(Vec2(eye.x, eye.z), radius, ground, places);
+    Renderer& r = Graphics::renderer();
+    std::vector<Mat4> inRendererSpace;
+    for (int kind = 0; kind < KindCount; ++kind) {
+        inRendererSpace.clear();
+        for (const Mat4& m : places[static_cast<std::size_t>(kind)]) inRendererSpace.push_back(RenderSpace::Matrix(m));
+        r.SetBatchInstances(batches[kind], inRendererSpace);
+        r.SetBatchVisible(batches[kind], true);
+        counts[kind] = static_cast<int>(inRendererSpace.size());
+    }
+}
+
+void ForestFloor::OnDisable()
+{
+    if (Graphics::Installed())
+        for (BatchId b : batches)
+            if (b) Graphics::renderer().SetBatchVisible(b, false);
+    dealtAt = Vec3(1e9f);
+}
+
+void ForestFloor::OnDestroy() { Release(); }
+
+void ForestFloor::Release()
+{
+    if (Graphics::Installed())
+        for (int kind = 0; kind < KindCount; ++kind) {
+            if (batches[kind]) Graphics::renderer().DestroyBatch(batches[kind]);
+            if (meshes[kind]) Graphics::renderer().DestroyMesh(meshes[kind]);
+            if (materials[kind]) Graphics::renderer().DestroyMaterial(materials[kind]);
+        }
+    batches = {};
+    meshes = {};
+    materials = {};
+    counts = {};
+}

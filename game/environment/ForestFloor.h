@@ -1,0 +1,54 @@
+#pragma once
+// The small things on the forest floor round the player: grass tufts, ferns, fallen needles, twigs
+// and stones, out to the graphics preset's cover distance and shrinking away towards it. Denser
+// where the trees stand thick, never on a road. Each kind is one instanced batch; the places are
+// dealt again only when the view has moved a couple of metres (each spot of ground always gets the
+// same things), or when a piece of ground has come or gone.
+
+#include "engine/core/Behaviour.h"
+#include "engine/render/RenderTypes.h"
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class TerrainData;
+
+class ForestFloor : public Behaviour {
+public:
+    enum Kind { Grass, Fern, Needles, Twig, Stone, KindCount };
+
+    // The ground at a point: false where there is none; else its height and cover (forest, road).
+    using Ground = std::function<bool(Vec2 xz, float& height, Vec2& cover)>;
+    using Places = std::array<std::vector<Mat4>, KindCount>;  // object-space matrices, per kind
+
+    // Deals the floor's things within `radius` of `centre` (x, z) on `ground`.
+    static void Scatter(Vec2 centre, float radius, const Ground& ground, Places& out);
+
+    static constexpr float kCell = 0.65f;  // one thing at most in each square cell of this size
+    static constexpr float kMove = 2;      // metres the view moves before the places are dealt again
+
+    int InstanceCount() const;  // drawn now, all kinds
+    BatchId BatchOf(Kind kind) const { return batches[kind]; }
+
+    static void Describe(TypeInfo<ForestFloor>& t);
+
+protected:
+    void LateUpdate() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    void Build();
+    void Release();
+    void FindGround();
+
+    std::array<BatchId, KindCount> batches{};
+    std::array<MeshId, KindCount> meshes{};
+    std::array<MaterialId, KindCount> materials{};
+    std::array<int, KindCount> counts{};
+    std::vector<std::shared_ptr<TerrainData>> grounds;  // the fine ground under and round the view
+    Vec3 dealtAt{1e9f};
+    float dealtRadius = -1;
+    int framesToLook = 0;
+};

@@ -1,0 +1,71 @@
+#include "game/environment/ForestFloor.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <tuple>
+
+namespace {
+
+// Flat ground at height 5: a road along x = 0 (nearness 1 within 3 m), open ground for x < 0 and
+// full forest for x > 0; nothing past x = 40.
+bool TestGround(Vec2 p, float& height, Vec2& cover)
+{
+    if (p.x > 40) return false;
+    height = 5;
+    cover = Vec2(p.x > 0 ? 1.0f : 0.0f, std::fabs(p.x) < 3 ? 1.0f : 0.0f);
+    return true;
+}
+
+int CountIn(const ForestFloor::Places& places, float x0, float x1)
+{
+    int n = 0;
+    for (const auto& kind : places)
+        for (const Mat4& m : kind) n += m[3].x >= x0 && m[3].x < x1;
+    return n;
+}
+
+}  // namespace
+
+TEST(ForestFloor, CoverStaysOffRoadsThickensUnderTreesAndEndsAtItsRadius)
+{
+    ForestFloor::Places places;
+    const Vec2 centre(0, 0);
+    const float radius = 25;
+    ForestFloor::Scatter(centre, radius, TestGround, places);
+    EXPECT_EQ(CountIn(places, -3, 3), 0);                               // the road and its edges
+    EXPECT_GT(CountIn(places, 5, 20), CountIn(places, -20, -5) * 1.3);  // thicker under the trees
+    EXPECT_GT(CountIn(places, -20, -5), 100);                           // and open ground is still covered
+    EXPECT_TRUE(places[ForestFloor::Fern].size() > 0 && places[ForestFloor::Needles].size() > 0);
+    for (const auto& kind : places)
+        for (const Mat4& m : kind) {
+            const float d = glm::length(Vec2(m[3].x, m[3].z) - centre);
+            EXPECT_LE(d, radius);
+            EXPECT_NEAR(m[3].y, 5 - 0.02f, 1e-4f);  // on the ground
+            // Shrinking away towards the edge instead of stopping at a hard line.
+            if (d > radius * 0.97f) {
+                EXPECT_LT(glm::length(Vec3(m[0])), 0.2f);
+            }
+        }
+    ForestFloor::Scatter(centre, 0, TestGround, places);
+    for (const auto& kind : places) EXPECT_TRUE(kind.empty());
+}
+
+// A spot keeps what grows on it when the view moves, so nothing pops as the player walks.
+TEST(ForestFloor, TheSameSpotGrowsTheSameThingWhereverTheViewIs)
+{
+    ForestFloor::Places a, b;
+    ForestFloor::Scatter(Vec2(-10, 0), 15, TestGround, a);
+    ForestFloor::Scatter(Vec2(-8, 1), 15, TestGround, b);
+    std::set<std::tuple<int, int, int>> inB;
+    for (int k = 0; k < ForestFloor::KindCount; ++k)
+        for (const Mat4& m : b[k]) inB.insert({k, int(std::lround(m[3].x * 1000)), int(std::lround(m[3].z * 1000))});
+    int shared = 0;
+    for (int k = 0; k < ForestFloor::KindCount; ++k)
+        for (const Mat4& m : a[k]) {
+            if (glm::length(Vec2(m[3].x + 8, m[3].z - 1)) > 9) continue;  // well inside both
+            EXPECT_TRUE(inB.count({k, int(std::lround(m[3].x * 1000)), int(std::lround(m[3].z * 1000))}));
+            ++shared;
+        }
+    EXPECT_GT(shared, 50);
+}
