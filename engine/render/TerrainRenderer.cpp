@@ -25,6 +25,18 @@ void TerrainRenderer::Describe(TypeInfo<TerrainRenderer>& t)
         .Field("groundTextures", &TerrainRenderer::groundTextures);
 }
 
+void TerrainRenderer::OnEnable()
+{
+    MeshRenderer::OnEnable();
+    ++changes;
+}
+
+void TerrainRenderer::OnDisable()
+{
+    MeshRenderer::OnDisable();
+    ++changes;
+}
+
 // Rebuilt only when the data or the palette changes; the last mesh is drawn until the new one is made.
 void TerrainRenderer::Prepare(bool finish)
 {

@@ -26,8 +26,13 @@ public:
 
     static void Describe(TypeInfo<TerrainRenderer>& t);
     std::size_t MeshVerticesHeld() const;  // of its mesh kept here: 0 once the renderer has it
+    // Bumped each time any terrain renderer is enabled or disabled: what watches the ground drawn
+    // round the view looks again only when it has changed.
+    static std::uint64_t Changes() { return changes; }
 
 protected:
+    void OnEnable() override;
+    void OnDisable() override;
     std::shared_ptr<const MeshData> MeshToDraw() override;
     bool MeshPending(bool finish) override;
     std::shared_ptr<MeshData> TakeMeshInRendererSpace() override;
@@ -45,4 +50,5 @@ private:
     std::future<std::shared_ptr<MeshData>> building;
     std::shared_ptr<TerrainData> builtFrom;
     Vec3 builtPalette[4];
+    static inline std::uint64_t changes = 0;
 };

@@ -30,8 +30,8 @@ constexpr int medium = 1024, high = 2048;
 constexpr Preset presets[] = {
     {-1, 125, 125, 0, ShadowQuality::None, 0, 0.6f, 40, 12},      // also disables the post-processing
     {0, 200, 200, 0, ShadowQuality::Hard, medium, 0.8f, 30, 16},  // also gives the sun hard shadows
-    {1, 250, 300, 2, ShadowQuality::Hard, high, 1, 40, 22},       // 2 samples and a high-resolution shadow map from here up
-    {2, 300, 350, 2, ShadowQuality::Hard, high, 1, 50, 28},       // the highest the measurement picks
+    {1, 250, 300, 2, ShadowQuality::Hard, high, 1, 40, 22},  // 2 samples and a high-resolution shadow map from here up
+    {2, 300, 350, 2, ShadowQuality::Hard, high, 1, 50, 28},  // the highest the measurement picks
     {3, 350, 400, 2, ShadowQuality::Hard, high, 1, 60, 34},
 };
 

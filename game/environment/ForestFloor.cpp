@@ -1,5 +1,7 @@
 #include "game/environment/ForestFloor.h"
 
+#include "engine/core/Background.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/data/TerrainData.h"
@@ -10,6 +12,7 @@
 #include "engine/render/RenderSpace.h"
 #include "engine/render/TerrainRenderer.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -172,33 +175,47 @@ void ForestFloor::LateUpdate()
 {
     if (!Graphics::Installed()) return;
     if (!batches[0]) Build();
+    if (dealing.valid() && dealing.wait_for(std::chrono::seconds(0)) == std::future_status::ready) Apply(dealing.get());
     CameraComponent* view = CameraComponent::main();
     if (!view) return;
     const Vec3 eye = view->transform().Position();
     const float radius = std::max(GraphicsQuality::coverDistance, 0.0f);
-    const std::size_t had = grounds.size();
-    bool deal = glm::length(Vec2(eye.x - dealtAt.x, eye.z - dealtAt.z)) > kMove || radius != dealtRadius;
-    if (deal || --framesToLook <= 0) {
+    bool deal = glm::length(Vec2(eye.x - dealtAt.x, eye.z - dealtAt.z)) > kMove || radius != dealtRadius || dealAgain;
+    if (TerrainRenderer::Changes() != groundsSeen) {
+        groundsSeen = TerrainRenderer::Changes();
         FindGround();
-        framesToLook = 30;
-        deal = deal || grounds.size() != had;
+        deal = true;
     }
     if (!deal) return;
+    if (dealing.valid()) {  // one at a time: this one follows when that is in
+        dealAgain = true;
+        return;
+    }
+    dealAgain = false;
     dealtAt = eye;
     dealtRadius = radius;
-    const Ground ground = [this](Vec2 p, float& height, Vec2& cover) {
-        for (const std::shared_ptr<TerrainData>& t : grounds) {
-            const Vec3 size = t->Size();
-            if (p.x < t->origin.x || p.y < t->origin.z || p.x > t->origin.x + size.x || p.y > t->origin.z + size.z)
-                continue;
-            height = t->HeightAt(p.x, p.y);
-            cover = t->CoverAt(p.x, p.y);
-            return true;
-        }
-        return false;
-    };
-    Places places;
-    Scatter(Vec2(eye.x, eye.z), radius, ground, places);
+    // The worker reads the heights through its own handles, so a piece going meanwhile cannot pull
+    // the ground from under it.
+    dealing = Background::Run([grounds = grounds, centre = Vec2(eye.x, eye.z), radius] {
+        const Ground ground = [&grounds](Vec2 p, float& height, Vec2& cover) {
+            for (const std::shared_ptr<TerrainData>& t : grounds) {
+                const Vec3 size = t->Size();
+                if (p.x < t->origin.x || p.y < t->origin.z || p.x > t->origin.x + size.x || p.y > t->origin.z + size.z)
+                    continue;
+                height = t->HeightAt(p.x, p.y);
+                cover = t->CoverAt(p.x, p.y);
+                return true;
+            }
+            return false;
+        };
+        Places places;
+        Scatter(centre, radius, ground, places);
+        return places;
+    });
+}
+
+void ForestFloor::Apply(Places places)
+{
     Renderer& r = Graphics::renderer();
     std::vector<Mat4> inRendererSpace;
     for (int kind = 0; kind < KindCount; ++kind) {

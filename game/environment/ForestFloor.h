@@ -3,13 +3,16 @@
 // and stones, out to the graphics preset's cover distance and shrinking away towards it. Denser
 // where the trees stand thick, never on a road. Each kind is one instanced batch; the places are
 // dealt again only when the view has moved a couple of metres (each spot of ground always gets the
-// same things), or when a piece of ground has come or gone.
+// same things), or when a piece of ground has come or gone. The dealing is done on the loading
+// worker, one deal at a time, and handed to the batches in the first frame after it is done, so a
+// frame never waits for it.
 
 #include "engine/core/Behaviour.h"
 #include "engine/render/RenderTypes.h"
 
 #include <array>
 #include <functional>
+#include <future>
 #include <vector>
 
 class TerrainData;
@@ -47,8 +50,12 @@ private:
     std::array<MeshId, KindCount> meshes{};
     std::array<MaterialId, KindCount> materials{};
     std::array<int, KindCount> counts{};
+    void Apply(Places places);
+
     std::vector<std::shared_ptr<TerrainData>> grounds;  // the fine ground under and round the view
+    std::uint64_t groundsSeen = ~0ull;                  // the terrain renderers' changes they were found at
+    std::future<Places> dealing;                        // the deal under way on the worker
+    bool dealAgain = false;                             // asked for while one was under way
     Vec3 dealtAt{1e9f};
     float dealtRadius = -1;
-    int framesToLook = 0;
 };

@@ -1,5 +1,5 @@
-#include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshLod.h"
+#include "engine/render/MeshBuilder.h"
 
 #include <gtest/gtest.h>
 #include <meshoptimizer.h>
@@ -24,7 +24,8 @@ std::vector<std::array<float, 13>> Faces(const MeshData& m)
 {
     std::vector<std::array<float, 13>> faces;
     for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
-        std::array<Vec3, 3> p = {m.positions[m.indices[t]], m.positions[m.indices[t + 1]], m.positions[m.indices[t + 2]]};
+        std::array<Vec3, 3> p = {m.positions[m.indices[t]], m.positions[m.indices[t + 1]],
+                                 m.positions[m.indices[t + 2]]};
         auto less = [](Vec3 a, Vec3 b) { return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z); };
         std::rotate(p.begin(), std::min_element(p.begin(), p.end(), less), p.end());
         const Color c = m.colours.empty() ? Color{} : m.colours[m.indices[t + 2]];
