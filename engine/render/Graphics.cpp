@@ -64,7 +64,8 @@ constexpr auto& S = ServiceState<State>;
 bool SameQuality(const QualitySettings& a, const QualitySettings& b)
 {
     return a.antiAliasing == b.antiAliasing && a.shadows == b.shadows && a.shadowResolution == b.shadowResolution &&
-           a.shadowDistance == b.shadowDistance && a.detailDistance == b.detailDistance;
+           a.shadowDistance == b.shadowDistance && a.detailDistance == b.detailDistance &&
+           a.smallestDrawn == b.smallestDrawn;
 }
 
 bool SamePost(const PostProcess& a, const PostProcess& b)

@@ -6,7 +6,7 @@
 
 QualitySettings GraphicsQuality::Settings()
 {
-    return {antiAliasing, shadows, shadowResolution, shadowDistance, detailDistance};
+    return {antiAliasing, shadows, shadowResolution, shadowDistance, detailDistance, smallestDrawn};
 }
 
 void GraphicsQuality::Reset()
@@ -17,6 +17,7 @@ void GraphicsQuality::Reset()
     shadowResolution = d.shadowResolution;
     shadowDistance = d.shadowDistance;
     detailDistance = d.detailDistance;
+    smallestDrawn = d.smallestDrawn;
     viewDistance = 0;
     coverDistance = 20;
 }

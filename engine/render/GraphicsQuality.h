@@ -9,8 +9,9 @@ struct GraphicsQuality {
     static inline ShadowQuality shadows = ShadowQuality::Hard;  // None or Hard
     static inline int shadowResolution = 1024;                  // 512, 1024 or 2048 texels square
     static inline float shadowDistance = 50;                    // how far from the main view shadows reach
-    static inline float detailDistance = 1;  // scales where forests switch to simpler meshes (below 1: sooner)
-    static inline float coverDistance = 20;  // how far round the view ground cover (grass, litter) is drawn
+    static inline float detailDistance = 1;       // scales where forests switch to simpler meshes (below 1: sooner)
+    static inline float smallestDrawn = 0.0015f;  // things narrower than this share of their distance are not drawn
+    static inline float coverDistance = 20;       // how far round the view ground cover (grass, litter) is drawn
     // How far the views of the world see: the far clip of every camera tagged "MainCamera", those
     // enabled now and any enabled later (the walking view, the chase view, a player made after the
     // preset). 0 leaves each camera its own farClipPlane.

@@ -264,8 +264,16 @@ MeshData MeshBuilder::Terrain(const Heightfield& field, const TerrainPalette& pa
             m.uvs.push_back(covered ? field.cover[cell] : Vec2(0));
         }
     m.indices.reserve(static_cast<std::size_t>(cols - 1) * static_cast<std::size_t>(rows - 1) * 6);
+    auto holed = [&](int c, int r) {
+        const float x = field.origin.x + (static_cast<float>(c) + 0.5f) * field.cellSize,
+                    z = field.origin.z + (static_cast<float>(r) + 0.5f) * field.cellSize;
+        for (const Vec4& hole : field.holes)
+            if (x >= hole.x && x < hole.z && z >= hole.y && z < hole.w) return true;
+        return false;
+    };
     for (int r = 0; r + 1 < rows; ++r)
         for (int c = 0; c + 1 < cols; ++c) {
+            if (!field.holes.empty() && holed(c, r)) continue;
             const auto i00 = static_cast<std::uint32_t>(r * cols + c), i10 = i00 + 1;
             const auto i01 = i00 + static_cast<std::uint32_t>(cols), i11 = i01 + 1;
             // The cell's diagonal runs from (c, r) to (c + 1, r + 1), as HeightAt splits it.

@@ -17,6 +17,7 @@ struct Heightfield {
     Vec3 origin{0, 0, 0};
     std::vector<float> heights;  // row-major: heights[row * columns + column]
     std::vector<Vec2> cover;     // empty, or per height: forest density and road nearness, 0..1
+    std::vector<Vec4> holes;     // world x, z rectangles (x0, z0, x1, z1): a cell whose middle is in one is left out
 
     float HeightAt(float x, float z) const;  // on the triangles the terrain mesh draws; clamped at the edges
     Vec3 NormalAt(float x, float z) const;

@@ -104,9 +104,10 @@ enum class ShadowQuality { None, Hard };
 struct QualitySettings {
     int antiAliasing = 0;  // samples: 0, 2 or 4
     ShadowQuality shadows = ShadowQuality::Hard;
-    int shadowResolution = 1024;  // 512, 1024 or 2048 texels square
-    float shadowDistance = 50;    // how far from the camera shadows reach
-    float detailDistance = 1;     // scales every batch's level-of-detail distances (below 1: simpler sooner)
+    int shadowResolution = 1024;    // 512, 1024 or 2048 texels square
+    float shadowDistance = 50;      // how far from the camera shadows reach
+    float detailDistance = 1;       // scales every batch's level-of-detail distances (below 1: simpler sooner)
+    float smallestDrawn = 0.0015f;  // a mesh renderer under this share of its distance across is not drawn
 };
 
 // Full-screen colour grading and vignette over the 3D cameras (not over the 2D overlay).

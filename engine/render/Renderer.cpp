@@ -512,28 +512,34 @@ void Renderer::DestroyBatch(BatchId id)
 
 // Instances are grouped into square cells on the ground plane by their position; each cell is culled
 // as one box. Sorting them by cell keeps every cell one run of the array, so visible neighbours merge.
+// Instances handed over in that order already (a caller that deals them cell by cell) are not sorted again.
 void Renderer::BuildChunks(BatchEntry& batch, const MeshEntry& mesh)
 {
     const float size = batch.options.chunkSize;
-    auto cellOf = [size](const Mat4& m) {
-        return std::pair<long, long>(static_cast<long>(std::floor(m[3].z / size)),
-                                     static_cast<long>(std::floor(m[3].x / size)));
-    };
-    std::vector<std::size_t> order(batch.instances.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return cellOf(batch.instances[a]) < cellOf(batch.instances[b]);
-    });
-    std::vector<Mat4> sorted;
-    sorted.reserve(order.size());
-    for (std::size_t i : order) sorted.push_back(batch.instances[i]);
-    batch.instances = std::move(sorted);
+    std::vector<std::pair<long, long>> cells(batch.instances.size());
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        cells[i] = {static_cast<long>(std::floor(batch.instances[i][3].z / size)),
+                    static_cast<long>(std::floor(batch.instances[i][3].x / size))};
+    if (!std::is_sorted(cells.begin(), cells.end())) {
+        std::vector<std::size_t> order(batch.instances.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return cells[a] < cells[b]; });
+        std::vector<Mat4> sorted;
+        std::vector<std::pair<long, long>> sortedCells;
+        sorted.reserve(order.size());
+        sortedCells.reserve(order.size());
+        for (std::size_t i : order) {
+            sorted.push_back(batch.instances[i]);
+            sortedCells.push_back(cells[i]);
+        }
+        batch.instances = std::move(sorted);
+        cells = std::move(sortedCells);
+    }
 
     batch.chunks.clear();
     for (std::size_t i = 0; i < batch.instances.size(); ++i) {
         const Aabb box = RenderMath::TransformBounds(mesh.bounds, batch.instances[i]);
-        if (i == 0 || cellOf(batch.instances[i]) != cellOf(batch.instances[i - 1]))
-            batch.chunks.push_back({static_cast<int>(i), 0, {}});
+        if (i == 0 || cells[i] != cells[i - 1]) batch.chunks.push_back({static_cast<int>(i), 0, {}});
         batch.chunks.back().count++;
         batch.chunks.back().bounds.Add(box);
     }
@@ -711,6 +717,10 @@ bool Renderer::SetQuality(const QualitySettings& q)
         Log::Error("Renderer: SetQuality: detail distance must be positive");
         return false;
     }
+    if (!(q.smallestDrawn >= 0 && q.smallestDrawn < 0.1f)) {
+        Log::Error("Renderer: SetQuality: the smallest drawn share must be 0 to 0.1");
+        return false;
+    }
     quality = q;
     return true;
 }
@@ -803,10 +813,10 @@ bool Renderer::SetOutputSize(int width, int height)
     return true;
 }
 
-// A mesh renderer is drawn while its bounds' half-diagonal is at least this fraction of its distance
-// from the viewpoint: about a pixel of a phone's screen in the main view, and a few shadow-map texels
-// in the shadow pass. Batches are not dropped this way; their far cells draw simpler meshes instead.
-constexpr float kSmallestDrawn = 0.0015f;
+// A mesh renderer casts a shadow while its bounds' half-diagonal is at least this fraction of its
+// distance from the viewpoint (a few shadow-map texels); it is drawn while it is at least the
+// quality's smallestDrawn (by default about a pixel of a phone's screen). Batches are not dropped
+// this way; their far cells draw simpler meshes instead.
 constexpr float kSmallestShadow = 0.008f;
 
 template <typename Emit>
@@ -823,7 +833,7 @@ void Renderer::Collect(const Frustum& frustum, Vec3 eye, std::uint32_t mask, boo
             if (!frustum.Intersects(r.bounds)) continue;
             // Too small to see from here (or for its shadow to be seen): a pebble on the far hill.
             const float reach = 0.5f * glm::length(r.bounds.Size());
-            if (reach < glm::distance(r.bounds.Centre(), eye) * (shadowPass ? kSmallestShadow : kSmallestDrawn))
+            if (reach < glm::distance(r.bounds.Centre(), eye) * (shadowPass ? kSmallestShadow : quality.smallestDrawn))
                 continue;
             DrawItem item;
             item.mesh = r.mesh;

@@ -45,10 +45,11 @@ void TerrainRenderer::Prepare(bool finish)
                              {highColour.r, highColour.g, highColour.b},
                              {rockColour.r, rockColour.g, rockColour.b},
                              {lowHeight, highHeight, rockSlope}};
-    if (terrainData != builtFrom || !std::equal(palette, palette + 4, builtPalette)) {
+    if (terrainData != builtFrom || !std::equal(palette, palette + 4, builtPalette) || hidden != builtHidden) {
         building = {};  // a stale build is dropped
         builtFrom = terrainData;
         std::copy(palette, palette + 4, builtPalette);
+        builtHidden = hidden;
         builtInRendererSpace.reset();
         if (!terrainData || terrainData->rows < 2 || terrainData->cols < 2) {
             built.reset();
@@ -73,7 +74,19 @@ void TerrainRenderer::Prepare(bool finish)
     if (finish || building.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
         builtInRendererSpace = building.get();
         built = std::make_shared<const MeshData>();
+        if (builtInRendererSpace && builtInRendererSpace->indices.empty()) {  // every cell hidden
+            builtInRendererSpace.reset();
+            built.reset();
+        }
     }
+}
+
+void TerrainRenderer::Hide(Vec4 area) { hidden.push_back(area); }
+
+void TerrainRenderer::Show(Vec4 area)
+{
+    auto it = std::find(hidden.begin(), hidden.end(), area);
+    if (it != hidden.end()) hidden.erase(it);
 }
 
 Heightfield TerrainRenderer::Field() const
@@ -84,6 +97,7 @@ Heightfield TerrainRenderer::Field() const
     field.cellSize = terrainData->cellSize;
     field.origin = terrainData->origin;
     field.heights = terrainData->heights;
+    field.holes = hidden;
     if (terrainData->cover.size() == terrainData->heights.size() * 2) {
         field.cover.resize(terrainData->heights.size());
         for (std::size_t i = 0; i < field.cover.size(); ++i)

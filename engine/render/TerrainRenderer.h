@@ -30,6 +30,14 @@ public:
     // round the view looks again only when it has changed.
     static std::uint64_t Changes() { return changes; }
 
+    // Squares of the ground left out while another ground is drawn over them: world x, z rectangles
+    // (x0, z0, x1, z1); a cell whose middle is in one is not drawn. The mesh is made again at once, so
+    // the frame that draws the other ground is the first without these cells. Each Hide is undone by
+    // one Show of the same rectangle; with every cell hidden nothing is drawn.
+    void Hide(Vec4 area);
+    void Show(Vec4 area);
+    const std::vector<Vec4>& Hidden() const { return hidden; }
+
 protected:
     void OnEnable() override;
     void OnDisable() override;
@@ -50,5 +58,6 @@ private:
     std::future<std::shared_ptr<MeshData>> building;
     std::shared_ptr<TerrainData> builtFrom;
     Vec3 builtPalette[4];
+    std::vector<Vec4> hidden, builtHidden;
     static inline std::uint64_t changes = 0;
 };

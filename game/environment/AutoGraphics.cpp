@@ -21,6 +21,7 @@ struct Preset {
     ShadowQuality shadows;
     int shadowResolution;
     float detail;          // scales the distances at which the forest is drawn simpler
+    float smallest;        // things narrower than this share of their distance are not drawn
     float shadowDistance;  // metres of shadows in front of the view: nearer packs the map's texels tighter
     float coverDistance;   // metres of grass, ferns and litter round the player
 };
@@ -28,11 +29,12 @@ struct Preset {
 constexpr int medium = 1024, high = 2048;
 
 constexpr Preset presets[] = {
-    {-1, 125, 125, 0, ShadowQuality::None, 0, 0.6f, 40, 12},      // also disables the post-processing
-    {0, 200, 200, 0, ShadowQuality::Hard, medium, 0.8f, 30, 16},  // also gives the sun hard shadows
-    {1, 250, 300, 2, ShadowQuality::Hard, high, 1, 40, 22},  // 2 samples and a high-resolution shadow map from here up
-    {2, 300, 350, 2, ShadowQuality::Hard, high, 1, 50, 28},  // the highest the measurement picks
-    {3, 350, 400, 2, ShadowQuality::Hard, high, 1, 60, 34},
+    {-1, 125, 125, 0, ShadowQuality::None, 0, 0.6f, 0.004f, 40, 12},       // also disables the post-processing
+    {0, 200, 200, 0, ShadowQuality::Hard, medium, 0.8f, 0.0025f, 30, 16},  // also gives the sun hard shadows
+    {1, 250, 300, 2, ShadowQuality::Hard, high, 1, 0.0015f, 40,
+     22},  // 2 samples and a high-resolution shadow map from here up
+    {2, 300, 350, 2, ShadowQuality::Hard, high, 1, 0.0015f, 50, 28},  // the highest the measurement picks
+    {3, 350, 400, 2, ShadowQuality::Hard, high, 1, 0.0015f, 60, 34},
 };
 
 }  // namespace
@@ -107,6 +109,7 @@ void AutoGraphics::SetGraphics(int a, bool android)
     GraphicsQuality::shadows = row->shadows;
     if (row->shadowResolution > 0) GraphicsQuality::shadowResolution = row->shadowResolution;
     GraphicsQuality::detailDistance = row->detail;
+    GraphicsQuality::smallestDrawn = row->smallest;
     GraphicsQuality::shadowDistance = row->shadowDistance;
     GraphicsQuality::coverDistance = row->coverDistance;
 

@@ -12,6 +12,7 @@
 #include "engine/render/RenderSpace.h"
 #include "engine/render/TerrainRenderer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -166,7 +167,7 @@ void ForestFloor::Build()
         BatchOptions options;
         options.layer = gameObject().layer;
         options.castShadows = false;
-        options.chunkSize = 8;
+        options.chunkSize = kBatchCell;
         batches[kind] = r.CreateBatch(meshes[kind], materials[kind], {}, options);
     }
 }
@@ -175,7 +176,12 @@ void ForestFloor::LateUpdate()
 {
     if (!Graphics::Installed()) return;
     if (!batches[0]) Build();
-    if (dealing.valid() && dealing.wait_for(std::chrono::seconds(0)) == std::future_status::ready) Apply(dealing.get());
+    if (applying < KindCount) ApplyNext();
+    else if (dealing.valid() && dealing.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        dealt = dealing.get();
+        applying = 0;
+        ApplyNext();
+    }
     CameraComponent* view = CameraComponent::main();
     if (!view) return;
     const Vec3 eye = view->transform().Position();
@@ -187,7 +193,7 @@ void ForestFloor::LateUpdate()
         deal = true;
     }
     if (!deal) return;
-    if (dealing.valid()) {  // one at a time: this one follows when that is in
+    if (dealing.valid() || applying < KindCount) {  // one at a time: this one follows when that is in
         dealAgain = true;
         return;
     }
@@ -210,21 +216,30 @@ void ForestFloor::LateUpdate()
         };
         Places places;
         Scatter(centre, radius, ground, places);
+        // In renderer space and in the order of the batches' cells, so that the frame that takes
+        // them in only copies them.
+        for (std::vector<Mat4>& list : places) {
+            for (Mat4& m : list) m = RenderSpace::Matrix(m);
+            auto cell = [](const Mat4& m) {
+                return std::pair(std::floor(m[3].z / kBatchCell), std::floor(m[3].x / kBatchCell));
+            };
+            std::stable_sort(list.begin(), list.end(), [&](const Mat4& a, const Mat4& b) { return cell(a) < cell(b); });
+        }
         return places;
     });
 }
 
-void ForestFloor::Apply(Places places)
+// A kind a frame, so that taking in a deal costs no frame much.
+void ForestFloor::ApplyNext()
 {
+    if (applying >= KindCount) return;
+    const int kind = applying++;
+    std::vector<Mat4>& list = dealt[static_cast<std::size_t>(kind)];
     Renderer& r = Graphics::renderer();
-    std::vector<Mat4> inRendererSpace;
-    for (int kind = 0; kind < KindCount; ++kind) {
-        inRendererSpace.clear();
-        for (const Mat4& m : places[static_cast<std::size_t>(kind)]) inRendererSpace.push_back(RenderSpace::Matrix(m));
-        r.SetBatchInstances(batches[kind], inRendererSpace);
-        r.SetBatchVisible(batches[kind], true);
-        counts[kind] = static_cast<int>(inRendererSpace.size());
-    }
+    r.SetBatchInstances(batches[kind], list);
+    r.SetBatchVisible(batches[kind], true);
+    counts[kind] = static_cast<int>(list.size());
+    list = {};
 }
 
 void ForestFloor::OnDisable()

@@ -50,11 +50,14 @@ private:
     std::array<MeshId, KindCount> meshes{};
     std::array<MaterialId, KindCount> materials{};
     std::array<int, KindCount> counts{};
-    void Apply(Places places);
+    void ApplyNext();
+    static constexpr float kBatchCell = 8;  // metres: the batches' culling cells
 
     std::vector<std::shared_ptr<TerrainData>> grounds;  // the fine ground under and round the view
     std::uint64_t groundsSeen = ~0ull;                  // the terrain renderers' changes they were found at
     std::future<Places> dealing;                        // the deal under way on the worker
+    Places dealt;                                       // a deal done, its kinds handed over a frame each
+    int applying = KindCount;                           // the next kind of it to hand over
     bool dealAgain = false;                             // asked for while one was under way
     Vec3 dealtAt{1e9f};
     float dealtRadius = -1;

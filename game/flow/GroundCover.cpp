@@ -2,8 +2,12 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Scene.h"
+#include "engine/render/TerrainRenderer.h"
 
-void GroundCover::Describe(TypeInfo<GroundCover>& t) { t.Field("covers", &GroundCover::covers); }
+void GroundCover::Describe(TypeInfo<GroundCover>& t)
+{
+    t.Field("covers", &GroundCover::covers).Field("area", &GroundCover::area);
+}
 
 void GroundCover::Start()
 {
@@ -21,14 +25,20 @@ Routine GroundCover::CoverWhenIn()
 
 void GroundCover::Cover()
 {
-    if (GameObject* stand = GameObject::Find(covers)) {
-        stand->SetActive(false);
-        covered = stand;
-    }
+    GameObject* stand = GameObject::Find(covers);
+    if (!stand) return;
+    covered = stand;
+    TerrainRenderer* ground = stand->GetComponent<TerrainRenderer>();
+    hiding = area.z > area.x && area.w > area.y && ground;
+    if (hiding) ground->Hide(area);
+    else stand->SetActive(false);
 }
 
 void GroundCover::OnDestroy()
 {
-    if (GameObject* stand = covered.Get()) stand->SetActive(true);
+    if (GameObject* stand = covered.Get()) {
+        if (!hiding) stand->SetActive(true);
+        else if (TerrainRenderer* ground = stand->GetComponent<TerrainRenderer>()) ground->Show(area);
+    }
     covered = nullptr;
 }

@@ -16,6 +16,19 @@ bool FarWriter::WriteGround(int x, int z, const std::string& path, std::string& 
         .Save(path, error);
 }
 
+bool FarWriter::WriteBlockGround(int x, int z, const std::string& path, std::string& error) const
+{
+    return world.ground
+        .Cut(float(x) * WorldGenerator::kPieceSize, float(z) * WorldGenerator::kPieceSize,
+             WorldGenerator::kPieceSize * float(kGroundBlock), kGroundStride)
+        .Save(path, error);
+}
+
+bool FarWriter::InBlock(int x, int z) const
+{
+    return BlockCorner(x) + kGroundBlock <= world.Pieces() && BlockCorner(z) + kGroundBlock <= world.Pieces();
+}
+
 int FarWriter::Rows() const { return (world.Pieces() + kBlock - 1) / kBlock; }
 
 std::string FarWriter::Template(int row) const
@@ -26,12 +39,17 @@ std::string FarWriter::Template(int row) const
                     "; edit the generator, not this file.\",\n\"objects\": [\n";
     s += "{\"id\": \"far\", \"name\": \"" + std::string(kName) + " " + std::to_string(row) + "\"},\n";
     s += "{\"id\": \"ground\", \"name\": \"FarGround\", \"parent\": \"@far\"},\n";
+    // A block's ground goes with the row of its low corner.
     for (int z = z0; z < z1; ++z)
-        for (int x = 0; x < pieces; ++x)
-            s += "{\"name\": \"" + WorldGenerator::FarGroundName(x, z) +
+        for (int x = 0; x < pieces; ++x) {
+            const bool block = InBlock(x, z);
+            if (block && (x != BlockCorner(x) || z != BlockCorner(z))) continue;
+            s += "{\"name\": \"" + (block ? BlockName(x, z) : WorldGenerator::FarGroundName(x, z)) +
                  "\", \"parent\": \"@ground\", \"components\": [{\"type\": \"TerrainRenderer\", \"fields\": "
                  "{\"terrainData\": \"" +
-                 WorldGenerator::FarTerrainName(x, z) + "\", " + PieceWriter::kGroundLook + "}}]},\n";
+                 (block ? BlockTerrainName(x, z) : WorldGenerator::FarTerrainName(x, z)) + "\", " +
+                 PieceWriter::kGroundLook + "}}]},\n";
+        }
     s += "{\"id\": \"forest\", \"name\": \"FarForest\", \"parent\": \"@far\"},\n";
     // The row's whole forest and road in one batch a kind: a draw a kind and level of detail for what
     // is in sight of the row, culled cell by cell.

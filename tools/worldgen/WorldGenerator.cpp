@@ -268,6 +268,10 @@ bool WorldGenerator::Write(const WorldOptions& options, std::string& error) cons
                 return false;
             if (!far.WriteGround(x, z, (out / "terrain" / (FarTerrainName(x, z) + ".terrain")).string(), error))
                 return false;
+            if (far.InBlock(x, z) && x == FarWriter::BlockCorner(x) && z == FarWriter::BlockCorner(z) &&
+                !far.WriteBlockGround(
+                    x, z, (out / "terrain" / (FarWriter::BlockTerrainName(x, z) + ".terrain")).string(), error))
+                return false;
         }
     for (int row = 0; row < far.Rows(); ++row)
         if (!WriteText(out / "templates" / (FarWriter::Name(row) + ".json"), far.Template(row), error)) return false;

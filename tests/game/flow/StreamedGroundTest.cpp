@@ -6,6 +6,9 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/TerrainCollider.h"
+#include "engine/render/CameraComponent.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/TerrainRenderer.h"
 #include "engine/vehicle/CarController.h"
 #include "game/flow/GroundCover.h"
 #include "game/flow/GroundHold.h"
@@ -116,4 +119,38 @@ TEST_F(GameTest, AGroundCoverSwitchesItsStandInOffWhileItIsThere)
     Destroy(ground);
     Frames(1);
     EXPECT_TRUE(standIn->ActiveSelf());
+}
+
+// One coarse ground standing in for four squares: each cover leaves its own square out of it, drawn
+// at once without those cells and with nothing once all four are in; each cover gone puts its square back.
+TEST_F(GameTest, CoversOfSquaresLeaveTheirSquaresOutOfOneStandInGround)
+{
+    auto data = std::make_shared<TerrainData>();
+    data->rows = data->cols = 5;
+    data->cellSize = 10;
+    data->heights.assign(25, 0);
+    GameObject* standIn = GameObject::Create("Far block 0 0");
+    auto* coarse = standIn->AddComponent<TerrainRenderer>();
+    coarse->terrainData = data;
+    GameObject* eye = GameObject::Create("Camera");
+    eye->transform().SetPosition({20, 10, -60});  // looking north over the whole ground
+    eye->AddComponent<CameraComponent>();
+    auto drawn = [&] {
+        Frames(1);
+        return Graphics::renderer().Stats().triangles - 1;  // less the sky
+    };
+    ASSERT_EQ(drawn(), 32);
+    std::vector<GameObject*> covers;
+    for (int i = 0; i < 4; ++i) {
+        covers.push_back(GameObject::Create("Terrain"));
+        auto* cover = covers.back()->AddComponent<GroundCover>();
+        cover->covers = "Far block 0 0";
+        cover->area = Vec4(float(i % 2) * 20, float(i / 2) * 20, float(i % 2) * 20 + 20, float(i / 2) * 20 + 20);
+        EXPECT_EQ(drawn(), 32 - 8 * (i + 1)) << "after cover " << i;
+        EXPECT_TRUE(standIn->ActiveSelf());
+    }
+    Destroy(covers[2]);
+    Frames(1);  // gone at the end of it
+    EXPECT_EQ(drawn(), 8);
+    EXPECT_EQ(coarse->Hidden().size(), 3u);
 }

@@ -53,7 +53,7 @@ const std::vector<Placed>& Forest()
                 if (o.value("name", "").rfind("Forest ", 0) == 0)
                     for (const auto& kind : o["components"][0]["fields"]["kinds"]) {
                         const std::string mesh = kind["mesh"]["kind"].get<std::string>();
-                        if (mesh == "group") continue;  // a road
+                        if (mesh == "box") continue;  // a road
                         for (const auto& i : kind["instances"])
                             all.push_back({Vec3(i[0].get<float>(), i[1].get<float>(), i[2].get<float>()), mesh});
                     }
@@ -90,10 +90,10 @@ TEST(WorldGenerator, TheSameSeedWritesTheSameBytesAsTheBuild)
             << rel << " differs from the build's";
         ++compared;
     }
-    EXPECT_EQ(compared, 625 * 4 + int(world.layout.startPieces.size()) + 5 + 2 + 2 + 1)
-        << "each piece's three files and its coarse ground, the start pieces' templates, the far layer's five rows, "
-           "the "
-           "map's two, the menu backdrop's two and the roads";
+    EXPECT_EQ(compared, 625 * 4 + 12 * 12 + int(world.layout.startPieces.size()) + 5 + 2 + 2 + 1)
+        << "each piece's three files and its coarse ground, the coarse grounds of the 12 x 12 blocks of 2 x 2 "
+           "pieces, the start pieces' templates, the far layer's five rows, the map's two, the menu backdrop's two "
+           "and the roads";
 }
 
 // The driving reads the roads from the build's data/roads.json: every centreline in full, to the
