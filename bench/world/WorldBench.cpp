@@ -280,9 +280,11 @@ void BM_FrameWhileDriving(benchmark::State& state)
         state.SkipWithError("no car or player");
         return;
     }
-    // In as the player gets in, so that the chase camera's view is drawn.
-    if (auto* door = car->GetComponent<EnterExitCar>()) door->GetIn();
-    else {
+    // In as the player gets in, so that the chase camera's view is drawn and the walking one is not.
+    if (auto* door = car->GetComponent<EnterExitCar>()) {
+        door->player = player;
+        door->GetIn();
+    } else {
         player->SetActive(false);
         player->transform().SetParent(&car->transform(), false);
         player->transform().SetLocalPosition(Vec3(0));
@@ -346,8 +348,10 @@ void BM_DrivingTheRoads(benchmark::State& state)
         state.SkipWithError("no car to get into or no roads");
         return;
     }
+    door->player = GameObject::FindWithTag("Player");
     door->GetIn();
     car->GetComponent<Rigidbody>()->isKinematic = true;
+    for (int i = 0; i < 60; ++i) Engine::Frame(1.0 / 60);  // settled in the car
     const float step = 60 / 3.6f / 60, length = 4000;
     GpuLoad load;
     long frames = 0;
