@@ -213,6 +213,22 @@ Outcome RunGoTo(Step& s)
                    s.line.args[0] + " " + s.line.args[1], s.line.values[2]);
 }
 
+Outcome RunLook(Step& s)
+{
+    if (!s.act.look) return Unsupported(s, "it needs the player, the on-screen controls and navigation");
+    return Steered(s, s.act.look(float(s.line.values[0]), float(s.line.values[1])),
+                   s.line.args[0] + " " + s.line.args[1], s.line.values[2]);
+}
+
+Outcome RunPlace(Step& s)
+{
+    if (!s.act.place) return Unsupported(s, "it needs the world's mushrooms and navigation");
+    std::string err;
+    return s.act.place(s.line.args[0], float(s.line.values[0]), float(s.line.values[1]), err)
+               ? Outcome::Next
+               : Fail(s, kExitExpectation, "place " + s.line.args[0] + ": " + err);
+}
+
 // Parsers read a line's numbers into values; on a refusal they give what the command takes.
 bool NoNumbers(ScriptLine&, std::string&) { return true; }
 
@@ -241,6 +257,12 @@ bool ParseGoTo(ScriptLine& l, std::string& takes)
     takes = "a point x z and a number of seconds above 0, such as 960 1010 30";
     return Decimal(l.args[0], true, l.values[0]) && Decimal(l.args[1], true, l.values[1]) &&
            Seconds(l.args[2], l.values[2]);
+}
+
+bool ParsePlace(ScriptLine& l, std::string& takes)
+{
+    takes = "a name and metres ahead and to the right, such as Bilyak 3 -0.5";
+    return Decimal(l.args[1], true, l.values[0]) && Decimal(l.args[2], true, l.values[1]);
 }
 
 bool ParseAccel(ScriptLine& l, std::string& takes)
@@ -279,6 +301,8 @@ const ScriptVerb kVerbs[] = {
     {"wait-for", 2, ParseSeek, RunWaitFor},
     {"seek", 2, ParseSeek, RunSeek},
     {"goto", 3, ParseGoTo, RunGoTo},
+    {"look", 3, ParseGoTo, RunLook},
+    {"place", 3, ParsePlace, RunPlace},
     {"quit", 0, NoNumbers, RunQuit},
 };
 

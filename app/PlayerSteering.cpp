@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -25,6 +26,7 @@ constexpr float kCornerReach = 0.5f;     // a path corner this near is passed
 constexpr double kReplanEvery = 1.0;     // seconds of game time between plans of a route
 constexpr float kProbeStep = 8;          // metres between probes for the mesh toward a far point
 constexpr int kMaxProbes = 256;
+constexpr float kLookedAt = 0.3f;  // degrees off the point a look ends at
 
 float Deg(float rad) { return rad * 57.2957795f; }
 
@@ -200,6 +202,33 @@ SteerStep PlayerSteering::GoTo(float x, float z)
     const Leg leg = Follow(p, walkTo);
     Steer(p, walkTo + Vec3(0, p.eye.y - p.feet.y, 0), leg != Leg::End, walkTo);
     step.note = route.trouble;
+    return step;
+}
+
+// The view turns as the look pad turns it until the ground point sits in the middle of it; the
+// player stands meanwhile. Off the navigation mesh the point is looked at on the player's level.
+SteerStep PlayerSteering::Look(float x, float z)
+{
+    SteerStep step;
+    Player p;
+    if (!FindPlayer(p, step.note)) return (step.state = SteerStep::Lost), step;
+    Vec3 at(x, p.feet.y, z);
+    if (Vec3 ground; GroundOnMesh(x, z, p.feet.y, 10, ground) && Flat(ground, at) < 0.5f) at = ground;
+    const Vec3 forward = p.camera->transform().Forward();
+    const Vec3 to = at - p.eye;
+    const float off =
+        glm::length(to) > 1e-3f
+            ? Deg(std::acos(std::clamp(glm::dot(glm::normalize(to), glm::normalize(forward)), -1.0f, 1.0f)))
+            : 0;
+    step.distance = Flat(at, p.eye);
+    if (off <= kLookedAt) {
+        step.state = SteerStep::Arrived;
+        return step;
+    }
+    Steer(p, at, false, at);
+    char note[48];
+    std::snprintf(note, sizeof note, "%.1f degrees off", double(off));
+    step.note = note;
     return step;
 }
 

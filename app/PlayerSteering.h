@@ -34,6 +34,7 @@ public:
     SteerStep
     Seek(const std::string& namePrefix);  // a named target, else the nearest active object whose name begins so
     SteerStep GoTo(float x, float z);     // along the navigation mesh
+    SteerStep Look(float x, float z);     // turns the view, standing, to the ground at x, z
     void Release();                       // every steering axis back to 0
 
 private:
