@@ -17,6 +17,7 @@ void AIController::Describe(TypeInfo<AIController>& t)
         .Field("aiDamage", &AIController::aiDamage)
         .Field("actionRange", &AIController::actionRange)
         .Field("detectRange", &AIController::detectRange)
+        .Field("keepOff", &AIController::keepOff)
         .Field("walkClip", &AIController::walkClip)
         .Field("attackClip", &AIController::attackClip)
         .Op("InitAi", &AIController::InitAi)
@@ -79,6 +80,29 @@ void AIController::OnEnable()
 }
 
 void AIController::Update() { CheckDistance(); }
+
+// After the agents and the player have moved this frame: a creature the player walked into, or one
+// that slid up on its way in, is put back at keepOff (the navigation takes it from there, on to its
+// destination), and an attacker turns to face the player, so the bite comes at him head-on.
+void AIController::LateUpdate()
+{
+    GameObject* player = playerTransform.Get();
+    if (despawned || !player) return;
+    Transform& t = transform();
+    const Vec3 p = player->transform().Position();
+    Vec3 at = t.Position();
+    Vec2 away(at.x - p.x, at.z - p.z);
+    const float d = glm::length(away);
+    if (keepOff > 0 && d < keepOff) {
+        const Vec3 back = -t.Forward();
+        away = d > 1e-4f ? away / d : glm::normalize(Vec2(back.x, back.z) + Vec2(1e-6f, 0));
+        at.x = p.x + away.x * keepOff;
+        at.z = p.z + away.y * keepOff;
+        t.SetPosition(at);
+    }
+    if (setState == AiState::Attack && d > 1e-4f)
+        t.SetRotation(QuatEuler(0, glm::degrees(std::atan2(-away.x, -away.y)), 0));
+}
 
 void AIController::OnDestroy()
 {
