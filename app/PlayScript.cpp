@@ -346,13 +346,16 @@ bool PlayScript::Parse(const std::string& path, const std::string& text, PlayScr
             if (s != std::string::npos) line.args.push_back(raw.substr(s));
         } else {
             for (std::string w; words >> w;) line.args.push_back(w);
-            // wait-for's name may have spaces in it, as an object's name may: all but the last word.
-            if (line.verb->run == RunWaitFor && line.args.size() > 2) {
-                std::string last = line.args.back();
-                line.args.pop_back();
+            // wait-for's name may have spaces in it, as an object's name may: all but the last word;
+            // and so may place's: all but the last two.
+            const size_t numbers = line.verb->run == RunWaitFor ? 1 : line.verb->run == RunPlace ? 2 : 0;
+            if (numbers && line.args.size() > numbers + 1) {
+                std::vector<std::string> last(line.args.end() - long(numbers), line.args.end());
+                line.args.resize(line.args.size() - numbers);
                 std::string joined;
                 for (auto& a : line.args) joined += (joined.empty() ? "" : " ") + a;
-                line.args = {joined, last};
+                line.args = {joined};
+                line.args.insert(line.args.end(), last.begin(), last.end());
             }
         }
         if (int(line.args.size()) != line.verb->args) {

@@ -273,8 +273,9 @@ TEST(Executable, ExitCodes)
          "btnTake\nwait 0.1\n"
          "up btnTake\nwait 1\nexpect-pref m0 1\nquit\n",
          0, ""},
-        {"set a mushroom with no such name", "", "wait 1\nclick btnPlay\nwait 3\nplace Bolete 3 0\n", 3,
-         "play.txt:4: place Bolete: no mushroom of that name"},
+        {"set a mushroom with no such name", "",
+         "wait 1\nclick btnPlay\nwait 3\nplace Grib zontic 2 3 -1\nplace Bolete 3 0\n", 3,
+         "play.txt:5: place Bolete: no mushroom of that name"},
         {"a walk ends when the player dies", "", "wait 1\nclick btnPlay\nwait 3\nwait 70\ngoto 1000 1030 60\n", 3,
          "play.txt:5: goto 1000 1030: the player is dead (the game is over)"},
         {"a walk that runs out of time", "", "wait 1\nclick btnPlay\nwait 3\ngoto 1000 1030 1\n", 3,
