@@ -93,4 +93,5 @@ protected:
     Ref<GameObject> homeTransform;
     Ref<GameObject> playerTransform;
     Ref<AudioSource> aSource;
+    Vec3 lastPlayer{0};  // where the player stood at the last LateUpdate
 };
