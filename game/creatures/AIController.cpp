@@ -81,38 +81,13 @@ void AIController::OnEnable()
 
 void AIController::Update() { CheckDistance(); }
 
-// After the agents and the player have moved this frame: a creature the player walked into, or one
-// that slid up on its way in, is put back at keepOff (the navigation takes it from there, on to its
-// destination), and an attacker turns to face the player, so the bite comes at him head-on.
+// After the agents and the player have moved this frame (KeepOff.h).
 void AIController::LateUpdate()
 {
     GameObject* player = playerTransform.Get();
     if (despawned || !player) return;
-    Transform& t = transform();
-    const Vec3 p = player->transform().Position();
-    Vec3 at = t.Position();
-    Vec2 away(at.x - p.x, at.z - p.z);
-    const float d = glm::length(away);
-    const Vec2 step(p.x - lastPlayer.x, p.z - lastPlayer.z);
-    lastPlayer = p;
-    if (keepOff > 0 && d < keepOff) {
-        const Vec3 back = -t.Forward();
-        away = d > 1e-4f ? away / d : glm::normalize(Vec2(back.x, back.z) + Vec2(1e-6f, 0));
-        // A player walking into it shoves it aside, to the side it stands on, as far as he walked,
-        // rather than ahead of him all the way.
-        const float moved = glm::length(step);
-        if (moved > 1e-4f && moved < keepOff && glm::dot(step, away) > 0) {
-            const Vec2 along = step / moved;
-            Vec2 side = away - along * glm::dot(away, along);
-            side = glm::length(side) > 1e-3f ? glm::normalize(side) : Vec2(-along.y, along.x);
-            away = glm::normalize(away * keepOff + side * moved);
-        }
-        at.x = p.x + away.x * keepOff;
-        at.z = p.z + away.y * keepOff;
-        t.SetPosition(at);
-    }
-    if (setState == AiState::Attack && d > 1e-4f)
-        t.SetRotation(QuatEuler(0, glm::degrees(std::atan2(-away.x, -away.y)), 0));
+    keeper.distance = keepOff;
+    keeper.Step(transform(), player->transform().Position(), setState == AiState::Attack);
 }
 
 void AIController::OnDestroy()

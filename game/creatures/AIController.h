@@ -7,6 +7,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "game/creatures/CreatureAnimation.h"
+#include "game/creatures/KeepOff.h"
 
 #include <memory>
 
@@ -93,5 +94,5 @@ protected:
     Ref<GameObject> homeTransform;
     Ref<GameObject> playerTransform;
     Ref<AudioSource> aSource;
-    Vec3 lastPlayer{0};  // where the player stood at the last LateUpdate
+    KeepOff keeper;
 };

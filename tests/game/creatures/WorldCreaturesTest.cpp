@@ -82,10 +82,10 @@ float NearestToBody(GameObject& creature, const FpsController& player)
     return nearest;
 }
 
-// A wolf that comes for the player, who stands or walks into it: no part of it, the bite's lunge
+// A wolf and the bear that come for the player, who stands or walks into the wolf: no part of them, a lunge
 // included, ever comes into the player's body, where the camera is (its radius and the camera's near
-// plane), and each bite comes face-on.
-TEST_F(WorldCreatures, AnAttackingWolfStaysOutOfThePlayersBodyAndBitesFaceOn)
+// plane), and each of the wolf's bites comes face-on.
+TEST_F(WorldCreatures, AttackersStayOutOfThePlayersBodyAndAWolfBitesFaceOn)
 {
     for (bool walksIn : {false, true}) {
         SCOPED_TRACE(walksIn ? "the player walks into the wolf" : "the player stands");
@@ -104,7 +104,7 @@ TEST_F(WorldCreatures, AnAttackingWolfStaysOutOfThePlayersBodyAndBitesFaceOn)
         const float body = cc->radius + nearClip;
         LogCapture log;
         const double dt = 0.02;
-        float nearest = 1e9f, walked = 0;
+        float nearest = 1e9f, nearestBear = 1e9f, walked = 0;
         int bites = 0, faceOn = 0;
         for (int frame = 1; frame <= int(20 / dt); ++frame) {
             for (AggressiveAI* w : Engine::FindObjectsOfType<AggressiveAI>()) w->aiDamage = 0;
@@ -120,6 +120,8 @@ TEST_F(WorldCreatures, AnAttackingWolfStaysOutOfThePlayersBodyAndBitesFaceOn)
             }
             const int before = log.Count("attack");
             Engine::Frame(dt);
+            for (CombatAI* bear : Engine::FindObjectsOfType<CombatAI>())
+                nearestBear = std::min(nearestBear, NearestToBody(bear->gameObject(), *player));
             if (!wolf) continue;
             nearest = std::min(nearest, NearestToBody(wolf->gameObject(), *player));
             if (log.Count("attack") == before) continue;
@@ -135,6 +137,7 @@ TEST_F(WorldCreatures, AnAttackingWolfStaysOutOfThePlayersBodyAndBitesFaceOn)
         EXPECT_EQ(faceOn, bites) << "every bite face-on";
         EXPECT_GT(nearest, body) << "the wolf came into the player's body";
         EXPECT_LT(nearest, body + 0.5f) << "and its bite reached him";
+        EXPECT_GT(nearestBear, body) << "the bear came into the player's body";
         if (walksIn) {
             EXPECT_GT(walked, 2) << "the player pressed on into the wolf";
         }
