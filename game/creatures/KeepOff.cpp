@@ -25,5 +25,6 @@ void KeepOff::Step(Transform& t, Vec3 p, bool faceHim)
         at.z = p.z + away.y * distance;
         t.SetPosition(at);
     }
-    if (faceHim && glm::length(away) > 1e-4f) t.SetRotation(QuatEuler(0, glm::degrees(std::atan2(-away.x, -away.y)), 0));
+    if (faceHim && glm::length(away) > 1e-4f)
+        t.SetRotation(QuatEuler(0, glm::degrees(std::atan2(-away.x, -away.y)), 0));
 }
