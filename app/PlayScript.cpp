@@ -220,6 +220,12 @@ Outcome RunLook(Step& s)
                    s.line.args[0] + " " + s.line.args[1], s.line.values[2]);
 }
 
+Outcome RunFace(Step& s)
+{
+    if (!s.act.face) return Unsupported(s, "it needs the player and the on-screen controls");
+    return Steered(s, s.act.face(s.line.args[0]), s.line.args[0], s.line.values[0]);
+}
+
 Outcome RunPlace(Step& s)
 {
     if (!s.act.place) return Unsupported(s, "it needs the world's mushrooms and navigation");
@@ -302,6 +308,7 @@ const ScriptVerb kVerbs[] = {
     {"seek", 2, ParseSeek, RunSeek},
     {"goto", 3, ParseGoTo, RunGoTo},
     {"look", 3, ParseGoTo, RunLook},
+    {"face", 2, ParseSeek, RunFace},
     {"place", 3, ParsePlace, RunPlace},
     {"quit", 0, NoNumbers, RunQuit},
 };

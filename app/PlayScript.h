@@ -37,6 +37,7 @@ struct ScriptActions {
     std::function<SteerStep(const std::string&)> seek;  // the nearest object whose name begins so
     std::function<SteerStep(float, float)> goTo;        // a world point x, z
     std::function<SteerStep(float, float)> look;        // turns to the ground at x, z
+    std::function<SteerStep(const std::string&)> face;  // turns to the nearest object whose name begins so
     // Sets a copy of the named mushroom on the ground ahead of the player and to his right (metres
     // along his facing), as the mushroom spots set one.
     std::function<bool(const std::string&, float, float, std::string&)> place;

@@ -162,6 +162,7 @@ int main(int argc, char** argv)
         return CarDriving::Driven() ? driving.GoTo(x, z) : steering.GoTo(x, z);
     };
     actions.look = [&steering](float x, float z) { return steering.Look(x, z); };
+    actions.face = [&steering](const std::string& name) { return steering.Face(name); };
     actions.place = [](const std::string& name, float ahead, float right, std::string& err) {
         FpsController* fc = FpsController::fpsController();
         if (!WorldContext::Get<SpawnManager>() || !fc) return (err = "no player in a loaded world"), false;

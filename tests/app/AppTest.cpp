@@ -273,6 +273,8 @@ TEST(Executable, ExitCodes)
          "btnTake\nwait 0.1\n"
          "up btnTake\nwait 1\nexpect-pref m0 1\nquit\n",
          0, ""},
+        {"face what is not there", "", "wait 1\nclick btnPlay\nwait 3\nface Unicorn 5\n", 3,
+         "play.txt:4: face Unicorn: no active object whose name begins with \"Unicorn\""},
         {"set a mushroom with no such name", "",
          "wait 1\nclick btnPlay\nwait 3\nplace Grib zontic 2 3 -1\nplace Bolete 3 0\n", 3,
          "play.txt:5: place Bolete: no mushroom of that name"},
