@@ -213,6 +213,28 @@ Outcome RunGoTo(Step& s)
                    s.line.args[0] + " " + s.line.args[1], s.line.values[2]);
 }
 
+Outcome RunLook(Step& s)
+{
+    if (!s.act.look) return Unsupported(s, "it needs the player, the on-screen controls and navigation");
+    return Steered(s, s.act.look(float(s.line.values[0]), float(s.line.values[1])),
+                   s.line.args[0] + " " + s.line.args[1], s.line.values[2]);
+}
+
+Outcome RunFace(Step& s)
+{
+    if (!s.act.face) return Unsupported(s, "it needs the player and the on-screen controls");
+    return Steered(s, s.act.face(s.line.args[0]), s.line.args[0], s.line.values[0]);
+}
+
+Outcome RunPlace(Step& s)
+{
+    if (!s.act.place) return Unsupported(s, "it needs the world's mushrooms and navigation");
+    std::string err;
+    return s.act.place(s.line.args[0], float(s.line.values[0]), float(s.line.values[1]), err)
+               ? Outcome::Next
+               : Fail(s, kExitExpectation, "place " + s.line.args[0] + ": " + err);
+}
+
 // Parsers read a line's numbers into values; on a refusal they give what the command takes.
 bool NoNumbers(ScriptLine&, std::string&) { return true; }
 
@@ -241,6 +263,12 @@ bool ParseGoTo(ScriptLine& l, std::string& takes)
     takes = "a point x z and a number of seconds above 0, such as 960 1010 30";
     return Decimal(l.args[0], true, l.values[0]) && Decimal(l.args[1], true, l.values[1]) &&
            Seconds(l.args[2], l.values[2]);
+}
+
+bool ParsePlace(ScriptLine& l, std::string& takes)
+{
+    takes = "a name and metres ahead and to the right, such as Bilyak 3 -0.5";
+    return Decimal(l.args[1], true, l.values[0]) && Decimal(l.args[2], true, l.values[1]);
 }
 
 bool ParseAccel(ScriptLine& l, std::string& takes)
@@ -279,6 +307,9 @@ const ScriptVerb kVerbs[] = {
     {"wait-for", 2, ParseSeek, RunWaitFor},
     {"seek", 2, ParseSeek, RunSeek},
     {"goto", 3, ParseGoTo, RunGoTo},
+    {"look", 3, ParseGoTo, RunLook},
+    {"face", 2, ParseSeek, RunFace},
+    {"place", 3, ParsePlace, RunPlace},
     {"quit", 0, NoNumbers, RunQuit},
 };
 
@@ -322,13 +353,16 @@ bool PlayScript::Parse(const std::string& path, const std::string& text, PlayScr
             if (s != std::string::npos) line.args.push_back(raw.substr(s));
         } else {
             for (std::string w; words >> w;) line.args.push_back(w);
-            // wait-for's name may have spaces in it, as an object's name may: all but the last word.
-            if (line.verb->run == RunWaitFor && line.args.size() > 2) {
-                std::string last = line.args.back();
-                line.args.pop_back();
+            // wait-for's name may have spaces in it, as an object's name may: all but the last word;
+            // and so may place's: all but the last two.
+            const size_t numbers = line.verb->run == RunWaitFor ? 1 : line.verb->run == RunPlace ? 2 : 0;
+            if (numbers && line.args.size() > numbers + 1) {
+                std::vector<std::string> last(line.args.end() - long(numbers), line.args.end());
+                line.args.resize(line.args.size() - numbers);
                 std::string joined;
                 for (auto& a : line.args) joined += (joined.empty() ? "" : " ") + a;
-                line.args = {joined, last};
+                line.args = {joined};
+                line.args.insert(line.args.end(), last.begin(), last.end());
             }
         }
         if (int(line.args.size()) != line.verb->args) {

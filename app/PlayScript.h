@@ -36,6 +36,11 @@ struct ScriptActions {
     // Steering: each call sets the controls for the coming frame; stopSteering lets them go.
     std::function<SteerStep(const std::string&)> seek;  // the nearest object whose name begins so
     std::function<SteerStep(float, float)> goTo;        // a world point x, z
+    std::function<SteerStep(float, float)> look;        // turns to the ground at x, z
+    std::function<SteerStep(const std::string&)> face;  // turns to the nearest object whose name begins so
+    // Sets a copy of the named mushroom on the ground ahead of the player and to his right (metres
+    // along his facing), as the mushroom spots set one.
+    std::function<bool(const std::string&, float, float, std::string&)> place;
     std::function<void()> stopSteering;
     std::function<double()> gameTime;              // seconds of game time; without it, the frames' time
     std::function<std::optional<float>()> health;  // the player's; none without a player

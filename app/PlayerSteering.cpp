@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -25,6 +26,8 @@ constexpr float kCornerReach = 0.5f;     // a path corner this near is passed
 constexpr double kReplanEvery = 1.0;     // seconds of game time between plans of a route
 constexpr float kProbeStep = 8;          // metres between probes for the mesh toward a far point
 constexpr int kMaxProbes = 256;
+constexpr float kLookedAt = 0.3f;  // degrees off the point a look ends at
+constexpr float kFacedAt = 2;      // and off an object it faces, which may be moving
 
 float Deg(float rad) { return rad * 57.2957795f; }
 
@@ -139,7 +142,6 @@ SteerStep PlayerSteering::Seek(const std::string& prefix)
     SteerStep step;
     Player p;
     if (!FindPlayer(p, step.note)) return (step.state = SteerStep::Lost), step;
-    const Transform& self = p.controller->transform();
     GameObject* target = nullptr;
     const auto named = namedTargets.find(prefix);
     if (named != namedTargets.end()) {
@@ -149,14 +151,7 @@ SteerStep PlayerSteering::Seek(const std::string& prefix)
             return step;
         }
     } else {
-        float best = std::numeric_limits<float>::infinity();
-        for (GameObject* go : Engine::ObjectsInCreationOrder()) {
-            if (!go || !go->ActiveInHierarchy() || go->IsTemplate() || go->DestroyPending() ||
-                go->name.compare(0, prefix.size(), prefix) != 0 || go->transform().IsChildOf(&self))
-                continue;
-            const float d = glm::distance(go->transform().Position(), p.feet);
-            if (d < best) best = d, target = go;
-        }
+        target = Nearest(p, prefix);
     }
     if (!target) {
         step.state = SteerStep::Lost;
@@ -201,6 +196,72 @@ SteerStep PlayerSteering::GoTo(float x, float z)
     Steer(p, walkTo + Vec3(0, p.eye.y - p.feet.y, 0), leg != Leg::End, walkTo);
     step.note = route.trouble;
     return step;
+}
+
+// The view turns as the look pad turns it until the ground point sits in the middle of it; the
+// player stands meanwhile. Off the navigation mesh the point is looked at on the player's level.
+SteerStep PlayerSteering::Look(float x, float z)
+{
+    Player p;
+    SteerStep step;
+    if (!FindPlayer(p, step.note)) return (step.state = SteerStep::Lost), step;
+    Vec3 at(x, p.feet.y, z);
+    if (Vec3 ground; GroundOnMesh(x, z, p.feet.y, 10, ground) && Flat(ground, at) < 0.5f) at = ground;
+    return LookAt(at, kLookedAt);
+}
+
+// The middle of the nearest object of that name (its origin, lifted half a metre: a creature's
+// origin is on the ground between its paws); it may move, so a look at it ends a little sooner.
+SteerStep PlayerSteering::Face(const std::string& prefix)
+{
+    Player p;
+    SteerStep step;
+    if (!FindPlayer(p, step.note)) return (step.state = SteerStep::Lost), step;
+    GameObject* target = Nearest(p, prefix);
+    if (!target) {
+        step.state = SteerStep::Lost;
+        step.note = "no active object whose name begins with \"" + prefix + "\"";
+        return step;
+    }
+    return LookAt(target->transform().Position() + Vec3(0, 0.5f, 0), kFacedAt);
+}
+
+SteerStep PlayerSteering::LookAt(Vec3 at, float within)
+{
+    SteerStep step;
+    Player p;
+    if (!FindPlayer(p, step.note)) return (step.state = SteerStep::Lost), step;
+    const Vec3 forward = p.camera->transform().Forward();
+    const Vec3 to = at - p.eye;
+    const float off =
+        glm::length(to) > 1e-3f
+            ? Deg(std::acos(std::clamp(glm::dot(glm::normalize(to), glm::normalize(forward)), -1.0f, 1.0f)))
+            : 0;
+    step.distance = Flat(at, p.eye);
+    if (off <= within) {
+        step.state = SteerStep::Arrived;
+        return step;
+    }
+    Steer(p, at, false, at);
+    char note[48];
+    std::snprintf(note, sizeof note, "%.1f degrees off", double(off));
+    step.note = note;
+    return step;
+}
+
+GameObject* PlayerSteering::Nearest(const Player& p, const std::string& prefix)
+{
+    const Transform& self = p.controller->transform();
+    GameObject* target = nullptr;
+    float best = std::numeric_limits<float>::infinity();
+    for (GameObject* go : Engine::ObjectsInCreationOrder()) {
+        if (!go || !go->ActiveInHierarchy() || go->IsTemplate() || go->DestroyPending() ||
+            go->name.compare(0, prefix.size(), prefix) != 0 || go->transform().IsChildOf(&self))
+            continue;
+        const float d = glm::distance(go->transform().Position(), p.feet);
+        if (d < best) best = d, target = go;
+    }
+    return target;
 }
 
 PlayerSteering::Leg PlayerSteering::Follow(const Player& p, Vec3& corner)

@@ -34,7 +34,10 @@ public:
     SteerStep
     Seek(const std::string& namePrefix);  // a named target, else the nearest active object whose name begins so
     SteerStep GoTo(float x, float z);     // along the navigation mesh
-    void Release();                       // every steering axis back to 0
+    SteerStep Look(float x, float z);     // turns the view, standing, to the ground at x, z
+    SteerStep LookAt(Vec3 at, float within);
+    SteerStep Face(const std::string& namePrefix);  // turns the view, standing, to the nearest such object
+    void Release();                                 // every steering axis back to 0
 
 private:
     struct Player {
@@ -44,6 +47,7 @@ private:
         Vec3 eye{0};                        // the player's camera
     };
     static bool FindPlayer(Player& out, std::string& why);
+    static GameObject* Nearest(const Player& p, const std::string& prefix);  // active, not a template
     // Turns the view toward lookAt and, once it is about there, walks toward walkTo.
     static void Steer(const Player& p, Vec3 lookAt, bool walk, Vec3 walkTo);
 

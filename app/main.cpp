@@ -20,6 +20,9 @@
 #include "game/input/InputManager.h"
 #include "game/menus/GameLocalization.h"
 #include "game/mushrooms/Mushroom.h"
+#include "game/mushrooms/MushroomSpawner.h"
+#include "game/mushrooms/SpawnManager.h"
+#include "game/player/FpsController.h"
 #include "game/player/FpsHealth.h"
 #include "game/saved/GameSaver.h"
 
@@ -157,6 +160,28 @@ int main(int argc, char** argv)
     // goto drives while the player drives the car, and walks otherwise.
     actions.goTo = [&steering, &driving](float x, float z) {
         return CarDriving::Driven() ? driving.GoTo(x, z) : steering.GoTo(x, z);
+    };
+    actions.look = [&steering](float x, float z) { return steering.Look(x, z); };
+    actions.face = [&steering](const std::string& name) { return steering.Face(name); };
+    actions.place = [](const std::string& name, float ahead, float right, std::string& err) {
+        FpsController* fc = FpsController::fpsController();
+        if (!WorldContext::Get<SpawnManager>() || !fc) return (err = "no player in a loaded world"), false;
+        const Transform& t = fc->transform();
+        const Vec3 forward = glm::normalize(Vec3(t.Forward().x, 0, t.Forward().z));
+        const Vec3 side = glm::normalize(Vec3(t.Right().x, 0, t.Right().z));
+        const Vec3 at = t.Position() + forward * ahead + side * right;
+        if (PoolHandle h = MushroomSpawner::SpawnAt(name.c_str(), at.x, at.z); h.object) {
+            const Vec3 p = h.object->transform().Position();
+            char where[96];
+            std::snprintf(where, sizeof where, " placed at %.2f %.2f %.2f", double(p.x), double(p.y), double(p.z));
+            Log::Info("Play script: " + name + where);
+            return true;
+        }
+        bool known = false;
+        for (const Ref<GameObject>& t : WorldContext::Get<SpawnManager>()->spawnTemplates)
+            known |= t && t->name == name;
+        err = known ? "no forest ground near there (past the loaded ground)" : "no mushroom of that name";
+        return false;
     };
     actions.stopSteering = [&steering, &driving] {
         steering.Release();

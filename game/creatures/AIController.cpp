@@ -17,6 +17,7 @@ void AIController::Describe(TypeInfo<AIController>& t)
         .Field("aiDamage", &AIController::aiDamage)
         .Field("actionRange", &AIController::actionRange)
         .Field("detectRange", &AIController::detectRange)
+        .Field("keepOff", &AIController::keepOff)
         .Field("walkClip", &AIController::walkClip)
         .Field("attackClip", &AIController::attackClip)
         .Op("InitAi", &AIController::InitAi)
@@ -79,6 +80,15 @@ void AIController::OnEnable()
 }
 
 void AIController::Update() { CheckDistance(); }
+
+// After the agents and the player have moved this frame (KeepOff.h).
+void AIController::LateUpdate()
+{
+    GameObject* player = playerTransform.Get();
+    if (despawned || !player) return;
+    keeper.distance = keepOff;
+    keeper.Step(transform(), player->transform().Position(), setState == AiState::Attack);
+}
 
 void AIController::OnDestroy()
 {

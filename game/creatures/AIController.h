@@ -7,6 +7,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "game/creatures/CreatureAnimation.h"
+#include "game/creatures/KeepOff.h"
 
 #include <memory>
 
@@ -37,10 +38,13 @@ enum class CreatureSound {
 
 class AIController : public Behaviour {
 public:
-    float aiSpeed = 2.5f;                   // handed to the agent, m/s
-    int aiDamage = 25;                      // health one attack takes
-    float actionRange = 2;                  // closer than this: attack or flee
-    float detectRange = 20;                 // closer than this: the player is noticed
+    float aiSpeed = 2.5f;    // handed to the agent, m/s
+    int aiDamage = 25;       // health one attack takes
+    float actionRange = 2;   // closer than this: attack or flee
+    float detectRange = 20;  // closer than this: the player is noticed
+    // The nearest its origin comes to the player's across the ground, so that no part of it (the
+    // bite's lunge included) reaches into the player's body, where the camera is; 0: no limit.
+    float keepOff = 0;
     std::shared_ptr<AudioClip> walkClip;    // CreatureSound::Walk
     std::shared_ptr<AudioClip> attackClip;  // CreatureSound::Attack
 
@@ -74,7 +78,8 @@ protected:
     void Start() override;
     void OnEnable() override;
     void Update() override;
-    void OnDestroy() override;  // the home marker goes with the creature
+    void LateUpdate() override;  // kept off the player, and facing him while it attacks
+    void OnDestroy() override;   // the home marker goes with the creature
 
     Ref<GameObject> targetTransform;
     Ref<GameObject> aiTransform;
@@ -89,4 +94,5 @@ protected:
     Ref<GameObject> homeTransform;
     Ref<GameObject> playerTransform;
     Ref<AudioSource> aSource;
+    KeepOff keeper;
 };

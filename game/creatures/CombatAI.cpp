@@ -29,6 +29,7 @@ void CombatAI::Describe(TypeInfo<CombatAI>& t)
         .Field("attackRange", &CombatAI::attackRange)
         .Field("preAttackRange", &CombatAI::preAttackRange)
         .Field("stopDistance", &CombatAI::stopDistance)
+        .Field("keepOff", &CombatAI::keepOff)
         .Op("SetAI", &CombatAI::SetAI)
         .Op("AiMove", &CombatAI::AiMove)
         .Op("AIFallow", &CombatAI::AIFallow)
@@ -115,6 +116,14 @@ void CombatAI::FixedUpdate()
     if (!getDamage) AIAttack();
     if (distanceToObstacle <= stopDistance) SetSpeed(0);
     if (distanceToObstacle > stopDistance + 0.2f) SetSpeed(aiSpeed);
+}
+
+void CombatAI::LateUpdate()
+{
+    Transform* target = targetTransform.Get();
+    if (!setAI || !target || aiHealth <= 0) return;
+    keeper.distance = keepOff;
+    keeper.Step(transform(), target->Position(), attacking);
 }
 
 void CombatAI::AIFallow()

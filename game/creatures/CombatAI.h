@@ -6,6 +6,7 @@
 
 #include "game/creatures/AIBase.h"
 #include "game/creatures/CreatureAnimation.h"
+#include "game/creatures/KeepOff.h"
 
 class AISounds;
 class Animator;
@@ -22,6 +23,7 @@ public:
     float attackRange = 2;      // reach from attackObject to the target that allows an attack
     float preAttackRange = 5;   // reach is measured only this close to the target
     float stopDistance = 0.5f;  // reach at which it stops walking
+    float keepOff = 0;          // the nearest its origin comes to its target's across the ground (KeepOff.h)
 
     static void Describe(TypeInfo<CombatAI>& t);
 
@@ -52,6 +54,7 @@ protected:
     void OnEnable() override;
     void Update() override;
     void FixedUpdate() override;
+    void LateUpdate() override;  // kept off its target, and facing it while it attacks
 
 private:
     // found and kept by the creature
@@ -63,6 +66,7 @@ private:
     Ref<NavAgent> navMeshAgent;
     Ref<Rigidbody> rb;               // added on activation
     Ref<Transform> targetTransform;  // aiTarget's placement
+    KeepOff keeper;
 
     // state
     bool attacking = false;            // an attack animation is under way

@@ -22,6 +22,13 @@ public:
     static constexpr float kQueryHeight = 125;  // world height the ground is searched from
     static constexpr float kReach = 100;        // of that search
     static constexpr float kLift = 0.35f;       // a mushroom's origin above the ground point
+    static constexpr int kSettleSteps = 4;      // searches from the ground found, settling under a point
+    static constexpr float kOnTheSpot = 0.75f;  // a mushroom stands on its own point, off the mesh by this much
+    static constexpr int kGroupMin = 1;         // mushrooms of a kind growing together
+    static constexpr int kGroupMax = 3;
+    static constexpr float kGroupSpread = 0.7f;  // the farthest one of a group stands from its foot
+    static constexpr float kTrunkSearch = 8;     // a group goes to the nearest trunk this near its point
+    static constexpr float kOffTheBark = 0.35f;  // a group's foot beyond the trunk's radius
 
     float spawnDistance = 215;
     float despawnDistance = 250;
@@ -30,6 +37,11 @@ public:
     std::vector<PoolHandle> mushrooms;  // the last fill's results in spawn order, empty ones included
 
     static void Describe(TypeInfo<MushroomSpawner>& t);
+
+    // A pooled copy of the named mushroom on the navigation ground nearest to x, z, as a fill sets
+    // one; empty when there is no ground or no such mushroom.
+    static PoolHandle SpawnAt(const char* name, float x, float z);
+    static bool GroundUnder(float x, float z, Vec3& out);  // on the forest's navigation ground, or nearest it
 
     void CheckDistance();
     void SpawnMushroom();
@@ -42,6 +54,13 @@ protected:
 
 private:
     void Pass(int attempts, const char* const* names, int count, Vec3 spot);
+    struct Foot {
+        Vec2 at;     // where a group grows
+        Vec2 trunk;  // the tree it grows at, and its trunk's radius (0: in the open)
+        float radius;
+    };
+    static Foot AtATrunk(float x, float z);
+    static PoolHandle SpawnOn(const char* name, Vec2 at, Vec3 ground);
     Transform* Player();
 
     Ref<GameObject> player;  // its position is read while it is inactive too (driving)

@@ -267,6 +267,17 @@ TEST(Executable, ExitCodes)
         {"the take button hidden behind the map", "",
          "wait 1\nclick btnPlay\nwait 3\nseek Bilyak 120\nclick btnMap\nwait 0.5\ndown btnTake\n", 3,
          "play.txt:7: down btnTake: it is hidden"},
+        // A mushroom set just ahead, once the view has turned, is walked up to and taken.
+        {"look round, set a porcini ahead and take it", "",
+         "wait 1\nclick btnPlay\nwait 3\ngoto 960 1008 30\nlook 960 1030 10\nplace Bilyak 2.5 0\nseek Bilyak 3\ndown "
+         "btnTake\nwait 0.1\n"
+         "up btnTake\nwait 1\nexpect-pref m0 1\nquit\n",
+         0, ""},
+        {"face what is not there", "", "wait 1\nclick btnPlay\nwait 3\nface Unicorn 5\n", 3,
+         "play.txt:4: face Unicorn: no active object whose name begins with \"Unicorn\""},
+        {"set a mushroom with no such name", "",
+         "wait 1\nclick btnPlay\nwait 3\nplace Grib zontic 2 3 -1\nplace Bolete 3 0\n", 3,
+         "play.txt:5: place Bolete: no mushroom of that name"},
         {"a walk ends when the player dies", "", "wait 1\nclick btnPlay\nwait 3\nwait 70\ngoto 1000 1030 60\n", 3,
          "play.txt:5: goto 1000 1030: the player is dead (the game is over)"},
         {"a walk that runs out of time", "", "wait 1\nclick btnPlay\nwait 3\ngoto 1000 1030 1\n", 3,

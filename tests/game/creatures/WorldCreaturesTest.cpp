@@ -8,7 +8,10 @@
 #include "engine/nav/NavArea.h"
 #include "engine/nav/Navigation.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/CameraComponent.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/creatures/AISpawner.h"
 #include "game/creatures/AggressiveAI.h"
 #include "game/creatures/CombatAI.h"
@@ -59,6 +62,86 @@ TEST_F(WorldCreatures, AWolfComesBitesAndEndsTheGame)
     EXPECT_EQ(log.Count("GameOver"), 1);
     EXPECT_GE(log.Count("attack"), 4) << "four bites of 25";
     EXPECT_TRUE(spawner->transform().Parent() == &FpsController::fpsController()->transform());
+}
+
+// Where a wolf's model comes nearest the player's camera: the horizontal distance from the body's
+// axis of the nearest point of the model that is within the body's height, over every part drawn.
+float NearestToBody(GameObject& creature, const FpsController& player)
+{
+    const auto* cc = player.GetComponent<CharacterController>();
+    const Vec3 feet = player.transform().TransformPoint(cc->center) - Vec3(0, cc->height / 2, 0);
+    float nearest = 1e9f;
+    for (MeshRenderer* r : creature.GetComponentsInChildren<MeshRenderer>()) {
+        if (!r->mesh.data) continue;
+        for (Vec3 v : r->mesh.data->positions) {
+            const Vec3 w = r->transform().TransformPoint(v);
+            if (w.y < feet.y - 0.1f || w.y > feet.y + cc->height + 0.1f) continue;
+            nearest = std::min(nearest, glm::length(Vec2(w.x - feet.x, w.z - feet.z)));
+        }
+    }
+    return nearest;
+}
+
+// A wolf and the bear that come for the player, who stands or walks into the wolf: no part of them, a lunge
+// included, ever comes into the player's body, where the camera is (its radius and the camera's near
+// plane), and each of the wolf's bites comes face-on.
+TEST_F(WorldCreatures, AttackersStayOutOfThePlayersBodyAndAWolfBitesFaceOn)
+{
+    for (bool walksIn : {false, true}) {
+        SCOPED_TRACE(walksIn ? "the player walks into the wolf" : "the player stands");
+        Random::InitState(1);
+        ASSERT_TRUE(SceneManager::LoadScene("WorldFull"));
+        AISpawner* spawner = WorldContext::Get<AISpawner>();
+        ASSERT_NE(spawner, nullptr);
+        std::erase_if(spawner->spawnTemplateList,
+                      [](const Ref<GameObject>& t) { return !t || !t->GetComponent<AggressiveAI>(); });
+        FpsController* player = FpsController::fpsController();
+        ASSERT_NE(player, nullptr);
+        const auto* cc = player->GetComponent<CharacterController>();
+        float nearClip = 0;
+        for (CameraComponent* c : player->gameObject().GetComponentsInChildren<CameraComponent>())
+            nearClip = c->nearClipPlane;
+        const float body = cc->radius + nearClip;
+        LogCapture log;
+        const double dt = 0.02;
+        float nearest = 1e9f, nearestBear = 1e9f, walked = 0;
+        int bites = 0, faceOn = 0;
+        for (int frame = 1; frame <= int(20 / dt); ++frame) {
+            for (AggressiveAI* w : Engine::FindObjectsOfType<AggressiveAI>()) w->aiDamage = 0;
+            const std::vector<AggressiveAI*> wolves = Engine::FindObjectsOfType<AggressiveAI>();
+            AggressiveAI* wolf = wolves.empty() ? nullptr : wolves.front();
+            if (walksIn && wolf) {
+                Vec3 to = wolf->transform().Position() - player->transform().Position();
+                to.y = 0;
+                if (glm::length(to) < 4 && glm::length(to) > 0.05f) {
+                    player->GetComponent<CharacterController>()->Move(glm::normalize(to) * float(3.5 * dt));
+                    walked += float(3.5 * dt);
+                }
+            }
+            const int before = log.Count("attack");
+            Engine::Frame(dt);
+            for (CombatAI* bear : Engine::FindObjectsOfType<CombatAI>())
+                nearestBear = std::min(nearestBear, NearestToBody(bear->gameObject(), *player));
+            if (!wolf) continue;
+            nearest = std::min(nearest, NearestToBody(wolf->gameObject(), *player));
+            if (log.Count("attack") == before) continue;
+            for (AggressiveAI* w : Engine::FindObjectsOfType<AggressiveAI>()) {
+                if (w->State() != AiState::Attack || w->DistancePlayer() > w->actionRange + 1) continue;
+                ++bites;
+                const Vec3 to = player->transform().Position() - w->transform().Position();
+                const Vec3 f = w->transform().Forward();
+                faceOn += glm::dot(glm::normalize(Vec2(f.x, f.z)), glm::normalize(Vec2(to.x, to.z))) > std::cos(0.26f);
+            }
+        }
+        EXPECT_GT(bites, 2);
+        EXPECT_EQ(faceOn, bites) << "every bite face-on";
+        EXPECT_GT(nearest, body) << "the wolf came into the player's body";
+        EXPECT_LT(nearest, body + 0.5f) << "and its bite reached him";
+        EXPECT_GT(nearestBear, body) << "the bear came into the player's body";
+        if (walksIn) {
+            EXPECT_GT(walked, 2) << "the player pressed on into the wolf";
+        }
+    }
 }
 
 // Whether a point lies inside one of the forest's trunk colliders.

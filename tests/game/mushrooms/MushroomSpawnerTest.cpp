@@ -3,6 +3,7 @@
 #include "MushroomFixture.h"
 
 #include "engine/core/Engine.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/mushrooms/MushroomScatter.h"
 #include "game/mushrooms/SpawnArea.h"
@@ -222,4 +223,69 @@ TEST_F(MushroomTest, AScatterDropsItsCountOnTheTopFacesOfItsAreasOnceAndCanMakeT
     scatter->mushroomTemplates.emplace_back(original);
     Frames(1);
     EXPECT_TRUE(scatter->mushroomList.empty());
+}
+
+// The ground is searched from high above, where the nearest ground is the highest round the point:
+// on a hillside a mushroom must still stand on the ground under its own point, not slide uphill.
+TEST_F(MushroomTest, AMushroomStandsOnTheGroundUnderItsPointOnAHillside)
+{
+    const float rise = 0.15f;  // of the ground per metre of x, up from y = 80 at x = 0
+    static const NavTileSet hillside = [rise] {
+        NavGeometry g;
+        const float m = 4, x0 = kGround.minX - m, x1 = kGround.maxX + m;
+        g.AddQuad({x0, 80 + rise * x0, kGround.minZ - m}, {x0, 80 + rise * x0, kGround.maxZ + m},
+                  {x1, 80 + rise * x1, kGround.maxZ + m}, {x1, 80 + rise * x1, kGround.minZ - m}, NavAreaGround);
+        NavTileSet out;
+        std::string error;
+        EXPECT_TRUE(NavBaker(NavBakeSettings{}).Bake(g, kGround, out, error)) << error;
+        return out;
+    }();
+    ASSERT_NE(Navigation::Mesh().AddTiles(hillside), 0);
+    for (float x : {-120.f, -30.f, 0.f, 45.f, 90.f}) {
+        PoolHandle h = MushroomSpawner::SpawnAt("Bilyak", x, 10);
+        ASSERT_TRUE(h.object) << x;
+        const Vec3 p = h.object->transform().Position();
+        EXPECT_NEAR(p.x, x, 0.01f);
+        EXPECT_NEAR(p.z, 10, 0.01f);
+        EXPECT_NEAR(p.y, 80 + rise * x + MushroomSpawner::kLift, 0.15f) << x;
+    }
+}
+
+// Among trees every mushroom of a fill grows at the foot of a trunk, clear of its bark, and most
+// stand with another of their kind.
+TEST_F(MushroomTest, AFillAmongTreesGrowsAtTheTrunksInSmallGroups)
+{
+    AddGround();
+    AddStandingPlayer({0, kGroundY, 0});
+    const float step = 6, radius = 0.3f;  // every point has a trunk within 4.3 m
+    GameObject* trunks = GameObject::Create("Trunks 0 0");
+    std::vector<Vec2> at;
+    for (float x = -30; x <= 30; x += step)
+        for (float z = -30; z <= 30; z += step) {
+            auto* c = trunks->AddComponent<CapsuleCollider>();
+            c->center = Vec3(x, kGroundY + 2, z);
+            c->radius = radius;
+            c->height = 4;
+            at.push_back({x, z});
+        }
+    Frames(1);
+    MushroomSpawner* spot = AddSpot({0, kGroundY, 0});
+    spot->halfSide = 20;
+    Frames(1);
+    const std::vector<GameObject*> grown = Out(*spot);
+    ASSERT_EQ(grown.size(), 100u);
+    int together = 0;
+    for (GameObject* m : grown) {
+        const Vec3 p = m->transform().Position();
+        float nearest = 1e9f;
+        for (Vec2 t : at) nearest = std::min(nearest, glm::distance(t, Vec2(p.x, p.z)));
+        EXPECT_GE(nearest, radius + 0.3f) << "clear of the bark at " << p.x << ", " << p.z;
+        EXPECT_LE(nearest, radius + 1.1f) << "at a trunk's foot at " << p.x << ", " << p.z;
+        for (GameObject* other : grown)
+            if (other != m && other->name == m->name && glm::distance(other->transform().Position(), p) < 1.5f) {
+                ++together;
+                break;
+            }
+    }
+    EXPECT_GT(together, 50) << "of 100, in groups of two or three";
 }
