@@ -8,6 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
+
 bool FieldCodec<ForestInstance>::Load(ForestInstance& v, const Json& j, LoadContext*, std::string& err)
 {
     if (!j.is_array() || j.size() < 3 || j.size() > 6)
@@ -25,16 +28,33 @@ bool FieldCodec<ForestKind>::Load(ForestKind& v, const Json& j, LoadContext* ctx
 {
     DataReader r(j, err);
     if (!r.IsObject("{\"mesh\": ..., \"instances\": [...]}") ||
-        !r.Only({"mesh", "material", "castShadows", "lods", "instances"}))
+        !r.Only({"mesh", "material", "castShadows", "lods", "tintVariation", "instances"}))
         return false;
     if (!r.Has("mesh")) return r.Fail("a forest kind needs a \"mesh\"");
     ForestKind out;
     if (!r.Read("mesh", out.mesh, ctx) || !r.Read("material", out.material, ctx) ||
-        !r.Read("castShadows", out.castShadows) || !r.Read("lods", out.lods) || !r.Read("instances", out.instances))
+        !r.Read("castShadows", out.castShadows) || !r.Read("lods", out.lods) ||
+        !r.Read("tintVariation", out.tintVariation) || !r.Read("instances", out.instances))
         return false;
+    if (!(out.tintVariation >= 0 && out.tintVariation <= 0.5f)) return r.Fail("\"tintVariation\" must be 0 to 0.5");
     v = std::move(out);
     return true;
 }
+
+namespace {
+
+// A copy's shade, from its place alone: lighter or darker, and warmer (more red, less blue) or cooler.
+Vec3 TintOf(const ForestInstance& f, float spread)
+{
+    auto unit = [](std::uint32_t h) { return float(HashU32(h) & 0xffffff) / float(0x800000) - 1; };  // -1..1
+    const auto x = static_cast<std::uint32_t>(std::lround(f.position.x * 100)),
+               z = static_cast<std::uint32_t>(std::lround(f.position.z * 100));
+    const float light = unit(x * 73856093U ^ z * 19349663U) * spread;
+    const float warm = unit(x * 83492791U ^ z * 2654435761U) * spread * 0.6f;
+    return {light + warm, light + 0.3f * warm, light - warm};
+}
+
+}  // namespace
 
 void ForestBatch::Describe(TypeInfo<ForestBatch>& t)
 {
@@ -113,7 +133,9 @@ void ForestBatch::Sync()
             for (const ForestInstance& f : kinds[i].instances) {
                 const Mat4 local = glm::translate(Mat4(1), f.position) * glm::mat4_cast(QuatEuler(f.tilt, f.yaw, 0)) *
                                    glm::scale(Mat4(1), Vec3(f.scale));
-                places.push_back(RenderSpace::Matrix(piece * local));
+                const Mat4 placed = RenderSpace::Matrix(piece * local);
+                places.push_back(kinds[i].tintVariation > 0 ? WithTint(placed, TintOf(f, kinds[i].tintVariation))
+                                                            : placed);
             }
             r.SetBatchInstances(drawn[i].batch, places);
         }

@@ -14,6 +14,8 @@
 // Farther away each kind is drawn with simpler meshes made from its own: from lodDistances[0] (the
 // camera to a cell's nearest point) a simplified one, from lodDistances[1] a stand-in of a few
 // triangles. A kind with "lods": false is always drawn whole; a mesh too small to simplify is too.
+// "tintVariation" (0 to 0.5) shades each copy a little apart from the others, the same copy the same
+// way every time.
 
 #include "engine/core/Behaviour.h"
 #include "engine/render/MeshAsset.h"
@@ -33,6 +35,8 @@ struct ForestKind {
     Material material;
     bool castShadows = true;
     bool lods = true;  // drawn simpler farther away
+    float tintVariation =
+        0;  // 0..0.5: each copy lighter or darker, warmer or cooler by up to this, dealt from its place
     std::vector<ForestInstance> instances;
 };
 

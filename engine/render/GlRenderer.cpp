@@ -42,14 +42,20 @@ out vec3 vWorld;
 out float vDistance;
 void main()
 {
-    vec4 world = aWorld * vec4(aPosition, 1.0);
+    // A copy's tint rides in its matrix's bottom row, which an affine placement leaves at 0 0 0 1.
+    vec3 tint = vec3(aWorld[0][3], aWorld[1][3], aWorld[2][3]);
+    mat4 place = aWorld;
+    place[0][3] = 0.0;
+    place[1][3] = 0.0;
+    place[2][3] = 0.0;
+    vec4 world = place * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     // The cofactor matrix is the inverse transpose up to scale: right for non-uniform scale, and cheap.
-    mat3 m = mat3(aWorld);
+    mat3 m = mat3(place);
     mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
     vec3 n = normalize(cofactor * aNormal);
     vNormal = n;
-    vColour = aColour;
+    vColour = vec4(aColour.rgb * (1.0 + tint), aColour.a);
     vUv = aUv;
     vShadow = uShadowMatrix * world;
     vDistance = length(world.xyz - uCameraPosition);
@@ -211,7 +217,14 @@ const char* ShadowVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 4) in mat4 aWorld;
 uniform mat4 uViewProjection;
-void main() { gl_Position = uViewProjection * aWorld * vec4(aPosition, 1.0); }
+void main()
+{
+    mat4 place = aWorld;  // less the tint in its bottom row
+    place[0][3] = 0.0;
+    place[1][3] = 0.0;
+    place[2][3] = 0.0;
+    gl_Position = uViewProjection * place * vec4(aPosition, 1.0);
+}
 )";
 
 const char* ShadowFragment = R"(

@@ -133,6 +133,15 @@ struct Material {
     bool ground = false;
 };
 
+// A batch copy's matrix may carry a tint in its bottom row (which an affine placement leaves at
+// 0 0 0 1): the copy's colours are multiplied by 1 + tint, channel by channel. Set it on the matrix
+// as the renderer takes it (after any change of space).
+inline Mat4 WithTint(Mat4 m, Vec3 tint)
+{
+    m[0][3] = tint.r, m[1][3] = tint.g, m[2][3] = tint.b;
+    return m;
+}
+
 // A simpler mesh an instanced batch draws its farther cells with.
 struct BatchLod {
     MeshId mesh;

@@ -38,8 +38,8 @@ std::string BatchText::Forest(const Vegetation& vegetation, const WorldArea& are
     for (std::size_t k = 0; k < kinds.size(); ++k) {
         if (lists[k].empty()) continue;
         out += (out.empty() ? "  {\"mesh\": " : ",\n  {\"mesh\": ") + kinds[k].mesh +
-               ", \"castShadows\": " + (kinds[k].castShadows ? "true" : "false") + ",\n   \"instances\": [" + lists[k] +
-               "]}";
+               ", \"castShadows\": " + (kinds[k].castShadows ? "true" : "false") +
+               ", \"tintVariation\": " + N(kinds[k].tintVariation, 2) + ",\n   \"instances\": [" + lists[k] + "]}";
     }
     return out;
 }

@@ -20,6 +20,7 @@ struct PlantKind {
     float trunkRadius = 0;  // at scale 1
     float solidRadius = 0;  // a stone's sphere collider at scale 1; 0 for none
     bool castShadows = true;
+    float tintVariation = 0.12f;  // how far one copy's shade strays from another's
 };
 
 struct Plant {

@@ -117,6 +117,7 @@ TEST_F(ForestBatchTest, InstanceDataIsChecked)
         {R"([{"mesh": {"kind": "rock"}, "instances": [[0, 0]]}])", "[0]: expected [x, y, z]"},
         {R"([{"mesh": {"kind": "rock"}, "instances": [[0, 0, 0, 0, 0]]}])", "scale must be positive"},
         {R"([{"mesh": {"kind": "rock"}, "instances": [[0, 0, 0, 0, 1, 0, 0]]}])", "[0]: expected [x, y, z]"},
+        {R"([{"mesh": {"kind": "rock"}, "tintVariation": 0.7, "instances": [[0, 0, 0]]}])", "must be 0 to 0.5"},
         {R"([{"mesh": {"kind": "rock"}, "trees": []}])", "unknown key \"trees\""},
         {R"([{"mesh": {"kind": "tree"}}])", "mesh: unknown mesh kind"},
     };

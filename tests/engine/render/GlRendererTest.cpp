@@ -88,6 +88,34 @@ TEST_P(GlRendererTest, UnlitSquareLandsAtItsProjectedPixels)
     }
 }
 
+// Two copies of a white square in one batch, one tinted: each lands where its matrix puts it, the
+// tinted one darker in red and blue, and both cast the same shadow-free picture of their shape.
+TEST_P(GlRendererTest, ABatchCopysTintShadesItAndLeavesItWhereItStands)
+{
+    Camera c;
+    c.clear = ClearMode::Colour;
+    c.clearColour = {0, 0, 0, 1};
+    camera = gl->CreateCamera(c);
+    Material unlit;
+    unlit.lit = false;
+    const Vec3 left(-1.5f, 0, -8), right(1.5f, 0, -8);
+    const Mat4 copies[] = {glm::translate(Mat4(1), left), WithTint(glm::translate(Mat4(1), right), Vec3(-0.5f, 0, -1))};
+    gl->CreateBatch(gl->CreateMesh(MeshBuilder::Quad({2, 2})), gl->CreateMaterial(unlit), copies);
+    gl->RenderFrame();
+    Image picture;
+    ASSERT_TRUE(gl->ReadPixels(picture));
+    auto at = [&](Vec3 p) {
+        const Vec3 s = gl->WorldToScreen(camera, p);
+        return picture.PixelAt(static_cast<int>(s.x), static_cast<int>(s.y));
+    };
+    EXPECT_EQ(at(left), White);
+    const std::uint32_t tinted = at(right);
+    EXPECT_NEAR(int(tinted >> 24), 128, 3) << "red halved";
+    EXPECT_EQ(int((tinted >> 16) & 0xff), 255) << "green kept";
+    EXPECT_EQ(int((tinted >> 8) & 0xff), 0) << "no blue";
+    EXPECT_EQ(at(right + Vec3(1.3f, 0, 0)), 0x000000ffu) << "no bigger than its square";
+}
+
 TEST_P(GlRendererTest, OverlayQuadsAreUprightAndClipped)
 {
     SquareScene(*gl, {0, 0, -8});
