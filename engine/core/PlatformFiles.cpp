@@ -88,11 +88,7 @@ PlatformLayout PlatformFiles::Desktop(std::vector<std::string> assetFolders)
 {
     PlatformLayout l;
     l.assetRoots = std::move(assetFolders);
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') base = xdg;
-    else base = HomeFolder() + "/.local/share";
-    l.storeFolder = base + "/mushroom-forest";
-    return l;
+    return l;  // the store's folder is looked up when asked for, as the environment says then
 }
 
 PlatformLayout PlatformFiles::Packed(const std::string& archive, const std::string& folder,
@@ -123,7 +119,13 @@ const PlatformLayout& PlatformFiles::Current() { return Layout(); }
 
 std::string PlatformFiles::StoreFolder()
 {
-    const std::string folder = Layout().storeFolder;
+    std::string folder = Layout().storeFolder;
+    if (folder.empty()) {
+        std::string base;
+        if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') base = xdg;
+        else base = HomeFolder() + "/.local/share";
+        folder = base + "/mushroom-forest";
+    }
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) Log::Warning("cannot create the store's folder " + folder + ": " + ec.message());

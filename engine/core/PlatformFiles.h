@@ -17,7 +17,9 @@
 
 struct PlatformLayout {
     std::vector<std::string> assetRoots;  // searched in order: folders or packed folders ("X.apk!/assets")
-    std::string storeFolder;              // the preference store's folder
+    // The preference store's folder; empty: the desktop's data folder, $XDG_DATA_HOME/mushroom-forest
+    // or ~/.local/share/mushroom-forest, as the environment says when it is asked for.
+    std::string storeFolder;
     // The main and fallback font files; empty: the system's fonts, found by family name.
     std::vector<std::string> fontFiles;
 };
@@ -27,7 +29,7 @@ public:
     static constexpr const char* kMainFont = "fonts/DejaVuSans.ttf";  // under the assets, when packed
     static constexpr const char* kFallbackFont = "fonts/wqy-microhei.ttc";
 
-    // The desktop's: the folders given, the store under $XDG_DATA_HOME (or ~/.local/share).
+    // The desktop's: the folders given, the store in the user's data folder.
     static PlatformLayout Desktop(std::vector<std::string> assetFolders);
     // A phone's: the assets under FOLDER in the package ARCHIVE ("" for the running app's own), the
     // store in the private folder given, the fonts from the assets.
