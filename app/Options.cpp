@@ -91,6 +91,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error)
         } else if (a == "--assets") {
             if (!value(v)) return false;
             o.assetDirs.push_back(v);
+        } else if (a == "--package") {
+            if (!value(v)) return false;
+            if (v.empty()) return error = "--package takes an archive's path, not an empty one", false;
+            o.packagePath = v;
         } else {
             error = "unknown option \"" + a + "\" (see --help)";
             return false;
@@ -119,6 +123,8 @@ std::string HelpText()
   --screenshot PATH   write the last frame as PNG when the game quits
   --script PATH       run a play script (see below)
   --assets DIR        an extra asset folder, searched first
+  --package FILE      read the assets from FILE's assets/ folder only (a zip, as the phone's app
+                      package holds them), with the fonts packed there instead of the system's
   --scene-times       log when each scene is first drawn, in wall-clock ms since start
   --ads-first MODE    the first ad network: fill (default), fail-load, fail-show or skip
   --ads-second MODE   the second ad network, the same

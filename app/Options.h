@@ -17,7 +17,8 @@ struct Options {
     std::optional<int> weather;  // the world's weather entry instead of a draw
     std::string prefsPath, logPath, lang, scene, screenshotPath, scriptPath;
     std::vector<std::string> assetDirs;
-    AdSettings ads;  // how the two ad-network stand-ins behave
+    std::string packagePath;  // the assets from this archive's assets/ folder, as a phone reads its package
+    AdSettings ads;           // how the two ad-network stand-ins behave
 };
 
 // The executable's exit status.

@@ -1,5 +1,6 @@
 #include "app/Platform.h"
 
+#include "app/AppEvents.h"
 #include "app/demo/DemoWorld.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/controls/Controls.h"
@@ -37,6 +38,10 @@ bool Platform::Open(bool headless, std::string& error)
     } else {
         renderer = std::make_unique<NullRenderer>();
         renderer->SetOutputSize(1280, 720);
+        // No window, but the system's own events still come: the app sent to the background and back.
+        // Ctrl-C stops a headless run as it always did, not as a quit event nobody reads.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) headlessEvents = true;
     }
     text = TextRasterizer::Create(!headless);
     return true;
@@ -61,9 +66,14 @@ void Platform::InstallServices(const AdSettings& ads)
 
 bool Platform::PumpEvents()
 {
-    if (!window) return true;
+    if (!window) {
+        SDL_Event e;
+        while (headlessEvents && SDL_PollEvent(&e)) AppEvents::Handle(e);
+        return true;
+    }
     float scale = window->PixelScale();
     window->PollEvents([&](const SDL_Event& e) {
+        if (AppEvents::Handle(e)) return;
         switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT) UiSystem::PointerDown(0, Vec2(e.button.x, e.button.y) * scale);
@@ -112,6 +122,9 @@ void Platform::Close()
     text.reset();
     renderer.reset();
     window.reset();
+    AppEvents::Reset();
+    if (headlessEvents) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    headlessEvents = false;
     Device::Reset();
 }
 

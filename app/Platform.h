@@ -34,4 +34,5 @@ private:
     std::unique_ptr<Renderer> renderer;     // until the drawing service takes it
     std::unique_ptr<DeviceBackend> device;  // until the start-up table hands it to Device
     std::unique_ptr<TextRasterizer> text;
+    bool headlessEvents = false;  // SDL's event queue started for a run without a window
 };

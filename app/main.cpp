@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
+#include "engine/core/PlatformFiles.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/data/Resources.h"
@@ -26,6 +27,7 @@
 #include "game/player/FpsHealth.h"
 #include "game/saved/GameSaver.h"
 
+#include <SDL_main.h>  // on Android the game's main is SDL's entry point
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -87,7 +89,17 @@ int main(int argc, char** argv)
         if (std::string problem = AssetFolderProblem(dir); !problem.empty()) return Fail(problem);
     std::vector<std::string> roots = opt.assetDirs;
     for (const char* d : {MF_GENERATED_ASSETS, MF_SOURCE_ASSETS}) roots.push_back(d);
-    Resources::SetRoots(roots);
+    PlatformLayout layout = PlatformFiles::ForThisDevice(roots);
+    if (!opt.packagePath.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(opt.packagePath, ec))
+            return Fail("--package names no file: " + opt.packagePath);
+        layout = PlatformFiles::Packed(opt.packagePath, "assets", layout.storeFolder);
+        if (!PlatformFiles::IsFile(PlatformFiles::Join(layout.assetRoots.front(), "build.json")))
+            return Fail("--package " + opt.packagePath + " is no archive with the game's assets/build.json in it");
+    }
+    PlatformFiles::Use(layout);
+    Resources::SetRoots(layout.assetRoots);
 
     PlayScript script;
     bool hasScript = !opt.scriptPath.empty();
@@ -246,6 +258,7 @@ int main(int argc, char** argv)
     Engine::Shutdown();
     platform.Close();
     Prefs::Close();
+    PlatformFiles::CloseArchives();
     if (exitCode == kExitClean && Log::FileWriteFailed()) exitCode = kExitWriteFailed;  // reported when it failed
     if (exitCode == kExitClean && !GameSaver::AllSaved()) {
         std::cerr << "mushroom-forest: progress or settings of this run could not be saved (see the log)\n";

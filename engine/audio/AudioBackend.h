@@ -27,7 +27,10 @@ public:
     // listener and time
     virtual void SetListener(Vec3 position, Vec3 forward, Vec3 up) = 0;
     virtual void Update(float unscaledDt) = 0;  // once per frame
-    virtual const char* Name() const = 0;       // "openal" or "null"
+    // The whole device held (the app in the background): nothing is heard and no voice's time runs
+    // until it is let go, when every voice goes on from where it was.
+    virtual void SetPaused(bool paused) = 0;
+    virtual const char* Name() const = 0;  // "openal" or "null"
 
     // OpenAL when a device opens, otherwise the null device with one warning.
     static std::unique_ptr<AudioBackend> Open(bool allowDevice = true);

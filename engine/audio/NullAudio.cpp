@@ -95,6 +95,7 @@ void NullAudio::SetListener(Vec3, Vec3, Vec3) {}
 
 void NullAudio::Update(float unscaledDt)
 {
+    if (paused) return;
     for (Voice& v : voices) {
         if (!v.playing) continue;
         double length = v.clip->Length();

@@ -21,6 +21,8 @@ public:
     float Time(int voice) const override;
     void SetListener(Vec3 position, Vec3 forward, Vec3 up) override;
     void Update(float unscaledDt) override;
+    void SetPaused(bool p) override { paused = p; }
+    bool Paused() const { return paused; }
     const char* Name() const override { return "null"; }
 
     float Gain(int voice) const;   // what the device would hear from the voice (tests)
@@ -36,6 +38,7 @@ private:
         float gain = 1;
         float pitch = 1;
     };
+    bool paused = false;
     Voice* Find(int voice);
     const Voice* Find(int voice) const;
     std::vector<Voice> voices;

@@ -232,3 +232,18 @@ void OpenAlAudio::SetListener(Vec3 position, Vec3 forward, Vec3 up)
 }
 
 void OpenAlAudio::Update(float) {}
+
+// The device's own pause where the library has it; otherwise the listener hears nothing meanwhile.
+void OpenAlAudio::SetPaused(bool paused)
+{
+    Use();
+    if (alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) {
+        auto pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
+        auto resume = reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
+        if (pause && resume) {
+            (paused ? pause : resume)(device);
+            return;
+        }
+    }
+    alListenerf(AL_GAIN, paused ? 0.0f : 1.0f);
+}

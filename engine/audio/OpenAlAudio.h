@@ -34,6 +34,7 @@ public:
     float Time(int voice) const override;
     void SetListener(Vec3 position, Vec3 forward, Vec3 up) override;
     void Update(float unscaledDt) override;
+    void SetPaused(bool paused) override;
     const char* Name() const override { return "openal"; }
 
 private:

@@ -18,6 +18,32 @@ const std::array<float, kTableSize + 1>& SineTable()
     }();
     return table;
 }
+
+// tanh from additions, multiplications and divisions alone, in double and rounded once to float, so
+// that every processor gives the same samples: the C library's tanhf need not round alike on two
+// processors, and the sounds are compared sample for sample.
+float Tanh(float x)
+{
+    const double a = std::fabs(double(x));
+    if (!(a < 20)) return std::isnan(x) ? x : std::copysign(1.0f, x);  // 1 to float precision
+    double t;
+    if (a < 1e-4) {
+        t = a - a * a * a / 3;
+    } else {
+        // e^(2a) = 2^k e^r with |r| <= ln 2 / 2, e^r from its series, which has converged by the 14th term.
+        const double y = 2 * a;
+        const double k = std::floor(y / std::numbers::ln2 + 0.5);
+        const double r = y - k * std::numbers::ln2;
+        double term = 1, sum = 1;
+        for (int n = 1; n <= 14; ++n) {
+            term = term * r / n;
+            sum += term;
+        }
+        const double e = std::ldexp(sum, int(k));
+        t = (e - 1) / (e + 1);
+    }
+    return float(std::copysign(t, double(x)));
+}
 }  // namespace
 
 Synth::Random::Random(std::uint64_t seed) : state(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull)
@@ -165,8 +191,8 @@ void Synth::Reverb(std::vector<float>& s, float roomSeconds, float wet, int samp
 
 void Synth::SoftClip(std::vector<float>& s, float drive)
 {
-    float norm = std::tanh(drive);
-    for (float& x : s) x = std::tanh(x * drive) / norm;
+    float norm = Tanh(drive);
+    for (float& x : s) x = Tanh(x * drive) / norm;
 }
 
 void Synth::BlockDc(std::vector<float>& s, int sampleRate)

@@ -1,5 +1,7 @@
 #include "engine/core/DataFile.h"
 
+#include "engine/core/PlatformFiles.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,10 +45,17 @@ bool ReadInto(const std::string& path, Buffer& out, std::string& error, size_t m
 
 bool DataFile::Read(const std::string& path, std::vector<uint8_t>& out, std::string& error, size_t maxBytes)
 {
+    if (PlatformFiles::IsPacked(path)) {
+        std::string bytes;
+        if (!PlatformFiles::ReadPacked(path, bytes, error, maxBytes)) return false;
+        out.assign(bytes.begin(), bytes.end());
+        return true;
+    }
     return ReadInto(path, out, error, maxBytes);
 }
 
 bool DataFile::Read(const std::string& path, std::string& out, std::string& error, size_t maxBytes)
 {
+    if (PlatformFiles::IsPacked(path)) return PlatformFiles::ReadPacked(path, out, error, maxBytes);
     return ReadInto(path, out, error, maxBytes);
 }

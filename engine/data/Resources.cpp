@@ -3,6 +3,7 @@
 #include "engine/core/DataFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/PlatformFiles.h"
 #include "engine/data/Document.h"
 
 #include <filesystem>
@@ -34,9 +35,8 @@ std::string Resources::Find(const std::string& relative)
 {
     if (!IsAssetPath(relative)) return "";
     for (auto& r : roots) {
-        fs::path p = fs::path(r) / relative;
-        std::error_code ec;
-        if (fs::is_regular_file(p, ec)) return p.string();
+        const std::string p = PlatformFiles::Join(r, relative);
+        if (PlatformFiles::IsFile(p)) return p;
     }
     return "";
 }
@@ -48,11 +48,9 @@ std::string Resources::ScenePath(const std::string& name) { return Find("scenes/
 std::vector<std::string> Resources::SceneNames()
 {
     std::vector<std::string> out;
-    for (auto& r : roots) {
-        std::error_code ec;
-        for (auto& e : fs::directory_iterator(fs::path(r) / "scenes", ec))
-            if (e.path().extension() == ".json") out.push_back(e.path().stem().string());
-    }
+    for (auto& r : roots)
+        for (std::string& name : PlatformFiles::List(PlatformFiles::Join(r, "scenes"), ".json"))
+            out.push_back(std::move(name));
     return out;
 }
 

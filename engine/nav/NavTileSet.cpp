@@ -2,17 +2,22 @@
 
 #include "engine/core/BinaryData.h"
 #include "engine/core/DataFile.h"
+#include "engine/nav/NavArea.h"
+#include "engine/nav/NavMesh.h"
 
 #include "DetourCommon.h"
 #include "DetourNavMesh.h"
+#include "DetourNavMeshQuery.h"
 
 #include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 // Layout, little-endian (as every target we ship on):
 //   "MFNV", u32 version, f32 tileSize, u32 tileCount, u64 checksum of everything after the header,
@@ -129,6 +134,119 @@ bool NavTileSet::Parse(const std::vector<uint8_t>& bytes, NavTileSet& out, std::
         return false;
     }
     out = std::move(set);
+    return true;
+}
+
+namespace {
+// Where a tile's sections start, as Detour lays them out.
+struct Sections {
+    size_t verts, polys, links, detail, detailVerts, detailTris, bv, offMesh, end;
+};
+Sections SectionsOf(const dtMeshHeader& h)
+{
+    Sections s{};
+    size_t at = dtAlign4(sizeof(dtMeshHeader));
+    auto next = [&at](size_t bytes) {
+        const size_t start = at;
+        at += dtAlign4(int(bytes));
+        return start;
+    };
+    s.verts = next(sizeof(float) * 3 * size_t(h.vertCount));
+    s.polys = next(sizeof(dtPoly) * size_t(h.polyCount));
+    s.links = next(sizeof(dtLink) * size_t(h.maxLinkCount));
+    s.detail = next(sizeof(dtPolyDetail) * size_t(h.detailMeshCount));
+    s.detailVerts = next(sizeof(float) * 3 * size_t(h.detailVertCount));
+    s.detailTris = next(4 * size_t(h.detailTriCount));
+    s.bv = next(sizeof(dtBVNode) * size_t(h.bvNodeCount));
+    s.offMesh = next(sizeof(dtOffMeshConnection) * size_t(h.offMeshConCount));
+    s.end = at;
+    return s;
+}
+}  // namespace
+
+bool NavTileSet::SameWithin(const NavTileSet& a, const NavTileSet& b, float tolerance, float heightTolerance,
+                            std::string& difference, float* maxDelta)
+{
+    auto fail = [&difference](const std::string& why) {
+        difference = why;
+        return false;
+    };
+    float largest = 0;
+    if (maxDelta) *maxDelta = 0;
+    if (a.tileSize != b.tileSize) return fail("tile sizes differ");
+    if (a.tiles.size() != b.tiles.size()) return fail("tile counts differ");
+    auto near = [&](float x, float y, float within) {
+        const float d = std::abs(x - y);
+        largest = std::max(largest, std::isfinite(d) ? d : largest);
+        return d <= within;
+    };
+    for (size_t t = 0; t < a.tiles.size(); ++t) {
+        const NavTile &ta = a.tiles[t], &tb = b.tiles[t];
+        const std::string which = "tile " + std::to_string(ta.x) + "," + std::to_string(ta.y);
+        std::string why;
+        if (ta.x != tb.x || ta.y != tb.y) return fail("tile " + std::to_string(t) + " is at another place");
+        if (!ValidateTile(ta, why) || !ValidateTile(tb, why)) return fail(which + ": " + why);
+        dtMeshHeader ha, hb;
+        std::memcpy(&ha, ta.data.data(), sizeof ha);
+        std::memcpy(&hb, tb.data.data(), sizeof hb);
+        // The header but for its bounds and the detail meshes' sizes, which may differ.
+        for (int k = 0; k < 3; ++k)
+            if (!near(ha.bmin[k], hb.bmin[k], tolerance) || !near(ha.bmax[k], hb.bmax[k], tolerance))
+                return fail(which + ": the bounds differ");
+        dtMeshHeader ca = ha, cb = hb;
+        for (dtMeshHeader* c : {&ca, &cb}) {
+            std::fill(std::begin(c->bmin), std::end(c->bmin), 0.0f);
+            std::fill(std::begin(c->bmax), std::end(c->bmax), 0.0f);
+            c->detailVertCount = c->detailTriCount = 0;
+        }
+        if (std::memcmp(&ca, &cb, sizeof ca) != 0) return fail(which + ": the headers differ");
+        // The polygons themselves: their vertices within the tolerance, every other byte the same.
+        const Sections sa = SectionsOf(ha), sb = SectionsOf(hb);
+        for (size_t i = 0; i < size_t(ha.vertCount) * 3; ++i)
+            if (!near(Get<float>(ta.data.data() + sa.verts + 4 * i), Get<float>(tb.data.data() + sb.verts + 4 * i),
+                      tolerance))
+                return fail(which + ": vertex " + std::to_string(i / 3) + " is elsewhere");
+        auto same = [&](size_t fa, size_t fb, size_t bytes) {
+            return std::memcmp(ta.data.data() + fa, tb.data.data() + fb, bytes) == 0;
+        };
+        if (!same(sa.polys, sb.polys, sa.detail - sa.polys)) return fail(which + ": the polygons differ");
+        if (!same(sa.bv, sb.bv, sa.end - sa.bv)) return fail(which + ": the bounding trees differ");
+    }
+    // The detail meshes, which only refine the ground's height over each polygon: the same height
+    // over every polygon at every point of a grid a metre and a half apart. The polygons are the same,
+    // so a polygon of one mesh is the polygon of the same id in the other.
+    NavMeshSettings settings;
+    settings.tileSize = a.tileSize;
+    NavMesh ma(settings), mb(settings);
+    if (!ma.AddTiles(a) || !mb.AddTiles(b)) return fail("the tiles do not load");
+    std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> qa(dtAllocNavMeshQuery(), dtFreeNavMeshQuery),
+        qb(dtAllocNavMeshQuery(), dtFreeNavMeshQuery);
+    if (!qa || !qb || dtStatusFailed(qa->init(ma.DetourMesh(), 64)) || dtStatusFailed(qb->init(mb.DetourMesh(), 64)))
+        return fail("no navigation query could be made");
+    dtQueryFilter filter;
+    for (const NavTile& tile : a.tiles) {
+        dtMeshHeader h;
+        std::memcpy(&h, tile.data.data(), sizeof h);
+        const float extent[3] = {0.001f, (h.bmax[1] - h.bmin[1]) / 2 + 1, 0.001f};
+        for (float z = h.bmin[2]; z <= h.bmax[2]; z += 1.5f)
+            for (float x = h.bmin[0]; x <= h.bmax[0]; x += 1.5f) {
+                const float at[3] = {x, (h.bmin[1] + h.bmax[1]) / 2, z};
+                dtPolyRef polys[32];
+                int count = 0;
+                qa->queryPolygons(at, extent, &filter, polys, &count, 32);
+                for (int k = 0; k < count; ++k) {
+                    float ya = 0, yb = 0;
+                    const bool over = dtStatusSucceed(qa->getPolyHeight(polys[k], at, &ya));
+                    if (over != dtStatusSucceed(qb->getPolyHeight(polys[k], at, &yb)))
+                        return fail("the ground at " + std::to_string(x) + ", " + std::to_string(z) +
+                                    " is in one only");
+                    if (over && !near(ya, yb, heightTolerance))
+                        return fail("the ground at " + std::to_string(x) + ", " + std::to_string(z) + " is at height " +
+                                    std::to_string(ya) + " in one and " + std::to_string(yb) + " in the other");
+                }
+            }
+    }
+    if (maxDelta) *maxDelta = largest;
     return true;
 }
 

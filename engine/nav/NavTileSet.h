@@ -27,6 +27,15 @@ public:
     // A whole Detour tile that says it is at x, y, every index inside it in range.
     static bool ValidateTile(const NavTile& tile, std::string& error);
 
+    // The same navigation from two builds of Recast and Detour, one of which fuses multiply-adds
+    // (a vertex height then rounds the other way in its last bit, and the detail mesh over a polygon
+    // may take another sample point): the same polygons, bounding trees and links byte for byte,
+    // their vertices and bounds within tolerance, and the ground the detail meshes give within
+    // heightTolerance wherever it is asked. False with the first difference; maxDelta (when given)
+    // gets the largest coordinate difference seen.
+    static bool SameWithin(const NavTileSet& a, const NavTileSet& b, float tolerance, float heightTolerance,
+                           std::string& difference, float* maxDelta = nullptr);
+
     static constexpr uint32_t version = 1;
 
 private:

@@ -1,6 +1,7 @@
 #include "engine/prefs/Prefs.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/PlatformFiles.h"
 
 #include <sqlite3.h>
 
@@ -315,17 +316,6 @@ void RollBack(sqlite3* db, const std::string& why)
     Log::Error("Prefs: a transaction was rolled back (" + why + "); the store is as it was before it");
 }
 
-std::string HomeFolder()
-{
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return ".";
-}
-
 }  // namespace
 
 bool Prefs::Open(const std::string& path)
@@ -503,17 +493,7 @@ bool Prefs::Transaction(const std::function<void()>& changes)
     return false;
 }
 
-std::string Prefs::DefaultPath()
-{
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') base = xdg;
-    else base = HomeFolder() + "/.local/share";
-    std::string folder = base + "/mushroom-forest";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) Log::Warning("Prefs: cannot create " + folder + ": " + ec.message());
-    return folder + "/prefs.sqlite";
-}
+std::string Prefs::DefaultPath() { return PlatformFiles::StoreFolder() + "/prefs.sqlite"; }
 
 std::string Prefs::Path()
 {

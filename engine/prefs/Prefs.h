@@ -26,6 +26,6 @@ public:
     // it returns false without running changes.
     static bool Transaction(const std::function<void()>& changes);
 
-    static std::string DefaultPath();  // <data folder>/mushroom-forest/prefs.sqlite, folder created
+    static std::string DefaultPath();  // prefs.sqlite in the platform's store folder, folder created
     static std::string Path();         // the open file; empty for an in-memory store
 };

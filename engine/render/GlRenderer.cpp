@@ -3,7 +3,11 @@
 #include "engine/core/Log.h"
 #include "engine/render/Window.h"
 
+#if defined(__ANDROID__)
+#include <GLES3/gl3.h>  // the NDK's own; the desktop resolves through epoxy
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <algorithm>
 #include <cstring>

@@ -55,7 +55,11 @@ Samples LeafCrunch(Rng& rng, float seconds, int grains, float brightness)
         bool toe = rng.Uniform() < 0.45f;
         float at = (toe ? 0.07f : 0.0f) + 0.09f * std::pow(rng.Uniform(), 1.7f);
         float hz = rng.Range(1400, 5200) * brightness;
-        Samples grain = NoiseBurst(rng, 0.012f, rng.Range(0.0008f, 0.004f), hz, rng.Range(1.5f, 5));
+        // Draws one statement each, the last argument's first: within one argument list their order
+        // is the compiler's (x86-64 and arm64 differ), and these are the sounds as first heard.
+        const float resonance = rng.Range(1.5f, 5);
+        const float decay = rng.Range(0.0008f, 0.004f);
+        Samples grain = NoiseBurst(rng, 0.012f, decay, hz, resonance);
         Synth::Mix(out, grain, at, rng.Range(0.2f, 1.0f), R);
     }
     // A twig now and then: one sharper, lower snap.
@@ -69,7 +73,9 @@ Samples LeafCrunch(Rng& rng, float seconds, int grains, float brightness)
 
 Samples FootstepForest(Rng& rng)
 {
-    Samples out = LeafCrunch(rng, 0.3f, rng.Int(26, 40), rng.Range(0.85f, 1.15f));
+    const float brightness = rng.Range(0.85f, 1.15f);  // drawn first, see LeafCrunch
+    const int grains = rng.Int(26, 40);
+    Samples out = LeafCrunch(rng, 0.3f, grains, brightness);
     Synth::Mix(out, LowThump(rng, 0.12f, 0.025f, rng.Range(160, 240)), 0, 1.4f, R);
     Synth::Mix(out, LowThump(rng, 0.1f, 0.02f, rng.Range(180, 260)), 0.07f, 0.6f, R);
     Synth::Fade(out, 0, 0.05f, R);
@@ -147,7 +153,9 @@ Samples Pop(Rng& rng, float fromHz, float toHz, float seconds)
 
 Samples PickPop(Rng& rng)
 {
-    Samples out = Pop(rng, rng.Range(240, 280), rng.Range(780, 860), 0.2f);
+    const float top = rng.Range(780, 860);  // drawn first, see LeafCrunch
+    const float bottom = rng.Range(240, 280);
+    Samples out = Pop(rng, bottom, top, 0.2f);
     Synth::Fade(out, 0, 0.03f, R);
     Synth::Normalize(out, 0.6f);
     return out;
@@ -233,8 +241,14 @@ Samples MushroomGrab(Rng& rng)
 {
     Samples out = Synth::Silence(0.25f, R);
     for (int g = 0; g < 10; ++g) {
-        Samples grain = NoiseBurst(rng, 0.03f, rng.Range(0.002f, 0.006f), rng.Range(700, 1800), rng.Range(1, 2.5f));
-        Synth::Mix(out, grain, 0.05f * std::pow(rng.Uniform(), 1.5f), rng.Range(0.15f, 0.4f), R);
+        // Last argument's draw first, see LeafCrunch.
+        const float resonance = rng.Range(1, 2.5f);
+        const float hz = rng.Range(700, 1800);
+        const float decay = rng.Range(0.002f, 0.006f);
+        Samples grain = NoiseBurst(rng, 0.03f, decay, hz, resonance);
+        const float gain = rng.Range(0.15f, 0.4f);
+        const float at = 0.05f * std::pow(rng.Uniform(), 1.5f);
+        Synth::Mix(out, grain, at, gain, R);
     }
     float snapAt = rng.Range(0.045f, 0.06f);
     Samples snap = Synth::Modes({{rng.Range(850, 1050), 0.007f, 1}, {rng.Range(1900, 2300), 0.004f, 0.4f}}, 0.05f, R);
@@ -448,12 +462,16 @@ Samples RainLoop(Rng& rng)
     int drops = int((loop + fade) * 70);
     for (int d = 0; d < drops; ++d) {
         float at = rng.Range(0, loop + fade - 0.02f);
-        Samples drop = NoiseBurst(rng, 0.015f, rng.Range(0.001f, 0.004f), rng.Range(1800, 7000), rng.Range(2, 6));
+        const float resonance = rng.Range(2, 6);  // last argument's draw first, see LeafCrunch
+        const float hz = rng.Range(1800, 7000);
+        const float decay = rng.Range(0.001f, 0.004f);
+        Samples drop = NoiseBurst(rng, 0.015f, decay, hz, resonance);
         Synth::Mix(out, drop, at, rng.Range(0.1f, 0.6f), R);
     }
     for (int d = 0; d < int(loop * 3); ++d) {
         Samples plink = Synth::Modes({{rng.Range(900, 1900), 0.01f, 1}}, 0.05f, R);
-        Synth::Mix(out, plink, rng.Range(0, loop + fade - 0.05f), rng.Range(0.05f, 0.2f), R);
+        const float gain = rng.Range(0.05f, 0.2f);  // drawn first, see LeafCrunch
+        Synth::Mix(out, plink, rng.Range(0, loop + fade - 0.05f), gain, R);
     }
     Synth::SeamlessLoop(out, fade, R);
     Synth::Normalize(out, 0.5f);

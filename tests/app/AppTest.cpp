@@ -24,7 +24,7 @@ GameRun Game(const std::string& args, const std::string& script = "", bool realT
     auto dir = std::filesystem::temp_directory_path() /
                ("mf-app-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
     std::filesystem::create_directories(dir);
-    std::string cmd = std::string(MF_GAME_BINARY) + " --headless" + (realTime ? "" : " --dt 0.02") +
+    std::string cmd = std::string(MF_RUN_PREFIX MF_GAME_BINARY) + " --headless" + (realTime ? "" : " --dt 0.02") +
                       " --seed 1 --prefs " + (dir / "p.sqlite").string();
     if (!script.empty()) {
         std::ofstream(dir / "play.txt") << script;
@@ -294,6 +294,12 @@ TEST(Executable, ExitCodes)
         {"script is a folder", "--script /tmp", "", 2, "--script takes a file, and /tmp is a folder"},
         {"missing asset folder", "--assets /nonexistent/assets", "", 2, "does not exist: /nonexistent/assets"},
         {"asset folder is a file", "--assets /dev/null", "", 2, "--assets takes a folder, and /dev/null is not one"},
+        // The assets packed as the phone's package holds them, and nothing read beside it.
+        {"a walk from the package", "--package " MF_BINARY_DIR "/package/assets.zip",
+         "wait 1\nclick btnPlay\nwait 3\nexpect-scene WorldFull\ngoto 1000 1030 60\nquit\n", 0, ""},
+        {"missing package", "--package /nonexistent/game.apk", "", 2, "--package names no file: /nonexistent/game.apk"},
+        {"package without the game", "--package " MF_SOURCE_DIR "/assets/build.json", "", 2,
+         "is no archive with the game's assets/build.json in it"},
         // a full disk
         {"screenshot at the end", "--frames 3 --screenshot /dev/full", "", 4, "screenshot: cannot write /dev/full"},
         {"screenshot from the script", "", "wait 0.1\nscreenshot /dev/full\nquit\n", 4,

@@ -82,8 +82,10 @@ void Vegetation::Grow(uint64_t seed, const WorldHeights& ground, const RoadNetwo
     const int treeCells = int(size / kTreeCell);
     for (int cz = 0; cz < treeCells; ++cz)
         for (int cx = 0; cx < treeCells; ++cx) {
-            const Vec2 p((float(cx) + float(trees.Range(0.1, 0.9))) * kTreeCell,
-                         (float(cz) + float(trees.Range(0.1, 0.9))) * kTreeCell);
+            // z drawn before x, in statements of their own (see WorldGenerator::Generate).
+            const float fz = float(trees.Range(0.1, 0.9));
+            const float fx = float(trees.Range(0.1, 0.9));
+            const Vec2 p((float(cx) + fx) * kTreeCell, (float(cz) + fz) * kTreeCell);
             const double chance = trees.Unit();
             // Thinner along the roads and round the clearings, thickest deep in the forest.
             float roadDistance = 40, surface;
@@ -113,8 +115,9 @@ void Vegetation::Grow(uint64_t seed, const WorldHeights& ground, const RoadNetwo
     const int bushCells = int(size / kBushCell);
     for (int cz = 0; cz < bushCells; ++cz)
         for (int cx = 0; cx < bushCells; ++cx) {
-            const Vec2 p((float(cx) + float(bushes.Unit())) * kBushCell,
-                         (float(cz) + float(bushes.Unit())) * kBushCell);
+            const float fz = float(bushes.Unit());
+            const float fx = float(bushes.Unit());
+            const Vec2 p((float(cx) + fx) * kBushCell, (float(cz) + fz) * kBushCell);
             if (bushes.Unit() > 0.45 || !Free(p, 1.5f, -6, ground, roads, clearings, layout)) continue;
             place(Bush, p, bushes, 0.7f, 1.4f, 0.05f);
         }
@@ -123,8 +126,9 @@ void Vegetation::Grow(uint64_t seed, const WorldHeights& ground, const RoadNetwo
     const int stoneCells = int(size / kStoneCell);
     for (int cz = 0; cz < stoneCells; ++cz)
         for (int cx = 0; cx < stoneCells; ++cx) {
-            const Vec2 p((float(cx) + float(stones.Unit())) * kStoneCell,
-                         (float(cz) + float(stones.Unit())) * kStoneCell);
+            const float fz = float(stones.Unit());
+            const float fx = float(stones.Unit());
+            const Vec2 p((float(cx) + fx) * kStoneCell, (float(cz) + fz) * kStoneCell);
             const double roll = stones.Unit();
             if (roll > 0.6) continue;
             const bool big = roll < 0.12 || ground.SlopeDegrees(p.x, p.y) > 26;

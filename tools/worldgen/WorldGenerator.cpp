@@ -189,13 +189,19 @@ bool WorldGenerator::Generate(const WorldOptions& options, std::string& error)
     SeedRandom random(seed, 3);
     std::vector<Clearing> quarters;
     const Vec2 middle(size * 0.5f);
+    // Each pair of draws is taken z first, one statement each: in one argument list their order would
+    // be the compiler's to choose, and it chooses differently on x86-64 and on arm64.
     for (Vec2 q : {Vec2(0.75f, 0.25f), Vec2(0.25f, 0.25f), Vec2(0.25f, 0.75f), Vec2(0.75f, 0.75f)}) {
-        const Vec2 c = q * size + Vec2(float(random.Range(-0.08, 0.08)), float(random.Range(-0.08, 0.08))) * size;
+        const float dz = float(random.Range(-0.08, 0.08));
+        const float dx = float(random.Range(-0.08, 0.08));
+        const Vec2 c = q * size + Vec2(dx, dz) * size;
         quarters.push_back({c, float(random.Range(16, 26)), 40, ground.Natural(c.x, c.y)});
     }
     for (const Clearing& q : quarters) clearings.push_back(q);
     for (int i = 0; i < 3; ++i) {
-        const Vec2 c = middle + Vec2(float(random.Range(-0.3, 0.3)), float(random.Range(-0.3, 0.3))) * size;
+        const float dz = float(random.Range(-0.3, 0.3));
+        const float dx = float(random.Range(-0.3, 0.3));
+        const Vec2 c = middle + Vec2(dx, dz) * size;
         clearings.push_back({c, float(random.Range(10, 16)), 25, ground.Natural(c.x, c.y)});
     }
     ground.Flatten(clearings);

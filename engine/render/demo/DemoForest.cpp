@@ -87,19 +87,25 @@ DemoForest DemoForest::Build(Renderer& r, const DemoForestOptions& options)
     const Vec2 clearing(0, 0);
     int attempts = 0;
     while (static_cast<int>(pines.size() + broads.size()) < options.trees && attempts++ < options.trees * 20) {
-        const Vec3 at(rng.Range(-half, half), 0, rng.Range(-half, half));
+        // Draws one statement each, the last argument's first: in one argument list their order is the
+        // compiler's, and x86-64 and arm64 differ; this is the order the demo was first made in.
+        const float z = rng.Range(-half, half);
+        const Vec3 at(rng.Range(-half, half), 0, z);
         if (glm::length(Vec2(at.x, at.z) - clearing) < 19 + 8 * rng.Next()) continue;
         if (f.ground.NormalAt(at.x, at.z).y < 0.86f) continue;
         const Vec3 p(at.x, f.ground.HeightAt(at.x, at.z) - 0.15f, at.z);
         const float kind =
             stb_perlin_noise3(at.x / 60.0f, 2.0f, at.z / 60.0f, 0, 0, 0);  // stands of one kind or the other
-        const Mat4 m = Placed(p, rng.Range(0, 6.283f), rng.Range(0.7f, 1.3f));
+        const float scale = rng.Range(0.7f, 1.3f);
+        const Mat4 m = Placed(p, rng.Range(0, 6.283f), scale);
         (kind + rng.Range(-0.25f, 0.25f) > 0.05f ? broads : pines).push_back(m);
     }
     for (int i = 0; i < options.rocks; ++i) {
-        const Vec3 at(rng.Range(-half, half), 0, rng.Range(-half, half));
-        stones.push_back(Placed({at.x, f.ground.HeightAt(at.x, at.z) - 0.2f, at.z}, rng.Range(0, 6.283f),
-                                rng.Range(0.5f, 1.8f), rng.Range(-0.2f, 0.2f)));
+        const float z = rng.Range(-half, half);
+        const Vec3 at(rng.Range(-half, half), 0, z);
+        const float tilt = rng.Range(-0.2f, 0.2f);
+        const float scale = rng.Range(0.5f, 1.8f);
+        stones.push_back(Placed({at.x, f.ground.HeightAt(at.x, at.z) - 0.2f, at.z}, rng.Range(0, 6.283f), scale, tilt));
     }
     f.conifers = r.CreateBatch(pineMesh, vertexLit, pines);
     f.broadleaves = r.CreateBatch(broadMesh, vertexLit, broads);

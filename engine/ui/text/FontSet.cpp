@@ -1,8 +1,12 @@
 #include "engine/ui/text/FontSet.h"
 
+#include "engine/core/DataFile.h"
 #include "engine/core/Log.h"
+#include "engine/core/PlatformFiles.h"
 
+#if !defined(__ANDROID__)
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -33,6 +37,9 @@ std::optional<FontSet::FontFile> FontSet::Find(std::string_view family) { return
 std::vector<std::optional<FontSet::FontFile>> FontSet::Find(std::initializer_list<std::string_view> families)
 {
     std::vector<std::optional<FontFile>> found(families.size());
+#if defined(__ANDROID__)
+    return found;  // a phone's fonts come packed with the assets
+#else
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) return found;
     auto slot = found.begin();
@@ -66,6 +73,7 @@ std::vector<std::optional<FontSet::FontFile>> FontSet::Find(std::initializer_lis
     }
     FcConfigDestroy(config);
     return found;
+#endif
 }
 
 bool FontSet::Open(std::string_view main, std::string_view fallback)
@@ -89,7 +97,7 @@ bool FontSet::OpenFiles(const FontFile& main, const std::optional<FontFile>& fal
         return false;
     }
     ttfStarted = true;
-    mainProbe = TTF_OpenFontIndex(main.path.c_str(), probeSize, main.index);
+    mainProbe = OpenFace(main, probeSize);
     if (!mainProbe) {
         Log::Error("FontSet: cannot open font " + Describe(main) + ": " + TTF_GetError());
         Close();
@@ -97,7 +105,7 @@ bool FontSet::OpenFiles(const FontFile& main, const std::optional<FontFile>& fal
     }
     mainFile = main;
     if (fallback) {
-        fallbackProbe = TTF_OpenFontIndex(fallback->path.c_str(), probeSize, fallback->index);
+        fallbackProbe = OpenFace(*fallback, probeSize);
         if (fallbackProbe) fallbackFile = fallback;
         else Log::Warning("FontSet: cannot open fallback font " + Describe(*fallback) + ": " + TTF_GetError());
     }
@@ -120,7 +128,7 @@ TTF_Font* FontSet::Get(const std::optional<FontFile>& file, std::list<Sized>& op
         open.splice(open.begin(), open, it);
         return it->font;
     }
-    TTF_Font* font = TTF_OpenFontIndex(file->path.c_str(), size, file->index);
+    TTF_Font* font = OpenFace(*file, size);
     if (!font) return nullptr;
     open.push_front({size, font});
     while (open.size() > sizeLimit) {
@@ -128,6 +136,21 @@ TTF_Font* FontSet::Get(const std::optional<FontFile>& file, std::list<Sized>& op
         open.pop_back();
     }
     return font;
+}
+
+// A packed font is read once and opened from memory: the bytes stay while any face of it is open.
+TTF_Font* FontSet::OpenFace(const FontFile& file, int size)
+{
+    if (!PlatformFiles::IsPacked(file.path)) return TTF_OpenFontIndex(file.path.c_str(), size, file.index);
+    std::string& bytes = packedBytes[file.path];
+    if (bytes.empty()) {
+        std::string error;
+        if (!DataFile::Read(file.path, bytes, error)) {
+            TTF_SetError("%s", error.c_str());
+            return nullptr;
+        }
+    }
+    return TTF_OpenFontIndexRW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1, size, file.index);
 }
 
 void FontSet::Close()
@@ -141,6 +164,7 @@ void FontSet::Close()
     mainProbe = fallbackProbe = nullptr;
     mainFile.reset();
     fallbackFile.reset();
+    packedBytes.clear();
     if (ttfStarted) TTF_Quit();
     ttfStarted = false;
 }

@@ -1,11 +1,13 @@
 #pragma once
-// The game's typefaces, found by family name through fontconfig: a main face for Latin and Cyrillic
-// and a fallback face for what it lacks (Chinese). Opened fonts are kept per pixel size.
+// The game's typefaces, found by family name through fontconfig or given as files (packed with the
+// assets on a phone): a main face for Latin and Cyrillic and a fallback face for what it lacks
+// (Chinese). Opened fonts are kept per pixel size.
 
 #include <SDL2/SDL_ttf.h>
 
 #include <initializer_list>
 #include <list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +54,7 @@ private:
         TTF_Font* font;
     };
     TTF_Font* Get(const std::optional<FontFile>& file, std::list<Sized>& open, int size);
+    TTF_Font* OpenFace(const FontFile& file, int size);
     void Close();
 
     std::optional<FontFile> mainFile;
@@ -61,4 +64,5 @@ private:
     std::list<Sized> mainSizes;
     std::list<Sized> fallbackSizes;
     bool ttfStarted = false;
+    std::map<std::string, std::string> packedBytes;  // packed font files read, by path
 };

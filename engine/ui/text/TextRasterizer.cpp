@@ -1,6 +1,7 @@
 #include "engine/ui/text/TextRasterizer.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/PlatformFiles.h"
 #include "engine/ui/text/FontSet.h"
 #include "engine/ui/text/NullTextRasterizer.h"
 #include "engine/ui/text/TtfTextRasterizer.h"
@@ -126,7 +127,12 @@ std::unique_ptr<TextRasterizer> TextRasterizer::Create(bool drawGlyphs)
 {
     if (drawGlyphs) {
         auto fonts = std::make_unique<FontSet>();
-        if (fonts->Open()) return std::make_unique<TtfTextRasterizer>(std::move(fonts));
+        // Font files the platform names (a phone's, packed with the assets), or the system's by family.
+        const std::vector<std::string>& files = PlatformFiles::Current().fontFiles;
+        std::optional<FontSet::FontFile> fallback;
+        if (files.size() > 1) fallback = FontSet::FontFile{files[1]};
+        const bool open = files.empty() ? fonts->Open() : fonts->OpenFiles(FontSet::FontFile{files[0]}, fallback);
+        if (open) return std::make_unique<TtfTextRasterizer>(std::move(fonts));
     }
     return std::make_unique<NullTextRasterizer>();
 }

@@ -30,7 +30,7 @@ ToolRun Navbake(const std::string& args)
 {
     const fs::path err = Dir() / "stderr.txt";
     const std::string cmd =
-        std::string(MF_BINARY_DIR) + "/tools/navbake/navbake " + args + " >/dev/null 2>" + err.string();
+        std::string(MF_RUN_PREFIX MF_BINARY_DIR) + "/tools/navbake/navbake " + args + " >/dev/null 2>" + err.string();
     const int status = std::system(cmd.c_str());
     std::stringstream text;
     text << std::ifstream(err).rdbuf();

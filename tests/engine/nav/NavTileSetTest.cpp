@@ -244,3 +244,69 @@ TEST(NavTileSet, AReadFailureIsTheFilesError)
     EXPECT_EQ(mesh.AddTiles(folder), 0);
     EXPECT_EQ(log.Lines().size(), 1u);
 }
+
+// Two builds of Recast and Detour bake the same input into tiles whose vertex heights may differ in
+// the last bit, and whose detail meshes may take other sample points for the same ground: those are
+// the same navigation, anything else is not.
+TEST(NavTileSet, SameWithinAllowsRoundingAndOtherDetailButNoOtherDifference)
+{
+    // Hills, so that the detail meshes have vertices of their own.
+    const int n = 71;
+    std::vector<float> heights;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) heights.push_back(4 * std::sin(c * 0.15f) * std::cos(r * 0.11f));
+    NavGeometry hills;
+    hills.AddHeightfield({-4, 0, -4}, 1.0f, n, n, heights);
+    const NavTileSet baked = Bake(hills, {0, 0, 62.5f, 62.5f});
+    ASSERT_EQ(baked.tiles.size(), 1u);
+    dtMeshHeader h;
+    std::memcpy(&h, baked.tiles[0].data.data(), sizeof h);
+    ASSERT_GT(h.vertCount, 0);
+    ASSERT_GT(h.detailVertCount, 0);
+    const size_t vertsAt = dtAlign4(sizeof(dtMeshHeader));
+    const size_t polysAt = vertsAt + dtAlign4(int(sizeof(float) * 3) * h.vertCount);
+    const size_t detailVertsAt = polysAt + dtAlign4(int(sizeof(dtPoly)) * h.polyCount) +
+                                 dtAlign4(int(sizeof(dtLink)) * h.maxLinkCount) +
+                                 dtAlign4(int(sizeof(dtPolyDetail)) * h.detailMeshCount);
+    auto nudge = [](size_t at, float by) {
+        return [at, by](NavTileSet& s) {
+            float v;
+            std::memcpy(&v, s.tiles[0].data.data() + at, 4);
+            v += by;
+            std::memcpy(s.tiles[0].data.data() + at, &v, 4);
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(NavTileSet&)> change;
+        const char* difference;  // nullptr: the same
+    } cases[] = {
+        {"unchanged", [](NavTileSet&) {}, nullptr},
+        {"a vertex height a rounding off", nudge(vertsAt + 4, 0.00002f), nullptr},
+        {"a bound a rounding off", nudge(offsetof(dtMeshHeader, bmax) + 4, 0.00002f), nullptr},
+        {"a detail vertex a centimetre up", nudge(detailVertsAt + 4, 0.01f), nullptr},
+        {"a vertex height 1 cm off", nudge(vertsAt + 4, 0.01f), "vertex 0 is elsewhere"},
+        {"a detail vertex a metre up", nudge(detailVertsAt + 4, 1.0f), "the ground at"},
+        {"a polygon's vertex index",
+         [polysAt](NavTileSet& s) { s.tiles[0].data[polysAt + offsetof(dtPoly, verts)] ^= 1; }, "the polygons differ"},
+        {"the walkable height", nudge(offsetof(dtMeshHeader, walkableHeight), 0.00002f), "the headers differ"},
+        {"a tile fewer", [](NavTileSet& s) { s.tiles.pop_back(); }, "tile counts differ"},
+        {"another place", [](NavTileSet& s) { s.tiles[0].data[offsetof(dtMeshHeader, x)] ^= 1; },
+         "tile data is for another grid cell"},
+    };
+    Log::SetStderr(false);
+    for (const Case& c : cases) {
+        NavTileSet other = baked;
+        c.change(other);
+        std::string why;
+        float delta = -1;
+        EXPECT_EQ(NavTileSet::SameWithin(baked, other, 0.001f, 0.05f, why, &delta), c.difference == nullptr)
+            << c.what << ": " << why;
+        if (c.difference) {
+            EXPECT_NE(why.find(c.difference), std::string::npos) << c.what << ": " << why;
+        } else {
+            EXPECT_LT(delta, 0.05f) << c.what;
+        }
+    }
+    Log::SetStderr(true);
+}

@@ -374,7 +374,7 @@ TEST(WorldLayout, RefusesBadWorldScenesWithTheReason)
 TEST(WorldGeneratorTool, BadCommandLinesGetOneLineAndExitTwo)
 {
     TempDir dir;
-    const std::string tool = MF_BINARY_DIR "/tools/worldgen/worldgen";
+    const std::string tool = MF_RUN_PREFIX MF_BINARY_DIR "/tools/worldgen/worldgen";
     const std::string out = (dir.path / "out").string();
     struct Case {
         std::string args;
