@@ -180,6 +180,17 @@ void ForestFloor::RemoveStanding(GameObject& standing)
     ++standingChanges;
 }
 
+std::vector<Vec2> ForestFloor::StandingNear(Vec2 centre, float distance)
+{
+    std::vector<Vec2> near;
+    for (const Ref<GameObject>& r : Standing())
+        if (const GameObject* g = r.Get()) {
+            const Vec3 p = g->transform().Position();
+            if (glm::length(Vec2(p.x, p.z) - centre) < distance) near.emplace_back(p.x, p.z);
+        }
+    return near;
+}
+
 void ForestFloor::Describe(TypeInfo<ForestFloor>&) {}
 
 // Every cell deals from its own place in the world, so the same spot always grows the same thing
@@ -299,12 +310,7 @@ void ForestFloor::LateUpdate()
     dealAgain = false;
     dealtAt = eye;
     dealtRadius = radius;
-    std::vector<Vec2> standing;
-    for (const Ref<GameObject>& r : Standing())
-        if (const GameObject* g = r.Get()) {
-            const Vec3 p = g->transform().Position();
-            if (glm::length(Vec2(p.x - eye.x, p.z - eye.z)) < radius + kClear + 1) standing.emplace_back(p.x, p.z);
-        }
+    std::vector<Vec2> standing = StandingNear(Vec2(eye.x, eye.z), radius + kClear + 1);
     // The worker reads the heights through its own handles, so a piece going meanwhile cannot pull
     // the ground from under it.
     dealing = Background::Run([grounds = grounds, standing = std::move(standing), centre = Vec2(eye.x, eye.z), radius] {

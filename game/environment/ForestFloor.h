@@ -39,6 +39,7 @@ public:
     // What the floor grows round, while it is active; its position is read at each deal.
     static void AddStanding(GameObject& standing);
     static void RemoveStanding(GameObject& standing);
+    static std::vector<Vec2> StandingNear(Vec2 centre, float distance);  // where (x, z), of what is active
 
     int InstanceCount() const;  // drawn now, all kinds
     BatchId BatchOf(Kind kind) const { return batches[kind]; }
