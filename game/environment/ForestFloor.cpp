@@ -91,7 +91,7 @@ MeshData MossCushion()
 {
     MeshData m;
     constexpr int lobes = 9;
-    const Color rim{0.13f, 0.27f, 0.07f, 1}, body{0.22f, 0.42f, 0.10f, 1}, crown{0.30f, 0.52f, 0.13f, 1};
+    const Color rim{0.06f, 0.16f, 0.04f, 1}, body{0.10f, 0.29f, 0.07f, 1}, crown{0.17f, 0.40f, 0.09f, 1};
     auto vertex = [&m](Vec3 p, Color c) {
         m.positions.push_back(p);
         m.normals.push_back(Vec3(0, 1, 0));
