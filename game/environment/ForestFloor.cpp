@@ -85,6 +85,39 @@ MeshData NeedleLitter()
     return m;
 }
 
+// A low cushion of moss a hand's breadth high in the middle, its rim under the ground: a ring of
+// lobes round a lighter crown, darker towards the edge so it reads as a mound from a distance.
+MeshData MossCushion()
+{
+    MeshData m;
+    constexpr int lobes = 9;
+    const Color rim{0.06f, 0.16f, 0.04f, 1}, body{0.10f, 0.29f, 0.07f, 1}, crown{0.17f, 0.40f, 0.09f, 1};
+    auto vertex = [&m](Vec3 p, Color c) {
+        m.positions.push_back(p);
+        m.normals.push_back(Vec3(0, 1, 0));
+        m.colours.push_back(c);
+        return static_cast<std::uint32_t>(m.positions.size() - 1);
+    };
+    const std::uint32_t top = vertex(Vec3(0, 0.045f, 0), crown);
+    std::uint32_t outer[lobes], inner[lobes];
+    for (int i = 0; i < lobes; ++i) {
+        const auto k = static_cast<std::uint32_t>(i) * 5 + 101;
+        const float a = static_cast<float>(i) * 6.2832f / lobes + 0.3f * Unit(k);
+        const Vec3 out(std::cos(a), 0, std::sin(a));
+        const float r = 0.26f + 0.1f * Unit(k + 1);
+        outer[i] = vertex(out * r + Vec3(0, -0.015f, 0), rim);
+        inner[i] = vertex(out * (r * 0.55f) + Vec3(0, 0.028f + 0.012f * Unit(k + 2), 0),
+                          Shade(body, 0.9f + 0.25f * Unit(k + 3)));
+    }
+    for (int i = 0; i < lobes; ++i) {
+        const int j = (i + 1) % lobes;
+        m.indices.insert(m.indices.end(), {top, inner[j], inner[i]});
+        m.indices.insert(m.indices.end(), {inner[i], inner[j], outer[i]});
+        m.indices.insert(m.indices.end(), {outer[i], inner[j], outer[j]});
+    }
+    return m;
+}
+
 MeshData Twig()
 {
     MeshData m = MeshBuilder::Box({0.55f, 0.035f, 0.035f}, {0.36f, 0.26f, 0.17f, 1});
@@ -97,22 +130,80 @@ MeshData Twig()
 std::shared_ptr<const MeshData> MeshOf(ForestFloor::Kind kind)
 {
     static const std::array<std::shared_ptr<const MeshData>, ForestFloor::KindCount> all = {
-        std::make_shared<const MeshData>(GrassTuft()), std::make_shared<const MeshData>(Fern()),
-        std::make_shared<const MeshData>(NeedleLitter()), std::make_shared<const MeshData>(Twig()),
-        std::make_shared<const MeshData>(MeshBuilder::Rock(0.13f, 4, {0.47f, 0.46f, 0.43f, 1}))};
+        std::make_shared<const MeshData>(GrassTuft()),
+        std::make_shared<const MeshData>(Fern()),
+        std::make_shared<const MeshData>(NeedleLitter()),
+        std::make_shared<const MeshData>(Twig()),
+        std::make_shared<const MeshData>(MeshBuilder::Rock(0.13f, 4, {0.47f, 0.46f, 0.43f, 1})),
+        std::make_shared<const MeshData>(MossCushion())};
     return all[kind];
+}
+
+// What stands on the floor, main thread only; counted at each change so that the floor deals again.
+std::vector<Ref<GameObject>>& Standing()
+{
+    static std::vector<Ref<GameObject>> all;
+    return all;
+}
+std::uint64_t standingChanges = 0;
+
+bool Near(const std::vector<Vec2>& points, Vec2 p, float distance)
+{
+    for (const Vec2& q : points)
+        if (glm::length(q - p) < distance) return true;
+    return false;
+}
+
+std::uint32_t PlaceKey(Vec2 p)
+{
+    return HashU32(static_cast<std::uint32_t>(std::lround(p.x * 100)) * 73856093u ^
+                   static_cast<std::uint32_t>(std::lround(p.y * 100)) * 19349663u ^ 0x85ebca6bu);
 }
 
 }  // namespace
 
+float ForestFloor::Reach(Kind kind)
+{
+    static constexpr float reach[KindCount] = {0.11f, 0.5f, 0, 0.32f, 0.14f, 0};
+    return reach[kind];
+}
+
+void ForestFloor::AddStanding(GameObject& standing)
+{
+    Standing().emplace_back(standing);
+    ++standingChanges;
+}
+
+void ForestFloor::RemoveStanding(GameObject& standing)
+{
+    std::erase_if(Standing(), [&standing](const Ref<GameObject>& r) { return !r || r == &standing; });
+    ++standingChanges;
+}
+
+std::vector<Vec2> ForestFloor::StandingNear(Vec2 centre, float distance)
+{
+    std::vector<Vec2> near;
+    for (const Ref<GameObject>& r : Standing())
+        if (const GameObject* g = r.Get()) {
+            const Vec3 p = g->transform().Position();
+            if (glm::length(Vec2(p.x, p.z) - centre) < distance) near.emplace_back(p.x, p.z);
+        }
+    return near;
+}
+
 void ForestFloor::Describe(TypeInfo<ForestFloor>&) {}
 
 // Every cell deals from its own place in the world, so the same spot always grows the same thing
-// whatever the centre; only the shrinking towards the edge follows the view.
-void ForestFloor::Scatter(Vec2 centre, float radius, const Ground& ground, Places& out)
+// whatever the centre; only the shrinking towards the edge follows the view. What stands keeps
+// everything but the flat litter off it, each thing by its own reach, and lies on moss.
+void ForestFloor::Scatter(Vec2 centre, float radius, const Ground& ground, Places& out,
+                          const std::vector<Vec2>& standing)
 {
     for (auto& list : out) list.clear();
     if (!(radius > 0)) return;
+    std::vector<Vec2> near;
+    for (const Vec2& s : standing)
+        if (glm::length(s - centre) < radius + kClear + 1) near.push_back(s);
     const int reach = static_cast<int>(std::ceil(radius / kCell));
     const int ci = static_cast<int>(std::floor(centre.x / kCell)), ck = static_cast<int>(std::floor(centre.y / kCell));
     for (int k = ck - reach; k <= ck + reach; ++k)
@@ -128,19 +219,34 @@ void ForestFloor::Scatter(Vec2 centre, float radius, const Ground& ground, Place
             if (!ground(p, height, cover) || cover.y > 0.3f) continue;  // none on or at the edge of a road
             const float f = std::clamp(cover.x, 0.0f, 1.0f);
             // Open ground is half grass; under the trees the floor fills with ferns, needles and twigs.
-            const float chances[KindCount] = {0.5f - 0.2f * f, 0.22f * f, 0.4f * f, 0.01f + 0.05f * f, 0.03f};
+            const float chances[KindCount] = {0.5f - 0.2f * f, 0.22f * f, 0.4f * f, 0.01f + 0.05f * f, 0.03f, 0};
             float roll = Unit(key ^ 0x27d4eb2fu);
             int kind = -1;
             for (int n = 0; n < KindCount && kind < 0; ++n)
                 if (roll < chances[n]) kind = n;
                 else roll -= chances[n];
             if (kind < 0) continue;
+            const float grown = 0.7f + 0.6f * Unit(key ^ 0x165667b1u);
+            if (const float reach = Reach(static_cast<Kind>(kind)); reach > 0 && Near(near, p, kClear + reach * grown))
+                continue;
             const float fade = 1 - glm::smoothstep(radius * 0.7f, radius, d);
-            const float size = (0.7f + 0.6f * Unit(key ^ 0x165667b1u)) * fade;
             const float yaw = Unit(key ^ 0x9e3779b9u) * 6.2832f;
-            out[static_cast<std::size_t>(kind)].push_back(glm::scale(
-                glm::rotate(glm::translate(Mat4(1), Vec3(p.x, height - 0.02f, p.y)), yaw, Vec3(0, 1, 0)), Vec3(size)));
+            out[static_cast<std::size_t>(kind)].push_back(
+                glm::scale(glm::rotate(glm::translate(Mat4(1), Vec3(p.x, height - 0.02f, p.y)), yaw, Vec3(0, 1, 0)),
+                           Vec3(grown * fade)));
         }
+    for (const Vec2& s : near) {
+        const float d = glm::length(s - centre);
+        float height = 0;
+        Vec2 cover(0);
+        if (d > radius || !ground(s, height, cover)) continue;
+        const std::uint32_t key = PlaceKey(s);
+        const float fade = 1 - glm::smoothstep(radius * 0.7f, radius, d);
+        const float yaw = Unit(key) * 6.2832f;
+        out[Moss].push_back(
+            glm::scale(glm::rotate(glm::translate(Mat4(1), Vec3(s.x, height - 0.005f, s.y)), yaw, Vec3(0, 1, 0)),
+                       Vec3((0.85f + 0.3f * Unit(key ^ 0x165667b1u)) * fade)));
+    }
 }
 
 int ForestFloor::InstanceCount() const
@@ -192,6 +298,10 @@ void ForestFloor::LateUpdate()
         FindGround();
         deal = true;
     }
+    if (standingChanges != standingSeen) {
+        standingSeen = standingChanges;
+        deal = true;
+    }
     if (!deal) return;
     if (dealing.valid() || applying < KindCount) {  // one at a time: this one follows when that is in
         dealAgain = true;
@@ -200,9 +310,10 @@ void ForestFloor::LateUpdate()
     dealAgain = false;
     dealtAt = eye;
     dealtRadius = radius;
+    std::vector<Vec2> standing = StandingNear(Vec2(eye.x, eye.z), radius + kClear + 1);
     // The worker reads the heights through its own handles, so a piece going meanwhile cannot pull
     // the ground from under it.
-    dealing = Background::Run([grounds = grounds, centre = Vec2(eye.x, eye.z), radius] {
+    dealing = Background::Run([grounds = grounds, standing = std::move(standing), centre = Vec2(eye.x, eye.z), radius] {
         const Ground ground = [&grounds](Vec2 p, float& height, Vec2& cover) {
             for (const std::shared_ptr<TerrainData>& t : grounds) {
                 const Vec3 size = t->Size();
@@ -215,7 +326,7 @@ void ForestFloor::LateUpdate()
             return false;
         };
         Places places;
-        Scatter(centre, radius, ground, places);
+        Scatter(centre, radius, ground, places, standing);
         // In renderer space and in the order of the batches' cells, so that the frame that takes
         // them in only copies them.
         for (std::vector<Mat4>& list : places) {

@@ -2,12 +2,16 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/physics/Collider.h"
+#include "game/environment/ForestFloor.h"
 #include "game/mushrooms/FpsMushroomController.h"
 
 void Mushroom::Describe(TypeInfo<Mushroom>& t)
 {
     t.Field("mushroomId", &Mushroom::mushroomId).Field("scores", &Mushroom::scores, -kMaxScores, kMaxScores);
 }
+
+void Mushroom::OnEnable() { ForestFloor::AddStanding(gameObject()); }
+void Mushroom::OnDisable() { ForestFloor::RemoveStanding(gameObject()); }
 
 void Mushroom::OnTriggerEnter(Collider& other)
 {

@@ -1,7 +1,8 @@
 #pragma once
 // On every mushroom: its kind and what a take adds to the count. The player's collider entering its
 // trigger volume makes it the active mushroom, the world's Mushroom (WorldContext::Get<Mushroom>());
-// leaving any mushroom's volume clears the slot.
+// leaving any mushroom's volume clears the slot. While it is out, the forest floor keeps clear round
+// it and lays moss under it.
 
 #include "engine/core/Behaviour.h"
 
@@ -14,6 +15,8 @@ public:
     static void Describe(TypeInfo<Mushroom>& t);
 
 protected:
+    void OnEnable() override;
+    void OnDisable() override;
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
 };

@@ -34,28 +34,35 @@ constexpr std::size_t kTriangleBudget = 800;
 class MushroomModels : public GameTest {};
 
 // The game lifts every mushroom 0.35 m above the ground point it found, so the stem's foot must be
-// at y = -0.37 (2 cm into the ground) and the model must rise from there to its height.
+// at y = -0.37 (2 cm into the ground) and the model must rise from there to its height. Each is a
+// large one of its kind, never larger than the kind grows (the cluster: each of its caps).
 TEST_F(MushroomModels, EveryMushroomStandsOnItsFootAtItsSize)
 {
     UseGameAssets();
     struct Case {
         const char* name;
         float height, capWidth;  // metres above the ground, across the widest part
+        float tallest, widest;   // the largest the kind grows
     };
     const Case cases[] = {
-        {"Porcini", 0.30f, 0.26f},       {"Parasol", 0.45f, 0.36f},        {"ParasolSmall", 0.30f, 0.14f},
-        {"ParasolLarge", 0.56f, 0.45f},  {"Chanterelle", 0.16f, 0.16f},    {"ChanterelleCluster", 0.16f, 0.30f},
-        {"FieldMushroom", 0.16f, 0.18f}, {"BrittlegillRed", 0.16f, 0.18f}, {"BrittlegillPurple", 0.16f, 0.18f},
-        {"DeathCap", 0.28f, 0.20f},      {"FlyAgaric", 0.34f, 0.28f},
+        {"Porcini", 0.30f, 0.26f, 0.32f, 0.30f},           {"Parasol", 0.45f, 0.36f, 0.50f, 0.40f},
+        {"ParasolSmall", 0.30f, 0.14f, 0.50f, 0.40f},      {"ParasolLarge", 0.50f, 0.40f, 0.50f, 0.40f},
+        {"Chanterelle", 0.10f, 0.12f, 0.11f, 0.12f},       {"ChanterelleCluster", 0.10f, 0.20f, 0.11f, 0.21f},
+        {"FieldMushroom", 0.10f, 0.12f, 0.11f, 0.12f},     {"BrittlegillRed", 0.12f, 0.14f, 0.12f, 0.15f},
+        {"BrittlegillPurple", 0.12f, 0.14f, 0.12f, 0.15f}, {"DeathCap", 0.20f, 0.15f, 0.20f, 0.15f},
+        {"FlyAgaric", 0.34f, 0.28f, 0.35f, 0.30f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bounds b;
         const auto mesh = ModelMesh(c.name, b);
         ASSERT_NE(mesh, nullptr);
+        const float height = b.hi.y + 0.35f, width = std::max(b.hi.x - b.lo.x, b.hi.z - b.lo.z);
         EXPECT_NEAR(b.lo.y, -0.37f, 0.003f);
-        EXPECT_NEAR(b.hi.y + 0.35f, c.height, 0.12f * c.height);
-        EXPECT_NEAR(std::max(b.hi.x - b.lo.x, b.hi.z - b.lo.z), c.capWidth, 0.15f * c.capWidth);
+        EXPECT_NEAR(height, c.height, 0.12f * c.height);
+        EXPECT_NEAR(width, c.capWidth, 0.15f * c.capWidth);
+        EXPECT_LE(height, c.tallest);
+        EXPECT_LE(width, c.widest);
         EXPECT_NEAR(b.hi.x + b.lo.x, 0, 0.1f * c.capWidth) << "centred on its stem";
         EXPECT_NEAR(b.hi.z + b.lo.z, 0, 0.1f * c.capWidth) << "centred on its stem";
         EXPECT_LE(mesh->TriangleCount(), kTriangleBudget);

@@ -69,3 +69,37 @@ TEST(ForestFloor, TheSameSpotGrowsTheSameThingWhereverTheViewIs)
         }
     EXPECT_GT(shared, 50);
 }
+
+// Nothing but flat litter grows within the cleared ring round what stands (each thing by its own
+// reach), and each one within the radius lies on a moss cushion at the ground, whatever it stands
+// in: open grass, the forest, or near the edge.
+TEST(ForestFloor, WhatStandsIsKeptClearOfTallThingsAndLiesOnMoss)
+{
+    const std::vector<Vec2> standing = {{-10, 4}, {-9.6f, 4.3f}, {12, -6}, {14, 8}, {30, 30}};  // the last outside
+    ForestFloor::Places places;
+    ForestFloor::Scatter(Vec2(0, 0), 25, TestGround, places, standing);
+    for (int k = 0; k < ForestFloor::KindCount; ++k) {
+        const auto kind = static_cast<ForestFloor::Kind>(k);
+        if (ForestFloor::Reach(kind) == 0) continue;
+        for (const Mat4& m : places[k])
+            for (const Vec2& s : standing) {
+                const float size = glm::length(Vec3(m[0]));
+                const float edge = glm::length(Vec2(m[3].x, m[3].z) - s) - ForestFloor::Reach(kind) * size;
+                EXPECT_GE(edge, ForestFloor::kClear) << "kind " << k << " at " << m[3].x << ", " << m[3].z;
+            }
+    }
+    ASSERT_EQ(places[ForestFloor::Moss].size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Mat4& m = places[ForestFloor::Moss][i];
+        EXPECT_NEAR(glm::length(Vec2(m[3].x, m[3].z) - standing[i]), 0, 1e-4f);
+        EXPECT_NEAR(m[3].y, 5, 0.02f);
+        EXPECT_GT(glm::length(Vec3(m[0])), 0.5f) << "full size well inside the radius";
+    }
+    // The clearing is only round what stands: the same ground without it grows tall things there.
+    ForestFloor::Scatter(Vec2(0, 0), 25, TestGround, places);
+    EXPECT_TRUE(places[ForestFloor::Moss].empty());
+    int nearFirst = 0;
+    for (int k : {ForestFloor::Grass, ForestFloor::Fern, ForestFloor::Twig, ForestFloor::Stone})
+        for (const Mat4& m : places[k]) nearFirst += glm::length(Vec2(m[3].x, m[3].z) - standing[0]) < 1;
+    EXPECT_GT(nearFirst, 0);
+}

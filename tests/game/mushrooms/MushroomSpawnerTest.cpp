@@ -5,9 +5,11 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/environment/ForestFloor.h"
 #include "game/mushrooms/MushroomScatter.h"
 #include "game/mushrooms/SpawnArea.h"
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -288,4 +290,26 @@ TEST_F(MushroomTest, AFillAmongTreesGrowsAtTheTrunksInSmallGroups)
             }
     }
     EXPECT_GT(together, 50) << "of 100, in groups of two or three";
+}
+
+// The forest floor grows round every mushroom that is out, where it stands, and no longer round
+// those a return has taken back.
+TEST_F(MushroomTest, TheFloorKeepsClearRoundTheMushroomsThatAreOutAndOnlyThose)
+{
+    AddGround();
+    AddStandingPlayer({0, kGroundY, 0});
+    MushroomSpawner* spot = AddSpot({0, kGroundY, 0});
+    spot->halfSide = 20;
+    Frames(1);
+    const std::vector<GameObject*> grown = Out(*spot);
+    ASSERT_FALSE(grown.empty());
+    std::vector<Vec2> standing = ForestFloor::StandingNear(Vec2(0, 0), 100);
+    ASSERT_EQ(standing.size(), grown.size());
+    for (GameObject* m : grown) {
+        const Vec3 p = m->transform().Position();
+        EXPECT_NE(std::find(standing.begin(), standing.end(), Vec2(p.x, p.z)), standing.end());
+    }
+    EXPECT_TRUE(ForestFloor::StandingNear(Vec2(500, 500), 100).empty()) << "only what is near";
+    spot->DespawnMushroom();
+    EXPECT_TRUE(ForestFloor::StandingNear(Vec2(0, 0), 100).empty());
 }
