@@ -218,12 +218,12 @@ void GuiManager::PauseGame(bool a)
     if (a) HideNotices();
 }
 
-// The take's notices belong to play: a panel opened while one shows (pause, and the gallery from it,
-// right after a take) must not carry it. Its routine still runs out its time, so no second one
-// starts meanwhile.
+// The notices belong to play: a panel opened while one shows (pause, and the gallery from it, right
+// after a take; the saving panel as the car hint comes up) must not carry it. Its routine still runs out its time, so
+// no second one starts meanwhile.
 void GuiManager::HideNotices()
 {
-    for (const Ref<GameObject>* notice : {&addLabel, &poisonLabel, &hitMark})
+    for (const Ref<GameObject>* notice : {&addLabel, &poisonLabel, &carLabel, &hitMark})
         if (GameObject* go = notice->Get()) {
             Tweens::Cancel(go);
             go->SetActive(false);

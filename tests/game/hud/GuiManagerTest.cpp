@@ -259,19 +259,21 @@ TEST_F(HudTest, TheNewKindAndCarLabelsShowForTwoAndAHalfRealSecondsAndAreNotExte
     EXPECT_FALSE(buttons["btnCarOut"]->gameObject().ActiveSelf());
 }
 
-// A take's notices are play's: every panel that pauses play takes them away, the gallery too (it is
+// The notices are play's: every panel that pauses play takes them away, the gallery too (it is
 // opened from the pause panel).
-TEST_F(HudTest, ATakesNoticesDoNotShowOverAPanelOpenedRightAfterIt)
+TEST_F(HudTest, NoNoticeShowsOverAPanelOpenedWhileItShows)
 {
     for (const char* opens : {"btnPause", "btnMap"}) {
         SCOPED_TRACE(opens);
         gui->ShowAddLabel();
         gui->ShowPoisonLabel();
+        gui->ShowCarLabel();
         Run(0.2);
-        ASSERT_TRUE(Shown("addLabel") && Shown("poisonLabel"));
+        ASSERT_TRUE(Shown("addLabel") && Shown("poisonLabel") && Shown("carLabel"));
         Press(opens);
         EXPECT_FALSE(Shown("addLabel"));
         EXPECT_FALSE(Shown("poisonLabel"));
+        EXPECT_FALSE(Shown("carLabel"));
         if (std::string(opens) == "btnPause") {
             Press("btnGallery");
             EXPECT_FALSE(Shown("addLabel"));
