@@ -491,9 +491,10 @@ void BM_MushroomsAlongAWalk(benchmark::State& state)
 BENCHMARK(BM_MushroomsAlongAWalk)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // What the HUD adds to a frame, its count pulsing all the while (a new total every 0.6 s, the
-// pulse's length): blocks of frames with the HUD shown and hidden, taken in turn so that the rest of
-// the frame's cost drifts alike in both; the figure is the difference per frame. The player stands
-// still: a walk into a save point would pause the game behind the saving panel.
+// pulse's length) and a bite from the side as often, so that the health display changes and the
+// hit mark fades all the while too (a point each: the player lives through the run): blocks of frames with the HUD
+// shown and hidden, taken in turn so that the rest of the frame's cost drifts alike in both; the figure is the
+// difference per frame. The player stands still: a walk into a save point would pause the game behind the saving panel.
 void BM_HudPerFrame(benchmark::State& state)
 {
     World w;
@@ -514,7 +515,11 @@ void BM_HudPerFrame(benchmark::State& state)
             Engine::Frame(1.0 / 60);  // the change itself is not counted
             const auto start = Clock::now();
             for (int i = 0; i < 30; ++i) {
-                if (on && frame++ % 36 == 0) gui->SetAddMushrooms(++count);
+                if (on && frame % 36 == 0) gui->SetAddMushrooms(++count);
+                if (on && frame % 36 == 18)
+                    if (FpsHealth* health = WorldContext::Get<FpsHealth>())
+                        health->GetDamage(1, health->transform().Position() + Vec3(3, 0, 1));
+                if (on) ++frame;
                 Engine::Frame(1.0 / 60);
             }
             (on ? shown : hidden) += Ms(Clock::now() - start) / 30;

@@ -59,5 +59,5 @@ void AggressiveAI::Attack()
     if (!health) return;
     if (health->currentHealth <= 0)
         if (AudioSource* source = aSource.Get()) source->mute = true;
-    health->GetDamage(float(aiDamage));
+    health->GetDamage(float(aiDamage), transform().Position());
 }

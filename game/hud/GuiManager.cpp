@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiImage.h"
 #include "game/ads/AdsManager.h"
 #include "game/environment/AutoGraphics.h"
@@ -18,7 +19,9 @@
 #include "game/saved/GameSaver.h"
 #include "game/ui/PanelTransitions.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string>
 
 void GuiManager::Describe(TypeInfo<GuiManager>& t)
@@ -54,6 +57,10 @@ void GuiManager::Describe(TypeInfo<GuiManager>& t)
         .Field("btnGOMenu", &GuiManager::btnGOMenu)
         .Field("damageUiTexture", &GuiManager::damageUiTexture)
         .Field("notSavedLabel", &GuiManager::notSavedLabel)
+        .Field("poisonLabel", &GuiManager::poisonLabel)
+        .Field("labelHealth", &GuiManager::labelHealth)
+        .Field("healthFill", &GuiManager::healthFill)
+        .Field("hitMark", &GuiManager::hitMark)
         .Op("PauseGame", &GuiManager::PauseGame)
         .Op("ShowGO", &GuiManager::ShowGO)
         .Op("ShowSaving", &GuiManager::ShowSaving)
@@ -62,6 +69,7 @@ void GuiManager::Describe(TypeInfo<GuiManager>& t)
         .Op("SetMushrooms", &GuiManager::SetMushrooms)
         .Op("SetAddMushrooms", &GuiManager::SetAddMushrooms)
         .Op("ShowAddLabel", &GuiManager::ShowAddLabel)
+        .Op("ShowPoisonLabel", &GuiManager::ShowPoisonLabel)
         .Op("ShowCarLabel", &GuiManager::ShowCarLabel)
         .Op("ShowNoAdLabel", &GuiManager::ShowNoAdLabel)
         .Op("ShowCarIn", &GuiManager::ShowCarIn)
@@ -81,7 +89,7 @@ void GuiManager::Start()
 // would never pulse, nor a notice show, again.
 void GuiManager::OnDisable()
 {
-    startMushroomAdd = startShowSaving = showAddLabel = showCarLabel = showNoAdLabel = false;
+    startMushroomAdd = startShowSaving = showAddLabel = showPoisonLabel = showCarLabel = showNoAdLabel = false;
 }
 
 void GuiManager::Show(const Ref<GameObject>& panel)
@@ -207,6 +215,19 @@ void GuiManager::PauseGame(bool a)
     Time::timeScale = a ? kPausedTimeScale : 1;
     Controls(a ? 0 : 1);
     if (GameObject* main = panelMain.Get()) main->SetActive(!a);
+    if (a) HideNotices();
+}
+
+// The notices belong to play: a panel opened while one shows (pause, and the gallery from it, right
+// after a take; the saving panel as the car hint comes up) must not carry it. Its routine still runs out its time, so
+// no second one starts meanwhile.
+void GuiManager::HideNotices()
+{
+    for (const Ref<GameObject>* notice : {&addLabel, &poisonLabel, &carLabel, &hitMark})
+        if (GameObject* go = notice->Get()) {
+            Tweens::Cancel(go);
+            go->SetActive(false);
+        }
 }
 
 void GuiManager::ShowGO(bool a)
@@ -227,6 +248,45 @@ void GuiManager::ShowGO(bool a)
 void GuiManager::SetDamage(float a)
 {
     if (CanvasGroup* g = damageUiTexture.Get()) g->alpha = a;
+}
+
+void GuiManager::SetHealth(float health, float maximum, bool regenerating)
+{
+    const float fraction = maximum > 0 ? std::clamp(health / maximum, 0.f, 1.f) : 0;
+    if (Label* l = labelHealth.Get()) {
+        std::string text = std::to_string(int(std::ceil(std::clamp(health, 0.f, std::max(maximum, 0.f)))));
+        if (l->text != text) l->SetText(text);
+    }
+    if (RectTransform* fill = healthFill.Get()) {
+        fill->anchorMax.x = fraction;
+        if (auto* image = fill->GetComponent<UiImage>())
+            image->color = fraction < 1 && !regenerating ? kHealthHurt : kHealthFull;
+    }
+}
+
+// The mark sits on an ellipse inside the screen's edge at the hit's bearing (ahead at the top, behind
+// at the bottom), turned so that its bulge points outward, and fades.
+void GuiManager::ShowHit(float bearing)
+{
+    GameObject* mark = hitMark.Get();
+    if (!mark) return;
+    if (auto* rt = mark->GetComponent<RectTransform>()) {
+        const float b = glm::radians(bearing);
+        const Vec2 at(0.5f + 0.5f * kHitRing * std::sin(b), 0.5f - 0.5f * kHitRing * std::cos(b));
+        rt->anchorMin = rt->anchorMax = at;
+        rt->pivot = Vec2(0.5f);
+    }
+    mark->transform().SetLocalPosition(Vec3(0));
+    mark->transform().SetLocalEulerAngles(Vec3(0, 0, bearing));
+    Tweens::Cancel(mark);
+    auto* group = mark->GetComponent<CanvasGroup>();
+    if (!group) group = mark->AddComponent<CanvasGroup>();
+    group->alpha = 1;
+    mark->SetActive(true);
+    Ref<GameObject> target(mark);
+    Tweens::Alpha(*group, 0, kHitFade).SetEase(Ease::InSine).SetIgnoreTimeScale().OnComplete([target] {
+        if (target) target->SetActive(false);
+    });
 }
 
 void GuiManager::ShowSaving() { Saving(true); }
@@ -302,6 +362,11 @@ Routine GuiManager::MushroomAdd()
 void GuiManager::ShowAddLabel()
 {
     if (!showAddLabel) StartRoutine(Notice(addLabel, &GuiManager::showAddLabel));
+}
+
+void GuiManager::ShowPoisonLabel()
+{
+    if (!showPoisonLabel) StartRoutine(Notice(poisonLabel, &GuiManager::showPoisonLabel));
 }
 
 void GuiManager::ShowNoAdLabel()

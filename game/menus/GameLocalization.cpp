@@ -101,6 +101,25 @@ void GameLocalization::ResetStatics()
 int GameLocalization::LoadCGL() { return SavedLanguage::Load(); }
 void GameLocalization::SavedCGL(int a) { SavedLanguage::Save(a); }
 
+std::string GameLocalization::Fill(const std::string& text, const std::vector<std::string>& values)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const size_t close = text[i] == '{' ? text.find('}', i) : std::string::npos;
+        if (close != std::string::npos && close > i + 1 && close - i <= 3 &&
+            text.find_first_not_of("0123456789", i + 1) == close) {
+            const size_t k = std::stoul(text.substr(i + 1, close - i - 1));
+            if (k < values.size()) {
+                out += values[k];
+                i = close;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 std::string GameLocalization::GetCL(int aa)
 {
     GameLocalization* cl = WorldContext::Get<GameLocalization>();

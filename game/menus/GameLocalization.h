@@ -24,7 +24,9 @@ public:
     static inline int cgl = -1;  // current language: -1 undecided, 0 en, 1 ru, 2 ua, 3 cn
 
     static std::string GetCL(int aa);  // text aa in the current language; "" when there is none
-    static int LoadCGL();              // stored language ("CGL", 0 when absent)
+    // text with each "{i}" replaced by values[i]; a mark with no value is left as it is
+    static std::string Fill(const std::string& text, const std::vector<std::string>& values);
+    static int LoadCGL();  // stored language ("CGL", 0 when absent)
     static void SavedCGL(int a);
     void SetDefault();  // picks and stores a language from the device on first start
     static int FirstStartLanguage(const std::string& language);  // the pick for a Device::SystemLanguage()

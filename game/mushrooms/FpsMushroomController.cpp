@@ -146,6 +146,7 @@ void FpsMushroomController::TakeMushroom()
         GameSaver::SetCheckMushroom(m->mushroomId);
         if (gui) gui->ShowAddLabel();
     }
+    if (gui && m->scores == 0) gui->ShowPoisonLabel();  // the count does not move: say why
     cMushrooms = int(std::clamp<long long>((long long)cMushrooms + m->scores, 0, kMaxMushrooms));
     if (gui) gui->SetAddMushrooms(cMushrooms);
     if (PlayerHand* hand = WorldContext::Get<PlayerHand>()) hand->ShowHand(m->mushroomId);

@@ -12,6 +12,8 @@
 #include "game/saved/GameSaver.h"
 #include "game/ui/PanelTransitions.h"
 
+#include <algorithm>
+#include <string>
 #include <type_traits>
 
 bool FieldCodec<GallertStruct>::Load(GallertStruct& v, const Json& j, LoadContext* ctx, std::string& err)
@@ -33,6 +35,8 @@ void GalleryPanel::Describe(TypeInfo<GalleryPanel>& t)
         .Field("labelName", &GalleryPanel::labelName)
         .Field("labelDescription", &GalleryPanel::labelDescription)
         .Field("panelEmpty", &GalleryPanel::panelEmpty)
+        .Field("labelFound", &GalleryPanel::labelFound)
+        .Field("foundTextId", &GalleryPanel::foundTextId)
         .Field("galleryList", &GalleryPanel::galleryList)
         .Op("BtnInit", &GalleryPanel::BtnInit)
         .Op("SetGallery", &GalleryPanel::SetGallery)
@@ -78,6 +82,18 @@ void GalleryPanel::OnEnable()
     if (GameObject* camera = StageCamera()) camera->SetActive(true);
 
     if (!isEmpty) SetGallery(c);
+    if (Label* l = labelFound.Get())
+        l->SetText(GameLocalization::Fill(GameLocalization::GetCL(foundTextId),
+                                          {std::to_string(Found()), std::to_string(Kinds())}));
+}
+
+int GalleryPanel::Kinds() const { return std::min(int(galleryList.size()), kScannedKinds); }
+
+int GalleryPanel::Found() const
+{
+    int n = 0;
+    for (int id = 0; id < Kinds(); ++id) n += GameSaver::GetCheckMushroom(id) ? 1 : 0;
+    return n;
 }
 
 void GalleryPanel::BtnInit()

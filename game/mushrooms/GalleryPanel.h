@@ -1,7 +1,8 @@
 #pragma once
 // The mushroom gallery: the kinds ever picked, one at a time, with their name, description and
 // reference page, and the kind's model on the stage that the gallery pad turns. Kinds never picked
-// are skipped; with none picked the panel shows its empty note.
+// are skipped; with none picked the panel shows its empty note. A line says how many of the kinds
+// have been found.
 
 #include "engine/core/Behaviour.h"
 #include "game/mushrooms/GallertStruct.h"
@@ -17,6 +18,8 @@ public:
     Ref<Button> btnBack, btnL, btnR, btnWiki;
     Ref<Label> labelName, labelDescription;
     Ref<GameObject> panelEmpty;              // the note shown when no kind has been picked
+    Ref<Label> labelFound;                   // how many kinds have been found of how many
+    int foundTextId = -1;                    // its text: "{0}" the kinds found, "{1}" all kinds
     std::vector<GallertStruct> galleryList;  // text ids per kind id
     std::string cWikiLink;                   // the reference address of the kind shown
     int c = -1;                              // the kind id shown
@@ -38,6 +41,8 @@ public:
     void OpenWiki();         // the reference page in the system browser
 
     GameObject* Shown() const { return shown.Get(); }
+    int Found() const;  // kinds picked among those the gallery shows
+    int Kinds() const;  // kinds the gallery can show
 
 protected:
     void OnEnable() override;

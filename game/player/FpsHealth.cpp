@@ -8,6 +8,7 @@
 #include "game/world/HudDisplay.h"
 
 #include <algorithm>
+#include <cmath>
 
 void FpsHealth::Describe(TypeInfo<FpsHealth>& t)
 {
@@ -18,7 +19,7 @@ void FpsHealth::Describe(TypeInfo<FpsHealth>& t)
         .Field("regenerationHPcd", &FpsHealth::regenerationHPcd)
         .Field("damageSound", &FpsHealth::damageSound)
         .Field("damageSoundVolume", &FpsHealth::damageSoundVolume)
-        .Op("GetDamage", &FpsHealth::GetDamage)
+        .Op("GetDamage", static_cast<void (FpsHealth::*)(float)>(&FpsHealth::GetDamage))
         .Op("RewContinue", &FpsHealth::RewContinue)
         .Op("GameOver", &FpsHealth::GameOver);
 }
@@ -34,6 +35,9 @@ void FpsHealth::OnCreate()
 void FpsHealth::Update()
 {
     RegenerationHP();
+    if (HudDisplay* hud = WorldContext::Get<HudDisplay>())
+        hud->SetHealth(currentHealth, playerHealth,
+                       currentHealth > 0 && currentHealth < playerHealth && regenerationHPcd <= 0);
     if (currentHealth < kOverlayFull)
         if (HudDisplay* hud = WorldContext::Get<HudDisplay>())
             hud->SetDamage(std::clamp(1 - currentHealth / kOverlayFull, 0.f, 1.f));
@@ -54,6 +58,21 @@ void FpsHealth::GetDamage(float damage)
     // A hit is heard: the sound the player would otherwise miss when a creature bites from behind.
     if (AudioSource* s = aSource.Get(); s && damageSound) s->PlayOneShot(damageSound);
     if (currentHealth <= 0) GameOver();
+}
+
+void FpsHealth::GetDamage(float damage, const Vec3& from)
+{
+    if (currentHealth > 0)
+        if (HudDisplay* hud = WorldContext::Get<HudDisplay>()) hud->ShowHit(Bearing(transform(), from));
+    GetDamage(damage);
+}
+
+float FpsHealth::Bearing(const Transform& player, const Vec3& from)
+{
+    const Vec3 d = from - player.Position();
+    const float ahead = glm::dot(d, player.Forward()), right = glm::dot(d, player.Right());
+    if (ahead == 0 && right == 0) return 0;
+    return glm::degrees(std::atan2(right, ahead));
 }
 
 void FpsHealth::GameOver()

@@ -2,7 +2,8 @@
 // The player's health, on the player's root object next to the FpsController (which adds it when
 // the object lacks one). Hits lower it; five seconds after the last one it closes the gap to the
 // maximum by a fifth of it per second; below 100 the HUD's damage overlay shows the more the lower
-// it is; at zero the game is over until a continue gives it back.
+// it is; at zero the game is over until a continue gives it back. The HUD is told the health every
+// frame and the side each hit came from.
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Behaviour.h"
@@ -28,9 +29,14 @@ public:
     static void Describe(TypeInfo<FpsHealth>& t);
 
     void GetDamage(float damage);
+    void GetDamage(float damage, const Vec3& from);  // the same, the HUD marking the side the hit came from
     void RewContinue();  // after game over: full health, the overlay clear, play again, the creatures renewed
     void GameOver();
     void RegenerationHP();
+
+    // Degrees clockwise, seen from above, from the way the player faces to the point from: 0 ahead,
+    // 90 on his right, 180 behind, -90 on his left.
+    static float Bearing(const Transform& player, const Vec3& from);
 
 protected:
     void OnCreate() override;

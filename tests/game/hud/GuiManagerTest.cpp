@@ -259,6 +259,31 @@ TEST_F(HudTest, TheNewKindAndCarLabelsShowForTwoAndAHalfRealSecondsAndAreNotExte
     EXPECT_FALSE(buttons["btnCarOut"]->gameObject().ActiveSelf());
 }
 
+// The notices are play's: every panel that pauses play takes them away, the gallery too (it is
+// opened from the pause panel).
+TEST_F(HudTest, NoNoticeShowsOverAPanelOpenedWhileItShows)
+{
+    for (const char* opens : {"btnPause", "btnMap"}) {
+        SCOPED_TRACE(opens);
+        gui->ShowAddLabel();
+        gui->ShowPoisonLabel();
+        gui->ShowCarLabel();
+        Run(0.2);
+        ASSERT_TRUE(Shown("addLabel") && Shown("poisonLabel") && Shown("carLabel"));
+        Press(opens);
+        EXPECT_FALSE(Shown("addLabel"));
+        EXPECT_FALSE(Shown("poisonLabel"));
+        EXPECT_FALSE(Shown("carLabel"));
+        if (std::string(opens) == "btnPause") {
+            Press("btnGallery");
+            EXPECT_FALSE(Shown("addLabel"));
+            EXPECT_FALSE(Shown("poisonLabel"));
+        }
+        Run(3);
+        gui->PauseGame(false);
+    }
+}
+
 TEST_F(HudTest, SwitchedOffMidwayItsCountAndNoticesWorkAgainWhenBack)
 {
     gui->SetAddMushrooms(2);

@@ -52,6 +52,7 @@ protected:
         panel(gui->panelExit, "panelExit");
         panel(gui->panelGallery, "panelGallery");
         panel(gui->addLabel, "addLabel");
+        panel(gui->poisonLabel, "poisonLabel");
         panel(gui->carLabel, "carLabel");
         panel(gui->noAdLabel, "labelNoAd");
         for (auto [field, name] :

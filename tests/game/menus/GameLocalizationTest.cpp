@@ -109,9 +109,30 @@ TEST_F(Localization, TheGameTableHasFourTextsInEveryRow)
         EXPECT_EQ(rows[i].at("id"), int(i));
         for (const char* col : {"eng", "ru", "ua", "cn"}) {
             ASSERT_TRUE(rows[i].contains(col)) << "row " << i << " has no " << col;
-            EXPECT_FALSE(rows[i][col].get<std::string>().empty()) << "row " << i << " " << col;
+            const std::string t = rows[i][col].get<std::string>();
+            EXPECT_FALSE(t.empty()) << "row " << i << " " << col;
+            // the numbers a text is filled with are in every language
+            const std::string english = rows[i]["eng"].get<std::string>();
+            for (const char* mark : {"{0}", "{1}"})
+                EXPECT_EQ(t.find(mark) == std::string::npos, english.find(mark) == std::string::npos)
+                    << "row " << i << " " << col << ": " << mark;
         }
     }
+}
+
+TEST_F(Localization, FillPutsEachNumberedValueInItsMarkAndLeavesAnyOtherBraceAlone)
+{
+    const std::vector<std::string> values = {"3", "10"};
+    const std::pair<const char*, const char*> cases[] = {
+        {"{0} of {1}", "3 of 10"},
+        {"Найдено видов: {0} из {1}", "Найдено видов: 3 из 10"},
+        {"{1}>{0}{0}", "10>33"},
+        {"{2} {}", "{2} {}"},
+        {"{x} {0", "{x} {0"},
+        {"{01}", "10"},
+        {"}{", "}{"},
+    };
+    for (auto [text, filled] : cases) EXPECT_EQ(GameLocalization::Fill(text, values), filled) << text;
 }
 
 // Every text id a scene or template names must be a row of the table.
@@ -133,6 +154,7 @@ TEST_F(Localization, EveryTextIdUsedByScenesExists)
                     std::vector<int> ids;
                     if (comp["type"] == "LocalizationText") ids.push_back(fields.value("cId", 0));
                     if (comp["type"] == "TipsLabel") ids = fields.value("tipsIdList", std::vector<int>{});
+                    if (comp["type"] == "GalleryPanel") ids.push_back(fields.value("foundTextId", 0));
                     for (int id : ids) {
                         EXPECT_GE(id, 0) << entry.path();
                         EXPECT_LT(size_t(id), rows) << entry.path() << ": text id " << id;

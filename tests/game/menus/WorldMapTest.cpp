@@ -1,12 +1,17 @@
-// The world map: switching the map camera, the map and the markers' sprites, and the real world's map.
+// The world map: switching the map camera, the map and the markers' sprites, the markers' pictures
+// over the map, and the real world's map.
 #include "AssetDir.h"
 #include "GameFixture.h"
 
 #include "engine/render/CameraComponent.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiImage.h"
 #include "game/flow/SavePoint.h"
 #include "game/menus/MapMarker.h"
 #include "game/menus/WorldMap.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 
@@ -126,6 +131,88 @@ TEST_F(WorldMapTest, TheWorldEndingClearsTheMap)
     EXPECT_EQ(&WorldContext::Get<WorldMap>()->gameObject(), &Object("WorldMap"));
 }
 
+namespace {
+// A map camera looking down on 100 m round the origin, a HUD layer for the pictures, and markers
+// made in a jumbled order: the car where the player stands, two save points, the house, and a
+// house on an inactive object.
+const char* kPictureWorld = R"({"objects": [
+  {"id": "cam", "name": "MapCamera", "active": false, "position": [0, 100, 0], "rotation": [90, 0, 0], "components": [{"type": "Camera", "fields": {"orthographic": true, "orthographicSize": 50, "nearClipPlane": 1, "farClipPlane": 500}}]},
+  {"id": "hud", "name": "HUD", "components": [{"type": "Canvas"}]},
+  {"id": "layer", "name": "Markers", "parent": "@hud", "active": false, "components": [{"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}}]},
+  {"name": "WorldMap", "components": [{"type": "WorldMap", "fields": {"mapCamera": "@cam", "markerLayer": "@layer"}}]},
+  {"name": "Player", "position": [10, 0, 20], "rotation": [0, 30, 0], "components": [{"type": "MapMarker", "fields": {"kind": "Player"}}]},
+  {"name": "Save A", "position": [-20, 0, 0], "rotation": [0, 50, 0], "components": [{"type": "MapMarker", "fields": {"kind": "SavePoint", "fixRotation": true}}]},
+  {"name": "Car", "position": [10, 0, 20], "rotation": [0, 80, 0], "components": [{"type": "MapMarker", "fields": {"kind": "Car"}}]},
+  {"name": "Save B", "position": [30, 0, -10], "components": [{"type": "MapMarker", "fields": {"kind": "SavePoint", "fixRotation": true}}]},
+  {"name": "House", "position": [-5, 0, -30], "components": [{"type": "MapMarker", "fields": {"kind": "House", "fixRotation": true}}]},
+  {"name": "Old house", "active": false, "components": [{"type": "MapMarker", "fields": {"kind": "House"}}]}
+]})";
+
+class WorldMapPictures : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        UiSystem::SetScreenSize(1920, 1080);
+        assets.Write("scenes/Pictures.json", kPictureWorld);
+        ASSERT_TRUE(SceneManager::LoadScene("Pictures"));
+        Frames(1);
+        map = WorldContext::Get<WorldMap>();
+        ASSERT_TRUE(map);
+    }
+    // the pictures shown, in drawing order: their sprites
+    std::vector<std::string> Shown() const
+    {
+        std::vector<std::string> out;
+        for (const Ref<GameObject>& p : map->Pictures())
+            if (p && p->ActiveInHierarchy()) out.push_back(p->GetComponent<UiImage>()->sprite);
+        return out;
+    }
+
+    AssetDir assets;
+    WorldMap* map = nullptr;
+};
+}  // namespace
+
+TEST_F(WorldMapPictures, EachMarkerIsATappablePictureWhereTheMapShowsItDrawnInTheKindsOrder)
+{
+    using S = std::vector<std::string>;
+    map->ShowMap();
+    UiSystem::Layout();
+    EXPECT_EQ(Shown(), S({"marker_save", "marker_save", "marker_house", "marker_car", "marker_player"}))
+        << "save points under the house under the car under the player, whatever the order they were made in";
+
+    auto* camera = map->mapCamera->GetComponent<CameraComponent>();
+    std::vector<MapMarker*> markers = FindObjectsOfType<MapMarker>();
+    std::stable_sort(markers.begin(), markers.end(), [](auto* a, auto* b) { return a->kind < b->kind; });
+    ASSERT_EQ(markers.size(), map->Pictures().size());
+    for (size_t i = 0; i < markers.size(); ++i) {
+        SCOPED_TRACE(markers[i]->gameObject().name);
+        GameObject* picture = map->Pictures()[i].Get();
+        const UiRect r = picture->GetComponent<RectTransform>()->ScreenRect();
+        const Vec3 p = camera->WorldToScreenPoint(markers[i]->transform().Position());
+        EXPECT_NEAR((r.x + r.w / 2) / 1920, p.x / float(camera->pixelWidth()), 1e-3f);
+        EXPECT_NEAR((r.y + r.h / 2) / 1080, 1 - p.y / float(camera->pixelHeight()), 1e-3f) << "north up";
+        EXPECT_GE(std::min(r.w, r.h), 80) << "a finger's size";
+        const float turned = picture->transform().LocalEulerAngles().z;
+        EXPECT_NEAR(
+            std::remainder(turned - (markers[i]->fixRotation ? 0 : markers[i]->transform().EulerAngles().y), 360.f), 0,
+            0.1f)
+            << "the player and the car turn as they face";
+    }
+    const Vec3 player = camera->WorldToScreenPoint({10, 0, 20}), save = camera->WorldToScreenPoint({-20, 0, 0});
+    EXPECT_GT(player.x, save.x);
+    EXPECT_GT(player.y, save.y) << "the camera looks down with north up";
+
+    map->HideMap();
+    EXPECT_FALSE(map->markerLayer->ActiveSelf());
+    for (MapMarker* m : FindObjectsOfType<MapMarker>())
+        if (m->kind == MapMarkerKind::Car) m->gameObject().SetActive(false);
+    map->ShowMap();
+    EXPECT_EQ(Shown(), S({"marker_save", "marker_save", "marker_house", "marker_player"}))
+        << "opened again without the car";
+}
+
 class WorldFullMap : public GameTest {
 protected:
     void SetUp() override
@@ -180,6 +267,11 @@ TEST_F(WorldFullMap, TheMapCameraSeesTheWholeWorldAndMarksPlayerSavePointsHouseA
         EXPECT_GE(p.y, -0.5f) << corner.x << ", " << corner.z;
         EXPECT_LE(p.y, camera->pixelHeight() + 0.5f) << corner.x << ", " << corner.z;
     }
+    int pictures = 0;
+    for (const Ref<GameObject>& p : WorldContext::Get<WorldMap>()->Pictures()) pictures += p && p->ActiveInHierarchy();
+    EXPECT_EQ(pictures, 7) << "a picture for each marker: the player, the car, the house, four save points";
+    ASSERT_FALSE(WorldContext::Get<WorldMap>()->Pictures().empty());
+    EXPECT_EQ(WorldContext::Get<WorldMap>()->Pictures()[6]->GetComponent<UiImage>()->sprite, "marker_player");
     for (MapMarker* m : FindObjectsOfType<MapMarker>()) {
         EXPECT_TRUE(m->mapSprite->ActiveInHierarchy());
         EXPECT_TRUE(camera->cullingMask & (1 << m->mapSprite->layer)) << "the map camera draws the sprites";

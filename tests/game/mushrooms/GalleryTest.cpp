@@ -14,6 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiImage.h"
 #include "game/hud/GuiManager.h"
 #include "game/input/InputManager.h"
 #include "game/menus/GameLocalization.h"
@@ -28,7 +29,8 @@
 
 namespace {
 constexpr int kKinds = 10;
-constexpr int kBadLink = 90;  // a row whose address is not a web page
+constexpr int kBadLink = 90;   // a row whose address is not a web page
+constexpr int kFoundRow = 95;  // "<language>:{1}>{0}": all kinds, then the kinds found
 
 // Row r reads "<language>:<r>"; kind k's address row is a web address of that language.
 std::string Table()
@@ -37,7 +39,8 @@ std::string Table()
     for (int r = 0; r < 100; ++r) {
         nlohmann::json row{{"id", r}};
         for (const char* lang : {"eng", "ru", "ua", "cn"})
-            row[lang] = r == kBadLink ? std::string("file:///etc/passwd")
+            row[lang] = r == kBadLink    ? std::string("file:///etc/passwd")
+                        : r == kFoundRow ? std::string(lang) + ":{1}>{0}"
                         : r >= 65 && (r - 65) % 3 == 2
                             ? "https://" + std::string(lang) + ".example.org/" + std::to_string(r)
                             : std::string(lang) + ":" + std::to_string(r);
@@ -92,6 +95,8 @@ protected:
         panel->labelDescription = Child(panelObject, "labelDescription", true)->AddComponent<Label>();
         panel->panelEmpty = Child(panelObject, "panelEmpty", true);
         for (int k = 0; k < kKinds; ++k) panel->galleryList.push_back({65 + 3 * k, 66 + 3 * k, 67 + 3 * k});
+        panel->labelFound = Child(panelObject, "labelFound", true)->AddComponent<Label>();
+        panel->foundTextId = kFoundRow;
     }
     void TearDown() override
     {
@@ -181,6 +186,32 @@ TEST_F(GalleryTest, WithNothingPickedOnlyTheNoteAndBackShowAndNothingTurns)
         EXPECT_EQ(panel->mRx, QuatIdentity()) << c.what;
         EXPECT_EQ(panel->mRy, QuatIdentity()) << c.what;
         Controls::ClearAxisOverrides();
+    }
+}
+
+// Kinds the gallery does not show (past its list or its scan) are not counted, neither found nor in all.
+TEST_F(GalleryTest, ItsLineSaysHowManyOfItsKindsHaveBeenFoundInTheCurrentLanguage)
+{
+    struct Case {
+        std::vector<int> picked;
+        size_t listed;  // entries of galleryList
+        int language;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {{}, kKinds, 0, "eng:10>0"},       {{1, 4, 7}, kKinds, 0, "eng:10>3"},
+        {{1, 4, 7}, kKinds, 1, "ru:10>3"}, {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12}, kKinds, 0, "eng:10>10"},
+        {{1, 4, 7}, 5, 0, "eng:5>2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        for (int id = 0; id < 20; ++id) Prefs::DeleteKey("m" + std::to_string(id));
+        for (int id : c.picked) GameSaver::SetCheckMushroom(id);
+        panel->galleryList.resize(c.listed, {65, 66, 67});
+        GameLocalization::cgl = c.language;
+        Open();
+        EXPECT_EQ(panel->labelFound->text, c.shown);
+        panel->gameObject().SetActive(false);
     }
 }
 
@@ -449,3 +480,29 @@ TEST_F(WorldGalleryTest, EveryKindHasTextsAnAddressAndAFramedModel)
     }
 }
 }  // namespace
+
+// The player's camera still draws the world (and the hand held up after a take) behind the gallery:
+// the stage camera's view and the page together must hide all of it.
+TEST_F(WorldGalleryTest, NothingOfTheWorldShowsThroughTheGallery)
+{
+    GameSaver::SetCheckMushroom(0);
+    ASSERT_TRUE(SceneManager::LoadScene("WorldFull"));
+    Frames(2);
+    UiSystem::SetScreenSize(1920, 1080);
+    Transform* panelTransform = GameObject::Find("HUD")->transform().Find("panelGallery");
+    ASSERT_NE(panelTransform, nullptr);
+    panelTransform->gameObject().SetActive(true);
+    Frames(1);
+    UiSystem::Layout();
+    const Vec4 view = WorldContext::Get<GalleryStage>()->galleryCamera->GetComponent<CameraComponent>()->rect;
+    EXPECT_TRUE(view.x == 0 && view.y == 0 && view.w == 1) << "the stage fills the left part, top to bottom";
+    Transform* pageTransform = panelTransform->Find("Gallery Page");
+    ASSERT_NE(pageTransform, nullptr);
+    const auto* page = pageTransform->gameObject().GetComponent<UiImage>();
+    EXPECT_FLOAT_EQ(page->color.a, 1) << "an opaque page";
+    EXPECT_TRUE(page->sprite.empty()) << "a plain rectangle: a plate's round corners would let the world through";
+    const UiRect r = page->GetComponent<RectTransform>()->ScreenRect();
+    EXPECT_LE(r.x, view.z * 1920 + 1);
+    EXPECT_TRUE(r.x + r.w >= 1919 && r.y <= 1 && r.y + r.h >= 1079)
+        << r.x << ", " << r.y << ", " << r.w << " x " << r.h;
+}

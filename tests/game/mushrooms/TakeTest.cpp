@@ -43,6 +43,8 @@ protected:
         gui->labelMushrooms = count->AddComponent<Label>();
         gui->addLabel = GameObject::Create("addLabel");
         gui->addLabel->SetActive(false);
+        gui->poisonLabel = GameObject::Create("poisonLabel");
+        gui->poisonLabel->SetActive(false);
 
         player = AddStandingPlayer({0, kGroundY, 0});
         controller = player->gameObject().AddComponent<FpsMushroomController>();
@@ -226,6 +228,7 @@ TEST_F(TakeTest, ATakeSoundsRecordsCountsShowsTheHandAndReturnsTheMushroom)
         else EXPECT_EQ(Heard(), c.heard);
         EXPECT_TRUE(GameSaver::GetCheckMushroom(kind));
         EXPECT_EQ(gui->addLabel->ActiveSelf(), !c.pickedBefore || labelWasShown);
+        EXPECT_EQ(gui->poisonLabel->ActiveSelf(), c.scores == 0) << "only a take that does not count warns";
         EXPECT_FALSE(take->live);
         EXPECT_TRUE(handMesh->Enabled());
         EXPECT_TRUE(m->ActiveSelf()) << "the mushroom stays a quarter of a second";

@@ -1,6 +1,6 @@
 // The panels of the menu and the world as their scenes lay them out, every panel open at once: each
-// text fits its box in every language, measured with the real fonts, and each button is a full-size
-// touch target with room round it.
+// text fits its box in every language (those the code fills in or writes included), measured with
+// the real fonts, and each button is a full-size touch target with room round it.
 #include "GameFixture.h"
 
 #include "engine/core/Engine.h"
@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/text/TextCase.h"
 #include "engine/ui/text/TextRasterizer.h"
+#include "game/hud/GuiManager.h"
 #include "game/menus/GameLocalization.h"
 #include "game/menus/LocalizationText.h"
 #include "game/menus/TipsLabel.h"
@@ -32,11 +33,14 @@ void ShowSubtree(GameObject& go)
     for (int i = 0; i < go.transform().ChildCount(); ++i) ShowSubtree(go.transform().GetChild(i)->gameObject());
 }
 
-// What a label may be asked to show: one text id, or each of a list (tips, the gallery's kinds).
+// What a label may be asked to show: one text id, or each of a list (tips, the gallery's kinds); a
+// text the code fills in gets its widest values; a label the code writes alone has a fixed text.
 struct Shown {
     Label* label;
     std::vector<int> ids;
     bool upper = false;
+    std::vector<std::string> values;
+    std::string fixed;
 };
 }  // namespace
 
@@ -85,7 +89,11 @@ protected:
             }
             for (const Shown& s : {name, description})
                 if (s.label) out.push_back(s);
+            const std::string all = std::to_string(g->Kinds());
+            if (Label* l = g->labelFound.Get()) out.push_back({l, {g->foundTextId}, false, {all, all}});
         }
+        for (GuiManager* g : Engine::FindObjectsOfType<GuiManager>())
+            if (Label* l = g->labelHealth.Get()) out.push_back({l, {-1}, false, {}, "100"});
         return out;
     }
 
@@ -123,7 +131,8 @@ TEST_F(PanelLayoutTest, EveryTextFitsItsBoxInEveryLanguage)
                     std::vector<const Shown*> now;
                     for (const Shown& s : texts) {
                         if (k >= s.ids.size()) continue;
-                        std::string text = GameLocalization::GetCL(s.ids[k]);
+                        std::string text = s.fixed.empty() ? GameLocalization::GetCL(s.ids[k]) : s.fixed;
+                        if (!s.values.empty()) text = GameLocalization::Fill(text, s.values);
                         if (text.empty()) continue;
                         s.label->text = s.upper ? TextCase::ToUpper(text, LocalizationText::CultureCode()) : text;
                         now.push_back(&s);
