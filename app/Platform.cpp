@@ -5,7 +5,9 @@
 #include "engine/audio/AudioBackend.h"
 #include "engine/controls/Controls.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/device/Device.h"
 #include "engine/device/SdlDeviceBackend.h"
 #include "engine/render/GlRenderer.h"
@@ -21,6 +23,9 @@
 #include "game/GameTypes.h"
 
 #include <SDL.h>
+
+#include <algorithm>
+#include <vector>
 
 Platform::Platform() = default;
 Platform::~Platform() { Close(); }
@@ -141,8 +146,28 @@ bool Platform::Screenshot(const std::string& path, std::string& error)
     return true;
 }
 
+namespace {
+bool InLoadedScene(const GameObject* go)
+{
+    const Scene* scene = go->GetScene();
+    return !scene || !scene->takingIn;
+}
+}  // namespace
+
+bool Platform::Shown(const std::string& name)
+{
+    for (GameObject* go : GameObject::FindAll(name))
+        if (InLoadedScene(go)) return true;
+    return false;
+}
+
 bool Platform::ClickByName(const std::string& name, std::string& error)
 {
+    const std::vector<GameObject*> up = GameObject::FindAll(name);
+    if (!up.empty() && std::none_of(up.begin(), up.end(), InLoadedScene)) {
+        error = "click " + name + ": its scene is still loading";
+        return false;
+    }
     std::string why;
     if (UiSystem::ClickButtonByName(name, &why)) return true;
     error = "click " + name + ": " + why;

@@ -24,6 +24,12 @@ public:
     void Close();
 
     bool Screenshot(const std::string& path, std::string& error);
+    // An active object of that name whose scene has finished loading. A scene wakes root by root
+    // over several frames when its wake does not fit one slice, and its Start hooks (where the
+    // menus wire their buttons) run only once the last root is up: until then a button that is
+    // already up does nothing when pressed.
+    static bool Shown(const std::string& name);
+    // A button whose scene is still loading is refused with that reason rather than pressed for nothing.
     static bool ClickByName(const std::string& name, std::string& error);
     static bool PressByName(const std::string& name, bool down, std::string& error);  // buttons and kit buttons
 

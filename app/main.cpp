@@ -205,7 +205,7 @@ int main(int argc, char** argv)
         return std::nullopt;
     };
     actions.timeScale = [] { return Time::timeScale; };
-    actions.objectActive = [](const std::string& n) { return GameObject::Find(n) != nullptr; };
+    actions.objectActive = [](const std::string& n) { return Platform::Shown(n); };
     actions.trace = [](const std::string& line) { Log::Info("Play script: " + line); };
 
     using Clock = std::chrono::steady_clock;

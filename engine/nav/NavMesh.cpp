@@ -284,8 +284,10 @@ bool NavMesh::AddSomeTiles(int& handle, double ms)
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto spent = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
-    while (a.next < a.set.tiles.size()) {
-        if (!std::isinf(ms) && spent() + std::min(tileMs, 1.0) >= ms) return false;
+    // The first tile of a call goes in whenever there is any time: judged by the last tile's time
+    // alone, a slow one (a slow phone, a busy core) would stop every later call with a budget under it.
+    for (bool first = true; a.next < a.set.tiles.size(); first = false) {
+        if (!std::isinf(ms) && (ms <= 0 || (!first && spent() + std::min(tileMs, 1.0) >= ms))) return false;
         const auto tileStart = Clock::now();
         const NavTile& t = a.set.tiles[a.next];
         auto* data = static_cast<unsigned char*>(dtAlloc(int(t.data.size()), DT_ALLOC_PERM));

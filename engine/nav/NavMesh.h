@@ -38,9 +38,9 @@ public:
     int TileCount() const;                  // tiles loaded now
 
     // The same spread over frames: BeginTiles checks the set and gives its handle with no tile in yet;
-    // AddSomeTiles adds its tiles while ms lasts (one starts only when the last one's time, taken
-    // as at most 1 ms so that one slow tile cannot stop the rest, still fits) and is true once none
-    // is left. A tile Detour refuses takes the set's tiles away again
+    // AddSomeTiles adds its tiles while ms lasts (the first of a call whenever ms is above 0; a
+    // further one only when the last one's time, taken as at most 1 ms, still fits) and is true
+    // once none is left. A tile Detour refuses takes the set's tiles away again
     // after one logged error, and sets handle to 0.
     int BeginTiles(NavTileSet tiles);
     bool AddSomeTiles(int& handle, double ms);

@@ -361,13 +361,21 @@ void Physics::SyncTransforms()
     if (!Installed()) return;
     Flush();
     State& s = S();
+    // Colliders of a scene still loading enter through its intake alone, as Flush leaves them.
     for (const Ref<Collider>& r : s.entering)
-        if (Collider* c = r.Get(); c && !c->id && c->pending) MarkDirty(*c, true);
+        if (Collider* c = r.Get(); c && !c->id && c->pending && !Loading(*c)) MarkDirty(*c, true);
     std::vector<Collider*> todo = TakeListed(s.moved, &Collider::moved);
+    bool entered = false;
     for (Collider* c : todo) {
-        c->Sync(true);
+        if (!c->id && c->pending && Loading(*c)) continue;
+        // One that enters here is given its object's body, as one entering at a flush is.
+        if (c->Sync(true)) {
+            MarkRebind(c->gameObject());
+            entered = true;
+        }
         if (c->id && c->appliedStamp != c->transform().WorldChangeStamp()) MarkDirty(*c, true);
     }
+    if (entered) BindChanged();
 }
 
 void Physics::Simulate(float dt)

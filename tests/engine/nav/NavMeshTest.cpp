@@ -215,6 +215,8 @@ TEST(NavMesh, TilesAddedAFewAtATimeCanBeTakenAwayOnTheWay)
     ASSERT_NE(a, 0);
     EXPECT_FALSE(mesh.AddSomeTiles(a, 0));  // no time: nothing goes in
     EXPECT_EQ(mesh.TileCount(), 0);
+    EXPECT_FALSE(mesh.AddSomeTiles(a, 1e-6));  // any time at all: one, however short
+    EXPECT_EQ(mesh.TileCount(), 1);
     while (!mesh.AddSomeTiles(a, 1.5)) {}
     EXPECT_EQ(mesh.TileCount(), 2);
     EXPECT_NE(a, 0);

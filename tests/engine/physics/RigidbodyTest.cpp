@@ -132,3 +132,27 @@ TEST_F(PhysicsTest, ABodyMadeKinematicAtRunTimeHoldsAndFallsAgainWhenLetGo)
     Frames(1);
     EXPECT_LT(rb->velocity().y, speed * 0.5f);
 }
+
+// A crate made in a scene that is still being loaded (as a save's car is while its world wakes over
+// several frames) waits for the loader's intake through the physics steps meanwhile, and once
+// taken in falls as a body: the steps neither let it in early nor let it in without its body.
+TEST_F(PhysicsTest, ACrateMadeWhileItsSceneLoadsWaitsThroughTheStepsAndEntersWithItsBody)
+{
+    AddFloor();
+    Scene* loading = Engine::CreateScene("Loading");
+    Engine::ActivateScene(loading);
+    loading->takingIn = true;
+    GameObject* go = GameObject::Create("Crate", loading);
+    go->transform().SetPosition(Vec3(0, 5, 0));
+    auto* crate = go->AddComponent<BoxCollider>();
+    auto* rb = go->AddComponent<Rigidbody>();
+    rb->mass = 20;
+    Frames(5);
+    EXPECT_FALSE(crate->Id()) << "in before the intake took it";
+    EXPECT_FLOAT_EQ(go->transform().Position().y, 5);
+    EXPECT_TRUE(Engine::TakeIn(1e9));
+    loading->takingIn = false;
+    Run(3);
+    EXPECT_EQ(rb->BodyCollider(), crate);
+    EXPECT_NEAR(go->transform().Position().y, 0.5f, 0.05f);
+}
