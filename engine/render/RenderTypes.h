@@ -4,7 +4,9 @@
 
 #include "engine/core/Math.h"
 
+#include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // A typed handle into the render server; 0 is "none".
@@ -140,6 +142,14 @@ inline Mat4 WithTint(Mat4 m, Vec3 tint)
 {
     m[0][3] = tint.r, m[1][3] = tint.g, m[2][3] = tint.b;
     return m;
+}
+
+// The culling cell of a batch copy (in renderer space) for a batch of chunkSize-wide cells: rows
+// along z, then columns along x. A batch keeps its copies in this order; copies handed over in it
+// are not sorted again.
+inline std::pair<long, long> BatchCell(const Mat4& m, float chunkSize)
+{
+    return {static_cast<long>(std::floor(m[3].z / chunkSize)), static_cast<long>(std::floor(m[3].x / chunkSize))};
 }
 
 // A simpler mesh an instanced batch draws its farther cells with.

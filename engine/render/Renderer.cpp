@@ -517,9 +517,7 @@ void Renderer::BuildChunks(BatchEntry& batch, const MeshEntry& mesh)
 {
     const float size = batch.options.chunkSize;
     std::vector<std::pair<long, long>> cells(batch.instances.size());
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        cells[i] = {static_cast<long>(std::floor(batch.instances[i][3].z / size)),
-                    static_cast<long>(std::floor(batch.instances[i][3].x / size))};
+    for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = BatchCell(batch.instances[i], size);
     if (!std::is_sorted(cells.begin(), cells.end())) {
         std::vector<std::size_t> order(batch.instances.size());
         std::iota(order.begin(), order.end(), 0);

@@ -331,10 +331,9 @@ void ForestFloor::LateUpdate()
         // them in only copies them.
         for (std::vector<Mat4>& list : places) {
             for (Mat4& m : list) m = RenderSpace::Matrix(m);
-            auto cell = [](const Mat4& m) {
-                return std::pair(std::floor(m[3].z / kBatchCell), std::floor(m[3].x / kBatchCell));
-            };
-            std::stable_sort(list.begin(), list.end(), [&](const Mat4& a, const Mat4& b) { return cell(a) < cell(b); });
+            std::stable_sort(list.begin(), list.end(), [](const Mat4& a, const Mat4& b) {
+                return BatchCell(a, kBatchCell) < BatchCell(b, kBatchCell);
+            });
         }
         return places;
     });
