@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 Mat4 RenderMath::ViewMatrix(const Camera& camera)
 {
@@ -74,6 +75,35 @@ Aabb RenderMath::TransformBounds(const Aabb& box, const Mat4& transform)
     out.min = centre - extent;
     out.max = centre + extent;
     return out;
+}
+
+std::vector<BatchCellRun> RenderMath::SortIntoCells(std::vector<Mat4>& instances, const Aabb& meshBounds,
+                                                    float chunkSize)
+{
+    std::vector<std::pair<long, long>> cells(instances.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = BatchCell(instances[i], chunkSize);
+    if (!std::is_sorted(cells.begin(), cells.end())) {
+        std::vector<std::size_t> order(instances.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return cells[a] < cells[b]; });
+        std::vector<Mat4> sorted;
+        std::vector<std::pair<long, long>> sortedCells;
+        sorted.reserve(order.size());
+        sortedCells.reserve(order.size());
+        for (std::size_t i : order) {
+            sorted.push_back(instances[i]);
+            sortedCells.push_back(cells[i]);
+        }
+        instances = std::move(sorted);
+        cells = std::move(sortedCells);
+    }
+    std::vector<BatchCellRun> runs;
+    for (std::size_t i = 0; i < instances.size(); ++i) {
+        if (i == 0 || cells[i] != cells[i - 1]) runs.push_back({static_cast<int>(i), 0, {}});
+        runs.back().count++;
+        runs.back().bounds.Add(TransformBounds(meshBounds, instances[i]));
+    }
+    return runs;
 }
 
 Frustum Frustum::FromMatrix(const Mat4& m)

@@ -26,5 +26,10 @@ public:
     static Vec3 ScreenToWorld(const Camera& camera, Rect pixelRect, Vec3 screen);  // inverse; z is the depth
     static Frustum CameraFrustum(const Camera& camera, Rect pixelRect);
     static Aabb TransformBounds(const Aabb& box, const Mat4& transform);
+    // Puts a batch's copies in the order of its culling cells (BatchCell; stable, and copies already
+    // in it are left as they are) and lists each cell's run and bounds for a mesh of `meshBounds`.
+    // It touches nothing shared, so a worker can prepare copies for Renderer::SetBatchCells with it.
+    static std::vector<BatchCellRun> SortIntoCells(std::vector<Mat4>& instances, const Aabb& meshBounds,
+                                                   float chunkSize);
     static Vec3 Forward(const Camera& camera) { return camera.rotation * Vec3(0, 0, -1); }
 };

@@ -3,6 +3,7 @@
 // quality and post-processing settings, materials and the frame's statistics.
 
 #include "engine/core/Math.h"
+#include "engine/render/MeshData.h"
 
 #include <cmath>
 #include <cstdint>
@@ -151,6 +152,13 @@ inline std::pair<long, long> BatchCell(const Mat4& m, float chunkSize)
 {
     return {static_cast<long>(std::floor(m[3].z / chunkSize)), static_cast<long>(std::floor(m[3].x / chunkSize))};
 }
+
+// The copies of an instanced batch in one culling cell: a run of the batch's array, and the bounds of
+// its mesh round each copy in it.
+struct BatchCellRun {
+    int first = 0, count = 0;
+    Aabb bounds;
+};
 
 // A simpler mesh an instanced batch draws its farther cells with.
 struct BatchLod {

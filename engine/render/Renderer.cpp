@@ -510,37 +510,45 @@ void Renderer::DestroyBatch(BatchId id)
     if (batches.Erase(id.value)) Released(id);
 }
 
+bool Renderer::SetBatchCells(BatchId id, std::vector<Mat4>&& instances, std::vector<BatchCellRun>&& runs)
+{
+    BatchEntry* b = batches.Find(id.value);
+    if (!b) {
+        Log::Error("Renderer: SetBatchCells: no batch " + Id(id.value));
+        return false;
+    }
+    const float size = b->options.chunkSize;
+    int next = 0;
+    std::pair<long, long> last{};
+    for (const BatchCellRun& run : runs) {
+        const bool inOrder =
+            run.first == next && run.count > 0 && next + run.count <= static_cast<int>(instances.size());
+        const auto cell = inOrder ? BatchCell(instances[static_cast<std::size_t>(run.first)], size) : last;
+        if (!inOrder || (next > 0 && !(last < cell)) ||
+            BatchCell(instances[static_cast<std::size_t>(run.first + run.count - 1)], size) != cell) {
+            Log::Error("Renderer: SetBatchCells: the runs do not cover the copies once, cell by cell, in order");
+            return false;
+        }
+        next += run.count;
+        last = cell;
+    }
+    if (next != static_cast<int>(instances.size())) {
+        Log::Error("Renderer: SetBatchCells: the runs do not cover the copies once, cell by cell, in order");
+        return false;
+    }
+    b->instances = std::move(instances);
+    b->chunks = std::move(runs);
+    if (const MeshEntry* mesh = FindMesh(b->mesh)) b->builtForMesh = mesh->version;
+    ++b->version;
+    return true;
+}
+
 // Instances are grouped into square cells on the ground plane by their position; each cell is culled
 // as one box. Sorting them by cell keeps every cell one run of the array, so visible neighbours merge.
 // Instances handed over in that order already (a caller that deals them cell by cell) are not sorted again.
 void Renderer::BuildChunks(BatchEntry& batch, const MeshEntry& mesh)
 {
-    const float size = batch.options.chunkSize;
-    std::vector<std::pair<long, long>> cells(batch.instances.size());
-    for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = BatchCell(batch.instances[i], size);
-    if (!std::is_sorted(cells.begin(), cells.end())) {
-        std::vector<std::size_t> order(batch.instances.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return cells[a] < cells[b]; });
-        std::vector<Mat4> sorted;
-        std::vector<std::pair<long, long>> sortedCells;
-        sorted.reserve(order.size());
-        sortedCells.reserve(order.size());
-        for (std::size_t i : order) {
-            sorted.push_back(batch.instances[i]);
-            sortedCells.push_back(cells[i]);
-        }
-        batch.instances = std::move(sorted);
-        cells = std::move(sortedCells);
-    }
-
-    batch.chunks.clear();
-    for (std::size_t i = 0; i < batch.instances.size(); ++i) {
-        const Aabb box = RenderMath::TransformBounds(mesh.bounds, batch.instances[i]);
-        if (i == 0 || cells[i] != cells[i - 1]) batch.chunks.push_back({static_cast<int>(i), 0, {}});
-        batch.chunks.back().count++;
-        batch.chunks.back().bounds.Add(box);
-    }
+    batch.chunks = RenderMath::SortIntoCells(batch.instances, mesh.bounds, batch.options.chunkSize);
     batch.builtForMesh = mesh.version;
     ++batch.version;
 }

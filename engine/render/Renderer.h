@@ -62,6 +62,10 @@ public:
     BatchId CreateBatch(MeshId mesh, MaterialId material, std::span<const Mat4> instances,
                         const BatchOptions& options = {});
     bool SetBatchInstances(BatchId id, std::span<const Mat4> instances);
+    // Takes copies a worker put in cell order with RenderMath::SortIntoCells, and their runs, as they
+    // are: a move, whatever their number. Refused (and the batch kept) unless the runs cover the copies
+    // once, in order, and each starts and ends in one cell of the batch, later than the one before.
+    bool SetBatchCells(BatchId id, std::vector<Mat4>&& instances, std::vector<BatchCellRun>&& runs);
     void SetBatchVisible(BatchId id, bool visible);
     int BatchInstanceCount(BatchId id) const;
     int BatchChunkCount(BatchId id) const;
@@ -178,10 +182,7 @@ protected:
         std::uint32_t version = 1;
         bool tiling = false;  // repeats and is mip-mapped (the ground's detail)
     };
-    struct BatchChunk {
-        int first = 0, count = 0;
-        Aabb bounds;
-    };
+    using BatchChunk = BatchCellRun;
     struct BatchEntry {
         MeshId mesh;
         MaterialId material;

@@ -27,14 +27,16 @@ void TerrainRenderer::Describe(TypeInfo<TerrainRenderer>& t)
 
 void TerrainRenderer::OnEnable()
 {
-    MeshRenderer::OnEnable();
+    enabled.emplace_back(this);
     ++changes;
+    MeshRenderer::OnEnable();
 }
 
 void TerrainRenderer::OnDisable()
 {
-    MeshRenderer::OnDisable();
+    std::erase_if(enabled, [this](const Ref<TerrainRenderer>& r) { return !r || r.Get() == this; });
     ++changes;
+    MeshRenderer::OnDisable();
 }
 
 // Rebuilt only when the data or the palette changes; the last mesh is drawn until the new one is made.

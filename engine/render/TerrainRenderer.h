@@ -29,6 +29,9 @@ public:
     // Bumped each time any terrain renderer is enabled or disabled: what watches the ground drawn
     // round the view looks again only when it has changed.
     static std::uint64_t Changes() { return changes; }
+    // Those enabled now, in the order they were enabled: a look round the ground without a search
+    // of every object.
+    static const std::vector<Ref<TerrainRenderer>>& Enabled() { return enabled; }
 
     // Squares of the ground left out while another ground is drawn over them: world x, z rectangles
     // (x0, z0, x1, z1); a cell whose middle is in one is not drawn. The mesh is made again at once, so
@@ -60,4 +63,5 @@ private:
     Vec3 builtPalette[4];
     std::vector<Vec4> hidden, builtHidden;
     static inline std::uint64_t changes = 0;
+    static inline std::vector<Ref<TerrainRenderer>> enabled;
 };

@@ -259,8 +259,8 @@ int ForestFloor::InstanceCount() const
 void ForestFloor::FindGround()
 {
     grounds.clear();
-    for (TerrainRenderer* t : Engine::FindObjectsOfType<TerrainRenderer>())
-        if (t->IsActiveAndEnabled() && t->terrainData && t->terrainData->cellSize <= 2.5f)
+    for (const Ref<TerrainRenderer>& r : TerrainRenderer::Enabled())
+        if (const TerrainRenderer* t = r.Get(); t && t->terrainData && t->terrainData->cellSize <= 2.5f)
             grounds.push_back(t->terrainData);
 }
 
@@ -268,7 +268,9 @@ void ForestFloor::Build()
 {
     Renderer& r = Graphics::renderer();
     for (int kind = 0; kind < KindCount; ++kind) {
-        meshes[kind] = r.CreateMesh(RenderSpace::Mesh(*MeshOf(static_cast<Kind>(kind))));
+        const MeshData mesh = RenderSpace::Mesh(*MeshOf(static_cast<Kind>(kind)));
+        meshes[kind] = r.CreateMesh(mesh);
+        bounds[kind] = mesh.Bounds();
         materials[kind] = r.CreateMaterial(Material{});
         BatchOptions options;
         options.layer = gameObject().layer;
@@ -313,7 +315,8 @@ void ForestFloor::LateUpdate()
     std::vector<Vec2> standing = StandingNear(Vec2(eye.x, eye.z), radius + kClear + 1);
     // The worker reads the heights through its own handles, so a piece going meanwhile cannot pull
     // the ground from under it.
-    dealing = Background::Run([grounds = grounds, standing = std::move(standing), centre = Vec2(eye.x, eye.z), radius] {
+    dealing = Background::Run([grounds = grounds, standing = std::move(standing), bounds = bounds,
+                               centre = Vec2(eye.x, eye.z), radius] {
         const Ground ground = [&grounds](Vec2 p, float& height, Vec2& cover) {
             for (const std::shared_ptr<TerrainData>& t : grounds) {
                 const Vec3 size = t->Size();
@@ -327,15 +330,16 @@ void ForestFloor::LateUpdate()
         };
         Places places;
         Scatter(centre, radius, ground, places, standing);
-        // In renderer space and in the order of the batches' cells, so that the frame that takes
-        // them in only copies them.
-        for (std::vector<Mat4>& list : places) {
-            for (Mat4& m : list) m = RenderSpace::Matrix(m);
-            std::stable_sort(list.begin(), list.end(), [](const Mat4& a, const Mat4& b) {
-                return BatchCell(a, kBatchCell) < BatchCell(b, kBatchCell);
-            });
+        // In renderer space, in the order of the batches' cells and with the cells made, so that the
+        // frame that takes a kind in only moves it.
+        Deal deal;
+        for (int kind = 0; kind < KindCount; ++kind) {
+            Prepared& prepared = deal[static_cast<std::size_t>(kind)];
+            prepared.copies = std::move(places[static_cast<std::size_t>(kind)]);
+            for (Mat4& m : prepared.copies) m = RenderSpace::Matrix(m);
+            prepared.runs = RenderMath::SortIntoCells(prepared.copies, bounds[kind], kBatchCell);
         }
-        return places;
+        return deal;
     });
 }
 
@@ -344,12 +348,12 @@ void ForestFloor::ApplyNext()
 {
     if (applying >= KindCount) return;
     const int kind = applying++;
-    std::vector<Mat4>& list = dealt[static_cast<std::size_t>(kind)];
+    Prepared& prepared = dealt[static_cast<std::size_t>(kind)];
     Renderer& r = Graphics::renderer();
-    r.SetBatchInstances(batches[kind], list);
+    const auto count = static_cast<int>(prepared.copies.size());
+    if (r.SetBatchCells(batches[kind], std::move(prepared.copies), std::move(prepared.runs))) counts[kind] = count;
     r.SetBatchVisible(batches[kind], true);
-    counts[kind] = static_cast<int>(list.size());
-    list = {};
+    prepared = {};
 }
 
 void ForestFloor::OnDisable()

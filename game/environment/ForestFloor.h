@@ -4,12 +4,12 @@
 // where the trees stand thick, never on a road. Each kind is one instanced batch; the places are
 // dealt again only when the view has moved a couple of metres (each spot of ground always gets the
 // same things), or when a piece of ground has come or gone. The dealing is done on the loading
-// worker, one deal at a time, and handed to the batches in the first frame after it is done, so a
-// frame never waits for it. Round what stands on the floor (the mushrooms) nothing tall grows, and
-// a cushion of moss lies under it, so that it shows against the ground from walking distance.
+// worker, one deal at a time, with each batch's culling cells made there too, so that a frame never
+// waits for it and handing a kind to its batch is a move. Round what stands on the floor (the mushrooms) nothing tall
+// grows, and a cushion of moss lies under it, so that it shows against the ground from walking distance.
 
 #include "engine/core/Behaviour.h"
-#include "engine/render/RenderTypes.h"
+#include "engine/render/RenderMath.h"
 
 #include <array>
 #include <functional>
@@ -59,15 +59,21 @@ private:
     std::array<BatchId, KindCount> batches{};
     std::array<MeshId, KindCount> meshes{};
     std::array<MaterialId, KindCount> materials{};
+    std::array<Aabb, KindCount> bounds{};  // of the meshes, in renderer space
     std::array<int, KindCount> counts{};
+    struct Prepared {  // a kind's copies in their batch's cell order, and the cells' runs
+        std::vector<Mat4> copies;
+        std::vector<BatchCellRun> runs;
+    };
+    using Deal = std::array<Prepared, KindCount>;
     void ApplyNext();
     static constexpr float kBatchCell = 8;  // metres: the batches' culling cells
 
     std::vector<std::shared_ptr<TerrainData>> grounds;  // the fine ground under and round the view
     std::uint64_t groundsSeen = ~0ull;                  // the terrain renderers' changes they were found at
     std::uint64_t standingSeen = ~0ull;                 // the changes of what stands, at the last deal
-    std::future<Places> dealing;                        // the deal under way on the worker
-    Places dealt;                                       // a deal done, its kinds handed over a frame each
+    std::future<Deal> dealing;                          // the deal under way on the worker
+    Deal dealt;                                         // a deal done, its kinds handed over a frame each
     int applying = KindCount;                           // the next kind of it to hand over
     bool dealAgain = false;                             // asked for while one was under way
     Vec3 dealtAt{1e9f};

@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/NullRenderer.h"
+#include "engine/render/RenderMath.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,64 @@ TEST(Visibility, BatchesCullByChunkAndDrawOnce)
     s.r.SetBatchInstances(batch, std::vector<Mat4>(trees.begin(), trees.begin() + 7));
     s.r.RenderFrame();
     EXPECT_EQ(s.r.Stats().instances, 7);
+}
+
+// Copies prepared off the renderer, in cell order with their cells' runs, draw as the same copies
+// handed over plainly; runs that do not cover the copies once, cell by cell and in order, are refused
+// and the batch keeps what it had.
+TEST(Visibility, ABatchTakesCellsPreparedForItAndRefusesRunsThatDoNotFit)
+{
+    Scene s;
+    std::vector<Mat4> trees;
+    for (int i = 0; i < 40; ++i)  // ahead and behind, shuffled across four 16 m cells
+        trees.push_back(
+            At({static_cast<float>((i * 7) % 40) - 20, 0, (i % 2 ? -30.f : 30.f) - static_cast<float>(i % 5)}));
+    const BatchId plain = s.r.CreateBatch(s.box, s.material, trees, {0, false, 16});
+    s.r.RenderFrame();
+    const FrameStats handedPlainly = s.r.Stats();
+    s.r.SetBatchVisible(plain, false);
+
+    std::vector<Mat4> copies = trees;
+    const Aabb meshBounds = MeshBuilder::Box(Vec3(1)).Bounds();
+    std::vector<BatchCellRun> runs = RenderMath::SortIntoCells(copies, meshBounds, 16);
+    ASSERT_EQ(static_cast<int>(runs.size()), s.r.BatchChunkCount(plain));
+    const BatchId prepared = s.r.CreateBatch(s.box, s.material, {}, {0, false, 16});
+    ASSERT_TRUE(s.r.SetBatchCells(prepared, std::vector<Mat4>(copies), std::vector<BatchCellRun>(runs)));
+    s.r.RenderFrame();
+    EXPECT_EQ(s.r.Stats().instances, handedPlainly.instances);
+    EXPECT_EQ(s.r.Stats().drawCalls, handedPlainly.drawCalls);
+    EXPECT_EQ(s.r.BatchChunkCount(prepared), static_cast<int>(runs.size()));
+
+    ASSERT_GE(runs.size(), 3u);
+    ASSERT_GE(runs[0].count, 2);
+    auto spoilt = [&](auto spoil) {
+        std::vector<BatchCellRun> bad = runs;
+        spoil(bad);
+        return bad;
+    };
+    const struct {
+        const char* what;
+        std::vector<BatchCellRun> runs;
+    } cases[] = {
+        {"a copy left out", spoilt([](auto& r) { r.back().count--; })},
+        {"a copy in two runs", spoilt([](auto& r) { r[1].first--; })},
+        {"a run across two cells", spoilt([](auto& r) {
+             r[0].count += r[1].count;
+             r.erase(r.begin() + 1);
+         })},
+        {"a cell in two runs", spoilt([](auto& r) {
+             r.insert(r.begin() + 1, {r[0].first + 1, r[0].count - 1, r[0].bounds});
+             r[0].count = 1;
+         })},
+        {"no runs", {}},
+    };
+    LogCapture log;
+    for (const auto& k : cases) {
+        EXPECT_FALSE(s.r.SetBatchCells(prepared, std::vector<Mat4>(copies), std::vector<BatchCellRun>(k.runs)))
+            << k.what;
+        EXPECT_EQ(s.r.BatchInstanceCount(prepared), 40) << k.what;
+    }
+    EXPECT_EQ(log.Lines().size(), std::size(cases));
 }
 
 // Rows of boxes 10, 60 and 150 m ahead, with a quad from 40 m and a lone triangle from 120 m: each row

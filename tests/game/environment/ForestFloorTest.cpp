@@ -1,5 +1,14 @@
 #include "game/environment/ForestFloor.h"
 
+#include "GameFixture.h"
+
+#include "engine/data/TerrainData.h"
+#include "engine/render/CameraComponent.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/GraphicsQuality.h"
+#include "engine/render/RenderSpace.h"
+#include "engine/render/TerrainRenderer.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -102,4 +111,51 @@ TEST(ForestFloor, WhatStandsIsKeptClearOfTallThingsAndLiesOnMoss)
     for (int k : {ForestFloor::Grass, ForestFloor::Fern, ForestFloor::Twig, ForestFloor::Stone})
         for (const Mat4& m : places[k]) nearFirst += glm::length(Vec2(m[3].x, m[3].z) - standing[0]) < 1;
     EXPECT_GT(nearFirst, 0);
+}
+
+// The floor round a camera on flat, wooded ground: a step deals again on the worker, and what the
+// batches draw in the end is the new deal, each kind in its culling cells, and nothing of the old.
+TEST_F(GameTest, AStepsNewFloorIsDealtAndTakenInWhole)
+{
+    auto data = std::make_shared<TerrainData>();
+    data->rows = data->cols = 101;
+    data->origin = Vec3(-50, 0, -50);
+    data->heights.assign(101 * 101, 0);
+    data->cover.assign(101 * 101 * 2, 0);
+    for (std::size_t i = 0; i < data->cover.size(); i += 2) data->cover[i] = 255;  // forest, no road
+    GameObject::Create("Terrain")->AddComponent<TerrainRenderer>()->terrainData = data;
+    GameObject* eye = GameObject::Create("Camera");
+    eye->tag = "MainCamera";
+    eye->transform().SetPosition({0, 1.7f, 0});
+    eye->AddComponent<CameraComponent>();
+    const float radiusWas = GraphicsQuality::coverDistance;
+    GraphicsQuality::coverDistance = 30;
+    auto* floor = GameObject::Create("Floor")->AddComponent<ForestFloor>();
+
+    const ForestFloor::Ground ground = [&data](Vec2 p, float& height, Vec2& cover) {
+        height = data->HeightAt(p.x, p.y);
+        cover = data->CoverAt(p.x, p.y);
+        return true;
+    };
+    auto expectDealtAt = [&](Vec2 centre) {
+        for (int i = 0; i < 300; ++i) Frames(1);  // the worker's deal, then a kind a frame
+        ForestFloor::Places places;
+        ForestFloor::Scatter(centre, 30, ground, places);
+        int total = 0;
+        for (int k = 0; k < ForestFloor::KindCount; ++k) {
+            const auto& kind = places[static_cast<std::size_t>(k)];
+            std::set<std::pair<long, long>> cells;
+            for (const Mat4& m : kind) cells.insert(BatchCell(RenderSpace::Matrix(m), 8));
+            const BatchId batch = floor->BatchOf(static_cast<ForestFloor::Kind>(k));
+            EXPECT_EQ(Graphics::renderer().BatchInstanceCount(batch), static_cast<int>(kind.size())) << "kind " << k;
+            EXPECT_EQ(Graphics::renderer().BatchChunkCount(batch), static_cast<int>(cells.size())) << "kind " << k;
+            total += static_cast<int>(kind.size());
+        }
+        EXPECT_EQ(floor->InstanceCount(), total);
+        return total;
+    };
+    EXPECT_GT(expectDealtAt({0, 0}), 2000);
+    eye->transform().SetPosition({3, 1.7f, 0});
+    expectDealtAt({3, 0});
+    GraphicsQuality::coverDistance = radiusWas;
 }
