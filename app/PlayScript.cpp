@@ -171,6 +171,22 @@ Outcome RunExpectRunning(Step& s)
     return Fail(s, kExitExpectation, std::string("expected the game to be running, but its time scale is ") + now);
 }
 
+// Runs again each frame until the player's health is below the line's value (a bite, a fall); its
+// seconds are the frames' time, as a wait's.
+Outcome RunWaitHealth(Step& s)
+{
+    if (!s.act.health) return Unsupported(s, "it needs the player");
+    const std::optional<float> h = s.act.health();
+    if (h && double(*h) < s.line.values[0]) return Outcome::Next;
+    if (s.waited < s.line.values[1] - 1e-9) return Outcome::Steer;
+    if (!h) return Fail(s, kExitExpectation, "wait-health " + s.line.args[0] + ": there is no player");
+    char now[32];
+    std::snprintf(now, sizeof now, "%.1f", double(*h));
+    return Fail(s, kExitExpectation,
+                "wait-health " + s.line.args[0] + ": the player's health was still " + now + " after " +
+                    s.line.args[1] + " s");
+}
+
 // A steering line runs again every frame until its goal is reached, the goal is lost or its
 // seconds of game time (the line's last number) have run out; then the controls are let go.
 Outcome Steered(Step& s, const SteerStep& r, const std::string& goal, double seconds)
@@ -285,6 +301,12 @@ bool ParseExpectHealth(ScriptLine& l, std::string& takes)
     return Decimal(l.args[0], true, l.values[0]);
 }
 
+bool ParseWaitHealth(ScriptLine& l, std::string& takes)
+{
+    takes = "a health and a number of seconds above 0, such as 100 60";
+    return Decimal(l.args[0], true, l.values[0]) && Seconds(l.args[1], l.values[1]);
+}
+
 bool ParseExpectPref(ScriptLine& l, std::string& takes)
 {
     takes = "a key and a whole number";
@@ -305,6 +327,7 @@ const ScriptVerb kVerbs[] = {
     {"expect-health", 1, ParseExpectHealth, RunExpectHealth},
     {"expect-running", 0, NoNumbers, RunExpectRunning},
     {"wait-for", 2, ParseSeek, RunWaitFor},
+    {"wait-health", 2, ParseWaitHealth, RunWaitHealth},
     {"seek", 2, ParseSeek, RunSeek},
     {"goto", 3, ParseGoTo, RunGoTo},
     {"look", 3, ParseGoTo, RunLook},

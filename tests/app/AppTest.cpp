@@ -247,6 +247,10 @@ TEST(Executable, ExitCodes)
          "play.txt:2: expected the scene \"WorldFull\""},
         {"health with no player", "", "wait 0.1\nexpect-health 100\n", 3,
          "play.txt:2: expected the player's health to be 100, but there is no player"},
+        // Standing at the start, the player is bitten within the minute; a health that does not fall fails.
+        {"wait for a bite", "", "wait 1\nclick btnPlay\nwait 3\nwait-health 100 60\nquit\n", 0, ""},
+        {"a bite that does not come", "", "wait 1\nclick btnPlay\nwait 3\nwait-health 100 0.5\n", 3,
+         "play.txt:4: wait-health 100: the player's health was still 100.0 after 0.5 s"},
         {"no such active object", "", "wait 0.1\nexpect-active labelNoAd\n", 3,
          "play.txt:2: expected an active object called \"labelNoAd\""},
         {"pref missing", "", "expect-pref CMusic 5\n", 3, "expected the preference \"CMusic\" to hold 5"},
