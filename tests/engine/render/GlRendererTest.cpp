@@ -204,6 +204,66 @@ TEST_P(GlRendererTest, ShadowsFallAsDarkAsTheSkySays)
     EXPECT_NEAR(none, lit, 6);
 }
 
+// A post on open ground with the sun low to one side, at every shadow resolution: its shadow starts
+// at its foot (no lit gap between them), its edge goes from shade to light through half-tones wider
+// than the map's texels (the filter), and the open ground round it is lit evenly (no acne).
+TEST_P(GlRendererTest, ShadowsMeetTheirCastersAndSoftenAtTheirEdges)
+{
+    Material grey;
+    grey.colour = {0.35f, 0.35f, 0.35f, 1};
+    const MaterialId material = gl->CreateMaterial(grey);
+    gl->CreateMeshRenderer(gl->CreateMesh(MeshBuilder::Quad({40, 40})), material,
+                           glm::rotate(Mat4(1), -1.5708f, Vec3(1, 0, 0)));  // one-sided, facing up
+    gl->CreateMeshRenderer(gl->CreateMesh(MeshBuilder::Box({0.5f, 2, 0.5f})), material,
+                           glm::translate(Mat4(1), Vec3(0, 1, 0)));
+    Camera c;
+    c.position = {1, 2.5f, 2};
+    c.rotation = QuatEuler(-51.34f, 0, 0);  // down at the ground a metre to the post's right
+    camera = gl->CreateCamera(c);
+    DirectionalLight sun;
+    sun.direction = {0.94f, -0.34f, 0};  // low: the shadow falls 5.5 m along +x, the light grazes the ground
+    gl->SetLight(gl->CreateLight(), sun);
+    gl->SetSky(Sky::ClearDay());
+
+    for (int resolution : {512, 1024, 2048}) {
+        QualitySettings q;
+        q.shadowResolution = resolution;
+        q.shadowDistance = 40;
+        ASSERT_TRUE(gl->SetQuality(q));
+        gl->RenderFrame();
+        Image picture;
+        ASSERT_TRUE(gl->ReadPixels(picture));
+        auto brightness = [&](Vec3 world) {
+            const Vec3 at = gl->WorldToScreen(camera, world);
+            EXPECT_TRUE(at.x >= 0 && at.y >= 0 && at.x < float(picture.width) && at.y < float(picture.height))
+                << world.x << ", " << world.z << " is out of the picture";
+            const std::uint32_t p = picture.PixelAt(static_cast<int>(at.x), static_cast<int>(at.y));
+            return int(p >> 24) + int((p >> 16) & 0xff) + int((p >> 8) & 0xff);
+        };
+        const int lit = brightness({1, 0, 1}), shade = brightness({1, 0, 0});
+        ASSERT_LT(shade, lit * 3 / 4) << resolution << ": no shadow under the post, or shade on the open ground";
+        for (float past : {0.03f, 0.08f, 0.2f})  // from the post's side
+            EXPECT_LT(brightness({0.25f + past, 0, 0}), shade + (lit - shade) / 4)
+                << resolution << ": lit ground " << past << " m from the foot";
+        // Across the shadow's edge (it runs along x at z = 0.25): from shade to light, never back,
+        // through half-tones.
+        int last = 0, halfTones = 0;
+        for (float z = 0.0f; z <= 0.6f; z += 0.005f) {
+            const int b = brightness({1, 0, z});
+            EXPECT_GE(b, last - 6) << resolution << ": darker again at z " << z;
+            last = std::max(last, b);
+            halfTones += b > shade + (lit - shade) / 5 && b < lit - (lit - shade) / 5;
+        }
+        // The filtered rim is wider than one texel of the map (about twice the reach over the
+        // resolution), which is as soft as a single lookup gets.
+        const float texel = 2 * q.shadowDistance / static_cast<float>(resolution);
+        EXPECT_GT(static_cast<float>(halfTones) * 0.005f, 1.1f * texel) << resolution << ": a hard edge";
+        for (float x : {-0.3f, 0.6f, 1.6f, 2.4f})
+            for (float z : {0.8f, 1.1f})
+                EXPECT_NEAR(brightness({x, 0, z}), lit, 10) << resolution << ": open ground at " << x << ", " << z;
+    }
+}
+
 // The same forest scene on both backends: the null renderer's counts are what GL really issues.
 TEST_P(GlRendererTest, DrawCountsMatchTheNullRenderer)
 {
