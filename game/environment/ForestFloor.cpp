@@ -86,12 +86,13 @@ MeshData NeedleLitter()
 }
 
 // A low cushion of moss a hand's breadth high in the middle, its rim under the ground: a ring of
-// lobes round a lighter crown, darker towards the edge so it reads as a mound from a distance.
+// lobes, dark round a lighter crown and edged in fresh yellow-green, so the patch stands apart from
+// the ground round it from walking distance, and a troop on it has room.
 MeshData MossCushion()
 {
     MeshData m;
     constexpr int lobes = 9;
-    const Color rim{0.06f, 0.16f, 0.04f, 1}, body{0.10f, 0.29f, 0.07f, 1}, crown{0.17f, 0.40f, 0.09f, 1};
+    const Color rim{0.30f, 0.44f, 0.10f, 1}, body{0.09f, 0.26f, 0.06f, 1}, crown{0.16f, 0.38f, 0.08f, 1};
     auto vertex = [&m](Vec3 p, Color c) {
         m.positions.push_back(p);
         m.normals.push_back(Vec3(0, 1, 0));
@@ -104,7 +105,7 @@ MeshData MossCushion()
         const auto k = static_cast<std::uint32_t>(i) * 5 + 101;
         const float a = static_cast<float>(i) * 6.2832f / lobes + 0.3f * Unit(k);
         const Vec3 out(std::cos(a), 0, std::sin(a));
-        const float r = 0.26f + 0.1f * Unit(k + 1);
+        const float r = 0.34f + 0.1f * Unit(k + 1);
         outer[i] = vertex(out * r + Vec3(0, -0.015f, 0), rim);
         inner[i] = vertex(out * (r * 0.55f) + Vec3(0, 0.028f + 0.012f * Unit(k + 2), 0),
                           Shade(body, 0.9f + 0.25f * Unit(k + 3)));

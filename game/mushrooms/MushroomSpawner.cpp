@@ -77,8 +77,8 @@ void MushroomSpawner::SpawnMushroom()
 }
 
 // Mushrooms grow where a tree's roots feed them: each group of one to three of a kind stands at the
-// foot of the trunk nearest a drawn point (or in the open where no tree is near), a hand or two
-// apart. Every attempt is one mushroom and one entry of the list, as it was when each stood alone.
+// foot of the trunk or stump nearest a drawn point (or in the open where neither is near), a hand or
+// two apart. Every attempt is one mushroom and one entry of the list, as it was when each stood alone.
 void MushroomSpawner::Pass(int attempts, const char* const* names, int count, Vec3 spot)
 {
     int left = 0;  // of the group under way
@@ -105,8 +105,8 @@ void MushroomSpawner::Pass(int attempts, const char* const* names, int count, Ve
     }
 }
 
-// The foot of the nearest trunk within kTrunkSearch of x, z: a point just off its bark on a side
-// drawn at random; x, z itself when no tree stands near.
+// The foot of the nearest trunk or stump within kTrunkSearch of x, z: a point just off its bark on a
+// side drawn at random; x, z itself when neither stands near.
 MushroomSpawner::Foot MushroomSpawner::AtATrunk(float x, float z)
 {
     Foot foot{{x, z}, {x, z}, 0};
@@ -118,7 +118,9 @@ MushroomSpawner::Foot MushroomSpawner::AtATrunk(float x, float z)
     for (Collider* c : Physics::OverlapSphere(ground + Vec3(0, 1, 0), kTrunkSearch, Physics::AllLayers,
                                               QueryTriggerInteraction::Ignore)) {
         auto* capsule = dynamic_cast<CapsuleCollider*>(c);
-        if (!capsule || capsule->gameObject().name.rfind("Trunks", 0) != 0) continue;
+        if (!capsule) continue;
+        const std::string& group = capsule->gameObject().name;
+        if (group.rfind("Trunks", 0) != 0 && group.rfind("Stumps", 0) != 0) continue;
         const Vec3 centre = capsule->transform().TransformPoint(capsule->center);
         const float d = glm::length(Vec2(centre.x - x, centre.z - z));
         if (d < best) best = d, trunk = Vec2(centre.x, centre.z), radius = capsule->radius;

@@ -27,7 +27,7 @@ public:
     static constexpr int kGroupMin = 1;         // mushrooms of a kind growing together
     static constexpr int kGroupMax = 3;
     static constexpr float kGroupSpread = 0.7f;  // the farthest one of a group stands from its foot
-    static constexpr float kTrunkSearch = 8;     // a group goes to the nearest trunk this near its point
+    static constexpr float kTrunkSearch = 8;     // a group goes to the nearest trunk or stump this near its point
     static constexpr float kOffTheBark = 0.35f;  // a group's foot beyond the trunk's radius
 
     float spawnDistance = 215;

@@ -1,6 +1,7 @@
 // The mushroom and glove models: where their origins sit, their sizes, and their weight in triangles.
 #include "GameFixture.h"
 
+#include "engine/data/Resources.h"
 #include "engine/render/MeshAsset.h"
 
 #include <nlohmann/json.hpp>
@@ -35,7 +36,8 @@ class MushroomModels : public GameTest {};
 
 // The game lifts every mushroom 0.35 m above the ground point it found, so the stem's foot must be
 // at y = -0.37 (2 cm into the ground) and the model must rise from there to its height. Each is a
-// large one of its kind, never larger than the kind grows (the cluster: each of its caps).
+// large one of its kind, never larger than the kind grows (the cluster: each of its caps; a troop:
+// the widest is how far its fruit bodies spread).
 TEST_F(MushroomModels, EveryMushroomStandsOnItsFootAtItsSize)
 {
     UseGameAssets();
@@ -49,6 +51,7 @@ TEST_F(MushroomModels, EveryMushroomStandsOnItsFootAtItsSize)
         {"ParasolSmall", 0.30f, 0.14f, 0.50f, 0.40f},      {"ParasolLarge", 0.50f, 0.40f, 0.50f, 0.40f},
         {"Chanterelle", 0.10f, 0.12f, 0.11f, 0.12f},       {"ChanterelleCluster", 0.10f, 0.20f, 0.11f, 0.21f},
         {"FieldMushroom", 0.10f, 0.12f, 0.11f, 0.12f},     {"BrittlegillRed", 0.12f, 0.14f, 0.12f, 0.15f},
+        {"ChanterelleTroop", 0.10f, 0.25f, 0.11f, 0.30f},  {"FieldMushroomTroop", 0.10f, 0.26f, 0.11f, 0.30f},
         {"BrittlegillPurple", 0.12f, 0.14f, 0.12f, 0.15f}, {"DeathCap", 0.20f, 0.15f, 0.20f, 0.15f},
         {"FlyAgaric", 0.34f, 0.28f, 0.35f, 0.30f},
     };
@@ -66,6 +69,36 @@ TEST_F(MushroomModels, EveryMushroomStandsOnItsFootAtItsSize)
         EXPECT_NEAR(b.hi.x + b.lo.x, 0, 0.1f * c.capWidth) << "centred on its stem";
         EXPECT_NEAR(b.hi.z + b.lo.z, 0, 0.1f * c.capWidth) << "centred on its stem";
         EXPECT_LE(mesh->TriangleCount(), kTriangleBudget);
+    }
+}
+
+// Each fruit body of a troop stands on its foot and is no larger than its kind grows.
+TEST_F(MushroomModels, EveryFruitBodyOfATroopStandsOnItsFootNoLargerThanItsKindGrows)
+{
+    UseGameAssets();
+    struct Case {
+        const char* troop;
+        float tallest, widest;  // the largest the kind grows
+    };
+    for (const Case& c : {Case{"ChanterelleTroop", 0.11f, 0.12f}, Case{"FieldMushroomTroop", 0.11f, 0.12f}}) {
+        SCOPED_TRACE(c.troop);
+        std::string text, error;
+        ASSERT_TRUE(Resources::ReadText(std::string("meshes/") + c.troop + ".json", text, error)) << error;
+        const Json doc = Json::parse(text);
+        ASSERT_GE(doc["parts"].size(), 3u) << "several fruit bodies";
+        for (const Json& part : doc["parts"]) {
+            MeshAsset mesh;
+            ASSERT_TRUE(MeshAsset::FromJson(mesh, Json{{"kind", "group"}, {"parts", Json::array({part})}}, error))
+                << error;
+            Bounds b;
+            for (const Vec3& p : mesh.data->positions) {
+                b.lo = glm::min(b.lo, p);
+                b.hi = glm::max(b.hi, p);
+            }
+            EXPECT_NEAR(b.lo.y, -0.37f, 0.006f) << "on its foot";
+            EXPECT_LE(b.hi.y + 0.35f, c.tallest);
+            EXPECT_LE(std::max(b.hi.x - b.lo.x, b.hi.z - b.lo.z), c.widest);
+        }
     }
 }
 

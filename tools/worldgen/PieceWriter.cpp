@@ -66,7 +66,7 @@ std::string PieceWriter::ScareZones() const
     return out;
 }
 
-std::vector<std::string> PieceWriter::Solids() const
+std::vector<std::string> PieceWriter::Solids(bool stumps) const
 {
     std::vector<std::string> groups(size_t(kSolidGroups * kSolidGroups));
     const float x0 = float(px) * WorldGenerator::kPieceSize, z0 = float(pz) * WorldGenerator::kPieceSize;
@@ -78,8 +78,15 @@ std::vector<std::string> PieceWriter::Solids() const
         const int gz = std::clamp(int((p.position.z - z0) / cell), 0, kSolidGroups - 1);
         std::string& out = groups[size_t(gz * kSolidGroups + gx)];
         const PlantKind& k = kinds[size_t(p.kind)];
+        if ((k.stumpHeight > 0) != stumps) continue;
         std::string c;
-        if (k.tree) {
+        if (k.stumpHeight > 0) {
+            // A capsule no lower than it is wide, its round top about the stump's cut.
+            const float r = k.trunkRadius * p.scale, h = std::max(k.stumpHeight * p.scale, 2 * r);
+            c = "{\"type\": \"CapsuleCollider\", \"fields\": {\"center\": " +
+                Vec(p.position + Vec3(0, k.stumpHeight * p.scale - h * 0.5f, 0)) + ", \"radius\": " + Number(r, 2) +
+                ", \"height\": " + Number(h, 2) + "}}";
+        } else if (k.tree) {
             const Vec3 centre = p.position + Vec3(0, Vegetation::kTrunkHeight * 0.5f, 0);
             c = "{\"type\": \"CapsuleCollider\", \"fields\": {\"center\": " + Vec(centre) +
                 ", \"radius\": " + Number(k.trunkRadius * p.scale, 2) +
@@ -133,15 +140,20 @@ std::string PieceWriter::Scene() const
          cover + "}}]},\n";
     s += ScareZones();
     s += Crates();
-    // The colliders in a few groups, so that making and waking a piece is done a group at a time.
-    const std::vector<std::string> solids = Solids();
-    bool trunks = false;
-    for (std::size_t g = 0; g < solids.size(); ++g) {
-        if (solids[g].empty()) continue;
-        if (!trunks) s += "{\"id\": \"trunks\", \"name\": \"Trunks\", \"parent\": \"@piece\"},\n";
-        trunks = true;
-        s += "{\"name\": \"Trunks " + std::to_string(g % kSolidGroups) + " " + std::to_string(g / kSolidGroups) +
-             "\", \"parent\": \"@trunks\", \"components\": [" + solids[g] + "]},\n";
+    // The colliders in a few groups, so that making and waking a piece is done a group at a time;
+    // the stumps' apart from the trunks', under a parent of their own.
+    for (const bool stumps : {false, true}) {
+        const std::vector<std::string> solids = Solids(stumps);
+        const std::string id = stumps ? "stumps" : "trunks", name = stumps ? "Stumps" : "Trunks";
+        bool any = false;
+        for (std::size_t g = 0; g < solids.size(); ++g) {
+            if (solids[g].empty()) continue;
+            if (!any) s += "{\"id\": \"" + id + "\", \"name\": \"" + name + "\", \"parent\": \"@piece\"},\n";
+            any = true;
+            s += "{\"name\": \"" + name + " " + std::to_string(g % kSolidGroups) + " " +
+                 std::to_string(g / kSolidGroups) + "\", \"parent\": \"@" + id + "\", \"components\": [" + solids[g] +
+                 "]},\n";
+        }
     }
     // One mushroom spot in the middle of every piece, filling the piece's own square: it comes and
     // goes with the piece, and so do its mushrooms.
@@ -221,7 +233,11 @@ std::string PieceWriter::NavInput() const
     for (const Plant& p : world.vegetation.plants) {
         if (!Inside(p.position.x, p.position.z, kNavMargin + 1)) continue;
         const PlantKind& k = kinds[size_t(p.kind)];
-        if (k.tree) {
+        if (k.stumpHeight > 0) {
+            add("{\"type\": \"cylinder\", \"center\": " + Vec(p.position + Vec3(0, k.stumpHeight * p.scale * 0.5f, 0)) +
+                ", \"radius\": " + Number(k.trunkRadius * p.scale, 2) +
+                ", \"height\": " + Number(k.stumpHeight * p.scale, 2) + "}");
+        } else if (k.tree) {
             add("{\"type\": \"cylinder\", \"center\": " +
                 Vec(p.position + Vec3(0, Vegetation::kTrunkHeight * 0.5f, 0)) + ", \"radius\": " +
                 Number(k.trunkRadius * p.scale, 2) + ", \"height\": " + Number(Vegetation::kTrunkHeight, 1) + "}");

@@ -1,6 +1,6 @@
 #pragma once
-// Writes one piece of the world: its scene (the ground at full detail with its collider, trunk
-// colliders, crates, scare zones, the mushroom spot and navigation), its heights, and what its
+// Writes one piece of the world: its scene (the ground at full detail with its collider, trunk and
+// stump colliders, crates, scare zones, the mushroom spot and navigation), its heights, and what its
 // navigation mesh is baked from. The forest and the roads are drawn by the world's far layer
 // (FarWriter).
 
@@ -33,9 +33,10 @@ public:
     static std::string Vec(Vec3 v, int decimals = 2);   // "[x, y, z]" in Number's form
 
 private:
-    std::string ScareZones() const;           // round the save points and houses in this piece
-    std::vector<std::string> Solids() const;  // colliders by group, row-major from the piece's low corner
-    std::string Crates() const;               // the world scene's crates that stand on this piece
+    std::string ScareZones() const;  // round the save points and houses in this piece
+    // Colliders by group, row-major from the piece's low corner: the trees' and stones', or the stumps'.
+    std::vector<std::string> Solids(bool stumps) const;
+    std::string Crates() const;  // the world scene's crates that stand on this piece
     bool Inside(float x, float z, float margin) const;
 
     const WorldGenerator& world;

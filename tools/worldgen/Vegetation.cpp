@@ -7,14 +7,16 @@
 #include "tools/worldgen/WorldLayout.h"
 
 #include <cmath>
+#include <map>
 
 namespace {
 
-enum Kind { Spruce, YoungSpruce, Birch, Oak, Bush, Stone, Boulder, Pine };
+enum Kind { Spruce, YoungSpruce, Birch, Oak, Bush, Stone, Boulder, Pine, Stump, MossyStump };
 
 constexpr float kTreeCell = 6.5f;  // one tree at most in each cell of this size
 constexpr float kBushCell = 9;
 constexpr float kStoneCell = 20;
+constexpr float kStumpCell = 13;
 constexpr float kHouseClearance = 11;
 
 // Shared by every kind: far enough from roads, clearings and houses, and on ground it can grow on.
@@ -59,6 +61,18 @@ const std::vector<PlantKind>& Vegetation::Kinds()
         {"pine",
          R"({"kind": "conifer", "height": 13, "radius": 2.0, "tiers": 2, "segments": 6, "trunk": [0.55, 0.33, 0.2], "foliage": [0.2, 0.34, 0.16], "foliageTip": [0.27, 0.42, 0.19]})",
          true, 0.3f, 0, true},
+        // A felled tree's stump: bark sides flaring into four roots, a pale cut top with darker heartwood.
+        {"stump",
+         R"({"kind": "group", "parts": [{"kind": "lathe", "profile": [[0.5, -0.12], [0.46, -0.02], [0.38, 0.06], [0.32, 0.16], [0.31, 0.4], [0.3, 0.55]], "segments": 7, "smooth": false, "colour": [0.34, 0.26, 0.19]}, {"kind": "lathe", "profile": [[0.3, 0.55], [0.24, 0.56], [0.11, 0.568], [0, 0.572]], "segments": 7, "smooth": false, "colour": [0.82, 0.68, 0.47]}, {"kind": "lathe", "profile": [[0.2, 0.5615], [0.14, 0.566], [0.1, 0.5685]], "segments": 7, "smooth": false, "colour": [0.68, 0.5, 0.32]}, )"
+         R"({"kind": "sphere", "radius": 1, "segments": 5, "rings": 3, "colour": [0.31, 0.24, 0.17], "position": [0.059, 0.03, 0.335], "rotation": [8, 10, 0], "scale": [0.12, 0.1, 0.3]}, {"kind": "sphere", "radius": 1, "segments": 5, "rings": 3, "colour": [0.31, 0.24, 0.17], "position": [0.337, 0.03, -0.047], "rotation": [8, 98, 0], "scale": [0.12, 0.1, 0.26]}, {"kind": "sphere", "radius": 1, "segments": 5, "rings": 3, "colour": [0.31, 0.24, 0.17], "position": [-0.036, 0.03, -0.338], "rotation": [8, 186, 0], "scale": [0.12, 0.1, 0.29]}, {"kind": "sphere", "radius": 1, "segments": 5, "rings": 3, "colour": [0.31, 0.24, 0.17], "position": [-0.331, 0.03, 0.076], "rotation": [8, 283, 0], "scale": [0.12, 0.1, 0.25]}]})",
+         false, 0.32f, 0, true, 0.1f, 0.55f},
+        // An old stump, lower and wider, its weathered top half under a cushion of moss that runs
+        // down one side.
+        {"mossy stump",
+         R"({"kind": "group", "parts": [{"kind": "lathe", "profile": [[0.56, -0.12], [0.5, -0.02], [0.42, 0.06], [0.38, 0.14], [0.37, 0.3], [0.35, 0.36]], "segments": 8, "smooth": false, "colour": [0.3, 0.25, 0.19]}, {"kind": "lathe", "profile": [[0.35, 0.36], [0.22, 0.368], [0, 0.374]], "segments": 8, "smooth": false, "colour": [0.66, 0.57, 0.43]}, )"
+         R"({"kind": "sphere", "radius": 1, "segments": 7, "rings": 4, "colour": [0.25, 0.41, 0.13], "position": [0.08, 0.37, 0.04], "scale": [0.27, 0.07, 0.24]}, {"kind": "sphere", "radius": 1, "segments": 6, "rings": 4, "colour": [0.22, 0.37, 0.12], "position": [0.33, 0.22, 0.06], "scale": [0.09, 0.17, 0.15]}, )"
+         R"({"kind": "sphere", "radius": 1, "segments": 5, "rings": 3, "colour": [0.28, 0.23, 0.17], "position": [0.15, 0.03, 0.371], "rotation": [8, 22, 0], "scale": [0.12, 0.1, 0.3]}, {"kind": "sphere", "radius": 1, "segments": 5, "rings": 3, "colour": [0.28, 0.23, 0.17], "position": [0.241, 0.03, -0.319], "rotation": [8, 143, 0], "scale": [0.12, 0.1, 0.27]}, {"kind": "sphere", "radius": 1, "segments": 5, "rings": 3, "colour": [0.28, 0.23, 0.17], "position": [-0.398, 0.03, -0.035], "rotation": [8, 265, 0], "scale": [0.12, 0.1, 0.31]}]})",
+         false, 0.38f, 0, true, 0.1f, 0.36f},
     };
     return kinds;
 }
@@ -78,6 +92,19 @@ void Vegetation::Grow(uint64_t seed, const WorldHeights& ground, const RoadNetwo
         plants.push_back(plant);
     };
 
+    // Thinner along the roads and round the clearings, thickest deep in the forest.
+    auto forestAt = [&](Vec2 p) {
+        float roadDistance = 40, surface;
+        roads.Nearest(p, 40, roadDistance, surface);
+        float clearingDistance = 40;
+        for (const Clearing& c : clearings)
+            clearingDistance = std::min(clearingDistance, glm::length(p - c.centre) - c.radius);
+        const double open = std::min(roadDistance, clearingDistance);
+        return std::clamp(0.56 + 0.55 * density.Fractal(p.x / 190.0, p.y / 190.0, 3) +
+                              0.2 * std::clamp((open - 8.0) / 30.0, 0.0, 1.0),
+                          0.08, 0.95);
+    };
+
     SeedRandom trees(seed, 11);
     const int treeCells = int(size / kTreeCell);
     for (int cz = 0; cz < treeCells; ++cz)
@@ -87,17 +114,7 @@ void Vegetation::Grow(uint64_t seed, const WorldHeights& ground, const RoadNetwo
             const float fx = float(trees.Range(0.1, 0.9));
             const Vec2 p((float(cx) + fx) * kTreeCell, (float(cz) + fz) * kTreeCell);
             const double chance = trees.Unit();
-            // Thinner along the roads and round the clearings, thickest deep in the forest.
-            float roadDistance = 40, surface;
-            roads.Nearest(p, 40, roadDistance, surface);
-            float clearingDistance = 40;
-            for (const Clearing& c : clearings)
-                clearingDistance = std::min(clearingDistance, glm::length(p - c.centre) - c.radius);
-            const double open = std::min(roadDistance, clearingDistance);
-            const double forest = std::clamp(0.56 + 0.55 * density.Fractal(p.x / 190.0, p.y / 190.0, 3) +
-                                                 0.2 * std::clamp((open - 8.0) / 30.0, 0.0, 1.0),
-                                             0.08, 0.95);
-            if (chance >= forest || ground.SlopeDegrees(p.x, p.y) > 34) continue;
+            if (chance >= forestAt(p) || ground.SlopeDegrees(p.x, p.y) > 34) continue;
             if (!Free(p, kTreeRoadClearance, kTreeClearingClearance, ground, roads, clearings, layout)) continue;
             // Spruce on the heights and in dark patches, birch and oak lower down and at the forest's edges.
             const double conifer =
@@ -135,5 +152,42 @@ void Vegetation::Grow(uint64_t seed, const WorldHeights& ground, const RoadNetwo
             if (!Free(p, big ? 3.0f : 1.0f, big ? 1.0f : -4.0f, ground, roads, clearings, layout)) continue;
             if (big) place(Boulder, p, stones, 0.7f, 1.3f, 0.35f);
             else place(Stone, p, stones, 0.6f, 1.5f, 0.2f);
+        }
+
+    // Stumps where trees were felled: as thick as the forest round them, so fewer near the roads
+    // and clearings, never in a trunk, a bush or a stone.
+    std::map<std::pair<int, int>, std::vector<std::size_t>> near;  // plants by cell of kStumpCell
+    auto cellOf = [](Vec2 p) {
+        return std::pair{int(std::floor(p.x / kStumpCell)), int(std::floor(p.y / kStumpCell))};
+    };
+    for (std::size_t i = 0; i < plants.size(); ++i)
+        near[cellOf(Vec2(plants[i].position.x, plants[i].position.z))].push_back(i);
+    auto crowded = [&](Vec2 p) {
+        const auto [cx, cz] = cellOf(p);
+        for (int z = cz - 1; z <= cz + 1; ++z)
+            for (int x = cx - 1; x <= cx + 1; ++x) {
+                const auto it = near.find({x, z});
+                if (it == near.end()) continue;
+                for (std::size_t i : it->second) {
+                    const Plant& o = plants[i];
+                    const float solid = Kinds()[size_t(o.kind)].solidRadius * o.scale;
+                    if (glm::length(Vec2(o.position.x, o.position.z) - p) < kStumpSpacing + solid) return true;
+                }
+            }
+        return false;
+    };
+    SeedRandom stumps(seed, 14);
+    const int stumpCells = int(size / kStumpCell);
+    for (int cz = 0; cz < stumpCells; ++cz)
+        for (int cx = 0; cx < stumpCells; ++cx) {
+            const float fz = float(stumps.Range(0.1, 0.9));
+            const float fx = float(stumps.Range(0.1, 0.9));
+            const Vec2 p((float(cx) + fx) * kStumpCell, (float(cz) + fz) * kStumpCell);
+            const double chance = stumps.Unit();
+            const bool mossy = stumps.Unit() < 0.45;
+            if (chance >= 0.4 * forestAt(p) || ground.SlopeDegrees(p.x, p.y) > 30) continue;
+            if (!Free(p, kTreeRoadClearance, kTreeClearingClearance, ground, roads, clearings, layout) || crowded(p))
+                continue;
+            place(mossy ? MossyStump : Stump, p, stumps, 0.75f, 1.3f, 0.05f);
         }
 }

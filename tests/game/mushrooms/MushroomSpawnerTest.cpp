@@ -292,6 +292,48 @@ TEST_F(MushroomTest, AFillAmongTreesGrowsAtTheTrunksInSmallGroups)
     EXPECT_GT(together, 50) << "of 100, in groups of two or three";
 }
 
+// A stump feeds mushrooms as a trunk does: where a stump is the nearest, a group grows at its foot,
+// clear of its sides. Other capsules (a creature's, a car's) are no foot for them.
+TEST_F(MushroomTest, AFillGrowsGroupsAtTheStumpsAsAtTheTrunks)
+{
+    AddGround();
+    AddStandingPlayer({0, kGroundY, 0});
+    struct Solid {
+        const char* group;
+        float radius;
+    };
+    const Solid solids[] = {{"Trunks 0 0", 0.3f}, {"Stumps 0 0", 0.4f}, {"Wolf", 0.4f}};
+    std::vector<std::pair<Vec2, int>> at;  // and which of solids
+    for (int s = 0; s < 3; ++s) {
+        GameObject* group = GameObject::Create(solids[s].group);
+        for (float x = -27; x <= 27; x += 9)
+            for (float z = -27; z <= 27; z += 9) {
+                const Vec2 p = Vec2(x, z) + Vec2(float(s) * 3);  // three grids, 4.2 m from one to the next
+                auto* c = group->AddComponent<CapsuleCollider>();
+                c->center = Vec3(p.x, kGroundY + 0.4f, p.y);
+                c->radius = solids[s].radius;
+                c->height = 0.8f;
+                at.emplace_back(p, s);
+            }
+    }
+    Frames(1);
+    MushroomSpawner* spot = AddSpot({0, kGroundY, 0});
+    spot->halfSide = 20;
+    Frames(1);
+    int atFoot[3] = {0, 0, 0};
+    for (GameObject* m : Out(*spot)) {
+        const Vec2 p(m->transform().Position().x, m->transform().Position().z);
+        for (const auto& [centre, s] : at) {
+            const float d = glm::distance(centre, p);
+            EXPECT_GE(d, solids[s].radius + 0.3f) << "clear of the sides at " << p.x << ", " << p.y;
+            if (d <= solids[s].radius + 1.1f) ++atFoot[s];
+        }
+    }
+    EXPECT_GT(atFoot[0], 20) << "at the trunks";
+    EXPECT_GT(atFoot[1], 20) << "at the stumps";
+    EXPECT_EQ(atFoot[2], 0) << "at the creatures";
+}
+
 // The forest floor grows round every mushroom that is out, where it stands, and no longer round
 // those a return has taken back.
 TEST_F(MushroomTest, TheFloorKeepsClearRoundTheMushroomsThatAreOutAndOnlyThose)

@@ -217,6 +217,36 @@ TEST(WorldGenerator, NoTreeOnARoadOrASavePointOrInTheHouse)
     EXPECT_GT(trees, 64 * 300) << "a forest, not a park";
 }
 
+// Stumps stand all through the forest, of both kinds, never on a road or in a trunk.
+TEST(WorldGenerator, StumpsStandInTheForestOffTheRoadsAndClearOfTheTrunks)
+{
+    const WorldGenerator& w = BuiltWorld();
+    const auto& kinds = Vegetation::Kinds();
+    std::map<std::pair<int, int>, std::vector<const Plant*>> trunks;  // by 10 m cell
+    for (const Plant& p : w.vegetation.plants)
+        if (kinds[size_t(p.kind)].tree) trunks[{int(p.position.x / 10), int(p.position.z / 10)}].push_back(&p);
+    std::set<int> stumpKinds;
+    int stumps = 0;
+    for (const Plant& p : w.vegetation.plants) {
+        const PlantKind& k = kinds[size_t(p.kind)];
+        if (k.stumpHeight <= 0) continue;
+        stumpKinds.insert(p.kind);
+        const Vec2 at(p.position.x, p.position.z);
+        float d = 0, surface;
+        EXPECT_FALSE(w.roads.Nearest(at, RoadNetwork::kHalfWidth + 3, d, surface))
+            << "a stump at " << at.x << ", " << at.y << " stands " << d << " m from a road's centre";
+        ++stumps;
+        for (int z = int(at.y / 10) - 1; z <= int(at.y / 10) + 1; ++z)
+            for (int x = int(at.x / 10) - 1; x <= int(at.x / 10) + 1; ++x)
+                for (const Plant* t : trunks[{x, z}])
+                    EXPECT_GT(glm::distance(at, Vec2(t->position.x, t->position.z)),
+                              k.trunkRadius * p.scale + kinds[size_t(t->kind)].trunkRadius * t->scale)
+                        << "a stump in a trunk at " << at.x << ", " << at.y;
+    }
+    EXPECT_EQ(stumpKinds.size(), 2u) << "plain and mossy";
+    EXPECT_GT(stumps, 3000) << "one in every few hundred square metres of forest";
+}
+
 TEST(WorldGenerator, TreesOfTwoSpeciesAtLeastGrowInEveryInnerSquareOf240Metres)
 {
     std::map<std::pair<int, int>, std::set<std::string>> kinds;

@@ -60,16 +60,24 @@ protected:
         ASSERT_TRUE(root->GetComponentInChildren<NavMeshData>()) << name;
         EXPECT_FALSE(root->GetComponentInChildren<ForestBatch>()) << name << ": the far layer draws the forest";
         const TerrainData& t = *terrain->terrainData;
-        int trees = 0;
+        int trees = 0, stumps = 0;
         for (const Plant& p : BuiltWorld().vegetation.plants)
-            if (Vegetation::Kinds()[size_t(p.kind)].tree && p.position.x >= t.origin.x &&
-                p.position.x < t.origin.x + 80 && p.position.z >= t.origin.z && p.position.z < t.origin.z + 80)
-                ++trees;
+            if (p.position.x >= t.origin.x && p.position.x < t.origin.x + 80 && p.position.z >= t.origin.z &&
+                p.position.z < t.origin.z + 80) {
+                const PlantKind& k = Vegetation::Kinds()[size_t(p.kind)];
+                trees += k.tree ? 1 : 0;
+                stumps += k.stumpHeight > 0 ? 1 : 0;
+            }
+        auto capsulesUnder = [root](const char* group) {
+            Transform* g = root->transform().Find(group);
+            return g ? int(g->gameObject().GetComponentsInChildren<CapsuleCollider>().size()) : 0;
+        };
+        EXPECT_EQ(capsulesUnder("Stumps"), stumps) << name;
         GameObject* trunks =
             root->transform().Find("Trunks") ? &root->transform().Find("Trunks")->gameObject() : nullptr;
         if (trees == 0) return;
         ASSERT_TRUE(trunks) << name;
-        EXPECT_EQ(int(trunks->GetComponentsInChildren<CapsuleCollider>().size()), trees) << name;
+        EXPECT_EQ(capsulesUnder("Trunks"), trees) << name;
 
         for (Vec2 f : {Vec2(0.3f, 0.6f), Vec2(0.77f, 0.21f)}) {
             const float x = t.origin.x + f.x * 80, z = t.origin.z + f.y * 80;
