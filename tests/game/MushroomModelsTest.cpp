@@ -47,13 +47,21 @@ TEST_F(MushroomModels, EveryMushroomStandsOnItsFootAtItsSize)
         float tallest, widest;   // the largest the kind grows
     };
     const Case cases[] = {
-        {"Porcini", 0.30f, 0.26f, 0.32f, 0.30f},           {"Parasol", 0.45f, 0.36f, 0.50f, 0.40f},
-        {"ParasolSmall", 0.30f, 0.14f, 0.50f, 0.40f},      {"ParasolLarge", 0.50f, 0.40f, 0.50f, 0.40f},
-        {"Chanterelle", 0.10f, 0.12f, 0.11f, 0.12f},       {"ChanterelleCluster", 0.10f, 0.20f, 0.11f, 0.21f},
-        {"FieldMushroom", 0.10f, 0.12f, 0.11f, 0.12f},     {"BrittlegillRed", 0.12f, 0.14f, 0.12f, 0.15f},
-        {"ChanterelleTroop", 0.10f, 0.25f, 0.11f, 0.30f},  {"FieldMushroomTroop", 0.10f, 0.26f, 0.11f, 0.30f},
-        {"BrittlegillPurple", 0.12f, 0.14f, 0.12f, 0.15f}, {"DeathCap", 0.20f, 0.15f, 0.20f, 0.15f},
+        {"Porcini", 0.30f, 0.26f, 0.32f, 0.30f},
+        {"Parasol", 0.45f, 0.36f, 0.50f, 0.40f},
+        {"ParasolSmall", 0.30f, 0.14f, 0.50f, 0.40f},
+        {"ParasolLarge", 0.50f, 0.40f, 0.50f, 0.40f},
+        {"Chanterelle", 0.10f, 0.12f, 0.11f, 0.12f},
+        {"ChanterelleCluster", 0.10f, 0.20f, 0.11f, 0.21f},
+        {"FieldMushroom", 0.10f, 0.12f, 0.11f, 0.12f},
+        {"BrittlegillRed", 0.12f, 0.14f, 0.12f, 0.15f},
+        {"ChanterelleTroop", 0.10f, 0.25f, 0.11f, 0.30f},
+        {"FieldMushroomTroop", 0.10f, 0.26f, 0.11f, 0.30f},
+        {"BrittlegillPurple", 0.12f, 0.14f, 0.12f, 0.15f},
+        {"DeathCap", 0.20f, 0.15f, 0.20f, 0.15f},
         {"FlyAgaric", 0.34f, 0.28f, 0.35f, 0.30f},
+        {"BrittlegillRedPair", 0.12f, 0.23f, 0.12f, 0.30f},
+        {"BrittlegillPurplePair", 0.12f, 0.23f, 0.12f, 0.30f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,12 +88,13 @@ TEST_F(MushroomModels, EveryFruitBodyOfATroopStandsOnItsFootNoLargerThanItsKindG
         const char* troop;
         float tallest, widest;  // the largest the kind grows
     };
-    for (const Case& c : {Case{"ChanterelleTroop", 0.11f, 0.12f}, Case{"FieldMushroomTroop", 0.11f, 0.12f}}) {
+    for (const Case& c : {Case{"ChanterelleTroop", 0.11f, 0.12f}, Case{"FieldMushroomTroop", 0.11f, 0.12f},
+                          Case{"BrittlegillRedPair", 0.12f, 0.15f}, Case{"BrittlegillPurplePair", 0.12f, 0.15f}}) {
         SCOPED_TRACE(c.troop);
         std::string text, error;
         ASSERT_TRUE(Resources::ReadText(std::string("meshes/") + c.troop + ".json", text, error)) << error;
         const Json doc = Json::parse(text);
-        ASSERT_GE(doc["parts"].size(), 3u) << "several fruit bodies";
+        ASSERT_GE(doc["parts"].size(), 2u) << "more than one fruit body";
         for (const Json& part : doc["parts"]) {
             MeshAsset mesh;
             ASSERT_TRUE(MeshAsset::FromJson(mesh, Json{{"kind", "group"}, {"parts", Json::array({part})}}, error))
