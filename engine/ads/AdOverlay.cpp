@@ -35,8 +35,9 @@ GameObject* Element(const std::string& name, GameObject& parent, Vec2 anchor, Ve
     return go;
 }
 
-// The game's skin: its dark panels, green plates and warm white and yellow text.
-constexpr Color kPanel{0.1f, 0.16f, 0.1f, 0.97f};
+// The game's skin: its dark panels, green plates and warm white and yellow text. The card is the
+// panels' colour made fully opaque, so nothing of the game-over panel under it shows through.
+constexpr Color kPanel{0.1f, 0.16f, 0.1f, 1};
 constexpr Color kPlate{0.2f, 0.42f, 0.22f, 0.95f};
 constexpr Color kTitle{1, 0.92f, 0.6f, 1};
 constexpr Color kText{0.98f, 0.95f, 0.85f, 1};

@@ -98,8 +98,9 @@ TEST_F(AdOverlayTest, ASecondAdWhileOneIsUpClosesAtOnceUnwatched)
     EXPECT_TRUE(overlay.Showing());
 }
 
-// The card wears the game's skin from the built atlas: no picture falls back to a plain colour,
-// and its pictures go out as one draw (no text between them splitting the atlas's run).
+// The card wears the game's skin from the built atlas: no picture falls back to a plain colour, the
+// card hides what is under it, and its pictures go out as one draw (no text between them splitting
+// the atlas's run).
 TEST_F(AdOverlayTest, TheCardIsDrawnFromTheAtlasInOneRun)
 {
     auto read = [](const char* path) {
@@ -117,14 +118,18 @@ TEST_F(AdOverlayTest, TheCardIsDrawnFromTheAtlasInOneRun)
 
     int solids = 0, atlasRuns = 0, texts = 0;
     bool inRun = false;
+    const UiQuad* card = nullptr;
     for (const UiQuad& q : UiSystem::DrawList()) {
         const bool fromAtlas = q.kind == UiQuadKind::Texture && q.pixelsId == atlas->id;
+        if (fromAtlas && !card) card = &q;
         solids += q.kind == UiQuadKind::Solid;
         texts += q.kind == UiQuadKind::Text;
         if (fromAtlas && !inRun) ++atlasRuns;
         if (fromAtlas) inRun = true;
         else if (q.kind != UiQuadKind::Solid) inRun = false;
     }
+    ASSERT_NE(card, nullptr);
+    EXPECT_FLOAT_EQ(card->color.a, 1) << "the card hides the game-over panel under it";
     UiAtlas::Use(nullptr);
     EXPECT_EQ(solids, 2) << "only the game's canvas and the backdrop are plain colour";
     EXPECT_EQ(atlasRuns, 1);
