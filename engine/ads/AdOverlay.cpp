@@ -35,11 +35,28 @@ GameObject* Element(const std::string& name, GameObject& parent, Vec2 anchor, Ve
     return go;
 }
 
+// The game's skin: its dark panels, green plates and warm white and yellow text. The card is the
+// panels' colour made fully opaque, so nothing of the game-over panel under it shows through.
+constexpr Color kPanel{0.1f, 0.16f, 0.1f, 1};
+constexpr Color kPlate{0.2f, 0.42f, 0.22f, 0.95f};
+constexpr Color kTitle{1, 0.92f, 0.6f, 1};
+constexpr Color kText{0.98f, 0.95f, 0.85f, 1};
+constexpr Color kNote{0.85f, 0.95f, 0.8f, 1};
+
+UiImage& Sprite(GameObject& go, const char* sprite, Color color)
+{
+    UiImage* image = go.AddComponent<UiImage>();
+    image->sprite = sprite;
+    image->color = color;
+    return *image;
+}
+
 Label* Text(const std::string& name, GameObject& parent, Vec2 position, Vec2 size, int fontSize, const std::string& s)
 {
     Label* l = Element(name, parent, Vec2(0.5f), position, size)->AddComponent<Label>();
     l->text = s;
     l->fontSize = fontSize;
+    l->color = kText;
     l->align = TextAlign::Center;
     l->wrap = false;
     return l;
@@ -102,22 +119,25 @@ void AdOverlay::Present(const AdShow& show, std::function<void(bool watched)> cl
     top->AddComponent<RectTransform>()->Stretch();
     top->AddComponent<UiImage>()->color = {0.02f, 0.02f, 0.03f, 0.94f};  // takes every press under the card
 
+    // Every picture comes before every text in the tree, so the card is one draw from the atlas.
     GameObject* card = Element("AdCard", *top, Vec2(0.5f), Vec2(0), Vec2(1100, 700));
-    card->AddComponent<UiImage>()->color = FromHue(show.hue, 0.55f);
-    GameObject* band = Element("AdBand", *card, Vec2(0.5f), Vec2(0, -20), Vec2(1000, 200));
-    band->AddComponent<UiImage>()->color = FromHue(show.hue, 0.3f);
+    Sprite(*card, "panel", kPanel);
+    GameObject* band = Element("AdBand", *card, Vec2(0.5f), Vec2(0, -20), Vec2(1000, 240));
+    Sprite(*band, "panel", FromHue(show.hue, 0.45f));  // the network's own colour
     GameObject* dot = Element("AdDot", *card, Vec2(0.5f), Vec2(0, -20), Vec2(110, 110));
-    dot->AddComponent<UiImage>()->color = FromHue(show.hue + 0.5f, 0.95f);
-    Text("AdNetwork", *card, Vec2(0, -270), Vec2(1000, 90), 64, show.network);
-    Text("AdCaption", *card, Vec2(0, -190), Vec2(1000, 50), 34, "a rewarded ad");
-    Label* countdown = Text("AdCountdown", *card, Vec2(0, 140), Vec2(1000, 80), 56, "");
+    Sprite(*dot, "disc", FromHue(show.hue + 0.5f, 0.95f));
 
-    GameObject* close = Element(kCloseButton, *card, Vec2(0.5f), Vec2(0, 265), Vec2(360, 100));
-    close->AddComponent<UiImage>()->color = {0.95f, 0.95f, 0.92f, 1};
+    GameObject* close = Element(kCloseButton, *card, Vec2(0.5f), Vec2(0, 265), Vec2(400, 110));
+    Sprite(*close, "plate", kPlate);
     Button* button = close->AddComponent<Button>();
-    Label* closeText = Text("AdCloseLabel", *close, Vec2(0), Vec2(360, 100), 44, show.skippable ? "Skip" : "Close");
-    closeText->color = {0.1f, 0.1f, 0.1f, 1};
+    Sprite(*Element("AdCloseIcon", *close, Vec2(0, 0.5f), Vec2(58, 0), Vec2(64, 64)), "icon_close", kText)
+        .raycastTarget = false;
+    Label* closeText = Text("AdCloseLabel", *close, Vec2(45, 0), Vec2(290, 110), 48, show.skippable ? "Skip" : "Close");
     close->SetActive(show.skippable);
+
+    Text("AdNetwork", *card, Vec2(0, -270), Vec2(1000, 90), 64, show.network)->color = kTitle;
+    Text("AdCaption", *card, Vec2(0, -200), Vec2(1000, 50), 38, "a rewarded ad")->color = kNote;
+    Label* countdown = Text("AdCountdown", *card, Vec2(0, 145), Vec2(1000, 80), 56, "");
 
     AdCard* runner = top->AddComponent<AdCard>();
     runner->closed = std::move(closed);

@@ -4,6 +4,7 @@
 
 #include "engine/core/Object.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ public:
     bool waking = false;     // activation has begun and some roots are still asleep
     bool takingIn = false;   // a scene load is under way: what wakes is taken in by the systems over frames
     bool persistent = false;
+    // Time::frameCount of the frame a scene load finished it; its Start hooks run after that
+    // frame's FrameStart systems. -1 for a scene not loaded that way.
+    int64_t loadedFrame = -1;
 
     std::vector<GameObject*> RootObjects() const;  // in creation order
     int RootCount() const;

@@ -260,6 +260,7 @@ void Advance(Pending& p, Budget& budget)
         }
         p.scene->isLoaded = true;
         p.scene->takingIn = false;
+        p.scene->loadedFrame = Time::frameCount;
         p.op->progress = 1;
         p.op->isDone = true;
     }

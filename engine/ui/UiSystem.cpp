@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/ServiceState.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -283,7 +284,13 @@ void Run(bool drawing)
     UiRect screen{0, 0, s.screen.x, s.screen.y};
     for (Canvas* c : order) {
         Walker w{drawing, c->ScaleFactor()};
-        w.Visit(c->gameObject(), screen, Affine{}, 1, true, true, screen, nullptr, true);
+        // A scene still loading wakes root by root, and its Start hooks (where buttons get wired)
+        // run only once the last is up, after the frame-start systems of the frame its load
+        // finished: until then its canvas is drawn but takes no presses, which go to what lies
+        // under it, awake.
+        const Scene* scene = c->gameObject().GetScene();
+        const bool awake = !scene || (!scene->takingIn && scene->loadedFrame != Time::frameCount);
+        w.Visit(c->gameObject(), screen, Affine{}, 1, true, awake, screen, nullptr, true);
     }
     s.layoutDirty = false;
 }

@@ -7,10 +7,13 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiAtlas.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiSystem.h"
 
+#include <fstream>
 #include <optional>
+#include <sstream>
 
 namespace {
 class AdOverlayTest : public EngineTest {
@@ -93,4 +96,42 @@ TEST_F(AdOverlayTest, ASecondAdWhileOneIsUpClosesAtOnceUnwatched)
     EXPECT_EQ(second, false);
     EXPECT_FALSE(closedWatched);
     EXPECT_TRUE(overlay.Showing());
+}
+
+// The card wears the game's skin from the built atlas: no picture falls back to a plain colour, the
+// card hides what is under it, and its pictures go out as one draw (no text between them splitting
+// the atlas's run).
+TEST_F(AdOverlayTest, TheCardIsDrawnFromTheAtlasInOneRun)
+{
+    auto read = [](const char* path) {
+        std::ifstream f(std::string(MF_BINARY_DIR "/assets/ui/") + path, std::ios::binary);
+        std::ostringstream s;
+        s << f.rdbuf();
+        return s.str();
+    };
+    std::string png = read("atlas.png"), json = read("atlas.json"), why;
+    if (png.empty() || json.empty()) GTEST_SKIP() << "no UI atlas in this build (librsvg missing)";
+    auto atlas = UiAtlas::Parse(png, json, why);
+    ASSERT_TRUE(atlas) << why;
+    UiAtlas::Use(atlas);
+    Present(true);  // the close button up from the start
+
+    int solids = 0, atlasRuns = 0, texts = 0;
+    bool inRun = false;
+    const UiQuad* card = nullptr;
+    for (const UiQuad& q : UiSystem::DrawList()) {
+        const bool fromAtlas = q.kind == UiQuadKind::Texture && q.pixelsId == atlas->id;
+        if (fromAtlas && !card) card = &q;
+        solids += q.kind == UiQuadKind::Solid;
+        texts += q.kind == UiQuadKind::Text;
+        if (fromAtlas && !inRun) ++atlasRuns;
+        if (fromAtlas) inRun = true;
+        else if (q.kind != UiQuadKind::Solid) inRun = false;
+    }
+    ASSERT_NE(card, nullptr);
+    EXPECT_FLOAT_EQ(card->color.a, 1) << "the card hides the game-over panel under it";
+    UiAtlas::Use(nullptr);
+    EXPECT_EQ(solids, 2) << "only the game's canvas and the backdrop are plain colour";
+    EXPECT_EQ(atlasRuns, 1);
+    EXPECT_GE(texts, 4) << "name, caption, countdown and the close button's label";
 }

@@ -1,5 +1,7 @@
+#include "AssetDir.h"
 #include "UiWorld.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/data/SceneManager.h"
 
 TEST_F(UiTest, PressAndReleaseInsideTheTopmostButtonClicks)
 {
@@ -160,4 +162,60 @@ TEST_F(UiTest, SliderValueDrivesItsFillAndDragsSetIt)
     EXPECT_FLOAT_EQ(heard, 1);
     s->SetValue(-3);
     EXPECT_FLOAT_EQ(s->value, 0);
+}
+
+namespace {
+// Wires the menu's button in its Start, as the game's menus do: a press before that is lost.
+class MenuWiring : public Behaviour {
+public:
+    static inline int clicks = 0;
+    void Start() override
+    {
+        if (GameObject* go = GameObject::Find("btnGo")) go->GetComponent<Button>()->AddListener([] { ++clicks; });
+    }
+};
+}  // namespace
+
+// A menu scene wakes a root a frame: its canvas and button are up frames before the root that
+// wires them. A finger on the button meanwhile lands on what is under it, already awake, rather
+// than pressing a button that does nothing yet. The last tap falls in the frame the load finishes,
+// whose Start hooks run only after the press is delivered.
+TEST_F(UiTest, APressGoesPastTheCanvasOfASceneStillWaking)
+{
+    RegisterUiTypes();
+    MF_REGISTER(MenuWiring);
+    SceneManager::Install();
+    SceneManager::waitForParse = true;
+    SceneManager::objectsPerSlice = 1;
+    MenuWiring::clicks = 0;
+    int under = 0;
+    MakeButton("under", Vec2(0), Vec2(1920, 1080), &under);
+    AssetDir assets;
+    assets.Write("scenes/Menu.json", R"({"objects": [
+        {"id": "canvas", "name": "MenuCanvas", "components": [{"type": "Canvas", "fields": {"sortOrder": 10}}]},
+        {"name": "btnGo", "parent": "@canvas", "components": [{"type": "UiImage"}, {"type": "Button"}]},
+        {"name": "Spacer"},
+        {"name": "Menu", "components": [{"type": "MenuWiring"}]}]})");
+
+    auto op = SceneManager::LoadSceneAsync("Menu", LoadSceneMode::Additive);
+    int tapsWhileWaking = 0;
+    for (int frame = 0; frame < 50 && !op->isDone; ++frame) {
+        if (GameObject::Find("btnGo")) {
+            Tap(1, Vec2(50), Vec2(50));
+            ++tapsWhileWaking;
+        } else {
+            Frames(1);
+        }
+    }
+    SceneManager::objectsPerSlice = 4000;
+    SceneManager::waitForParse = false;
+    ASSERT_TRUE(op->isDone);
+    ASSERT_EQ(op->error, "");
+    ASSERT_GT(tapsWhileWaking, 0) << "the fixture should wake the button a frame or more before the rest";
+    EXPECT_EQ(under, tapsWhileWaking) << "each tap while the menu woke went to what lay under it";
+    EXPECT_EQ(MenuWiring::clicks, 0);
+
+    Tap(1, Vec2(50), Vec2(50));
+    EXPECT_EQ(MenuWiring::clicks, 1) << "once awake, the menu's button takes the press";
+    EXPECT_EQ(under, tapsWhileWaking);
 }
