@@ -42,6 +42,10 @@ public:
     static std::vector<Vec2> StandingNear(Vec2 centre, float distance);  // where (x, z), of what is active
 
     int InstanceCount() const;  // drawn now, all kinds
+    bool Dealing() const
+    {
+        return dealing.valid() || applying < KindCount || dealAgain;
+    }  // a deal under way, or asked for
     BatchId BatchOf(Kind kind) const { return batches[kind]; }
 
     static void Describe(TypeInfo<ForestFloor>& t);

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -138,7 +140,13 @@ TEST_F(GameTest, AStepsNewFloorIsDealtAndTakenInWhole)
         return true;
     };
     auto expectDealtAt = [&](Vec2 centre) {
-        for (int i = 0; i < 300; ++i) Frames(1);  // the worker's deal, then a kind a frame
+        // The worker's deal, then a kind a frame: frames until it is all in, however long the worker takes.
+        Frames(1);
+        for (int i = 0; i < 5000 && floor->Dealing(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            Frames(1);
+        }
+        EXPECT_FALSE(floor->Dealing());
         ForestFloor::Places places;
         ForestFloor::Scatter(centre, 30, ground, places);
         int total = 0;
