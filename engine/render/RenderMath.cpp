@@ -100,8 +100,10 @@ std::vector<BatchCellRun> RenderMath::SortIntoCells(std::vector<Mat4>& instances
     std::vector<BatchCellRun> runs;
     for (std::size_t i = 0; i < instances.size(); ++i) {
         if (i == 0 || cells[i] != cells[i - 1]) runs.push_back({static_cast<int>(i), 0, {}});
+        const Aabb box = TransformBounds(meshBounds, instances[i]);
         runs.back().count++;
-        runs.back().bounds.Add(TransformBounds(meshBounds, instances[i]));
+        runs.back().bounds.Add(box);
+        runs.back().reach = std::max(runs.back().reach, 0.5f * glm::length(box.Size()));
     }
     return runs;
 }

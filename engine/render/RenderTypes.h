@@ -153,11 +153,12 @@ inline std::pair<long, long> BatchCell(const Mat4& m, float chunkSize)
     return {static_cast<long>(std::floor(m[3].z / chunkSize)), static_cast<long>(std::floor(m[3].x / chunkSize))};
 }
 
-// The copies of an instanced batch in one culling cell: a run of the batch's array, and the bounds of
-// its mesh round each copy in it.
+// The copies of an instanced batch in one culling cell: a run of the batch's array, the bounds of
+// its mesh round each copy in it, and how large the largest of them is.
 struct BatchCellRun {
     int first = 0, count = 0;
     Aabb bounds;
+    float reach = 0;  // half the diagonal of the largest copy's bounds: below about a pixel, the cell is not drawn
 };
 
 // A simpler mesh an instanced batch draws its farther cells with.

@@ -510,6 +510,16 @@ void Renderer::DestroyBatch(BatchId id)
     if (batches.Erase(id.value)) Released(id);
 }
 
+void Renderer::Gather(BatchEntry& batch)
+{
+    batch.bounds = {};
+    batch.reach = 0;
+    for (const BatchChunk& c : batch.chunks) {
+        batch.bounds.Add(c.bounds);
+        batch.reach = std::max(batch.reach, c.reach);
+    }
+}
+
 bool Renderer::SetBatchCells(BatchId id, std::vector<Mat4>&& instances, std::vector<BatchCellRun>&& runs)
 {
     BatchEntry* b = batches.Find(id.value);
@@ -538,6 +548,7 @@ bool Renderer::SetBatchCells(BatchId id, std::vector<Mat4>&& instances, std::vec
     }
     b->instances = std::move(instances);
     b->chunks = std::move(runs);
+    Gather(*b);
     if (const MeshEntry* mesh = FindMesh(b->mesh)) b->builtForMesh = mesh->version;
     ++b->version;
     return true;
@@ -549,6 +560,7 @@ bool Renderer::SetBatchCells(BatchId id, std::vector<Mat4>&& instances, std::vec
 void Renderer::BuildChunks(BatchEntry& batch, const MeshEntry& mesh)
 {
     batch.chunks = RenderMath::SortIntoCells(batch.instances, mesh.bounds, batch.options.chunkSize);
+    Gather(batch);
     batch.builtForMesh = mesh.version;
     ++batch.version;
 }
@@ -821,8 +833,9 @@ bool Renderer::SetOutputSize(int width, int height)
 
 // A mesh renderer casts a shadow while its bounds' half-diagonal is at least this fraction of its
 // distance from the viewpoint (a few shadow-map texels); it is drawn while it is at least the
-// quality's smallestDrawn (by default about a pixel of a phone's screen). Batches are not dropped
-// this way; their far cells draw simpler meshes instead.
+// quality's smallestDrawn (by default about a pixel of a phone's screen). A batch's cell is dropped
+// the same way by its largest copy (a stump on the far hill); nearer, its far cells draw simpler
+// meshes instead.
 constexpr float kSmallestShadow = 0.008f;
 
 template <typename Emit>
@@ -871,6 +884,10 @@ void Renderer::Collect(const Frustum& frustum, Vec3 eye, std::uint32_t mask, boo
         const Material* material = GetMaterial(b.material);
         if (!mesh || !material || (shadowPass && material->alphaBlend)) continue;
         if (b.builtForMesh != mesh->version) BuildChunks(b, *mesh);
+        const float smallest = shadowPass ? kSmallestShadow : quality.smallestDrawn;
+        if (!frustum.Intersects(b.bounds) ||
+            b.reach < glm::length(glm::max(glm::max(b.bounds.min - eye, eye - b.bounds.max), Vec3(0))) * smallest)
+            continue;
         // Each visible cell's level: how many of the batch's lod distances its nearest point lies beyond.
         chunkLevels.assign(b.chunks.size(), -1);
         int deepest = -1;
@@ -878,6 +895,7 @@ void Renderer::Collect(const Frustum& frustum, Vec3 eye, std::uint32_t mask, boo
             const Aabb& bounds = b.chunks[c].bounds;
             if (!frustum.Intersects(bounds)) continue;
             const float distance = glm::length(glm::max(glm::max(bounds.min - eye, eye - bounds.max), Vec3(0)));
+            if (b.chunks[c].reach < distance * smallest) continue;
             int level = 0;
             while (level < static_cast<int>(b.options.lods.size()) &&
                    distance >= b.options.lods[static_cast<std::size_t>(level)].distance * quality.detailDistance)

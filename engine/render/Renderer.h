@@ -190,6 +190,8 @@ protected:
         bool visible = true;
         std::vector<Mat4> instances;  // sorted by chunk so each chunk is one run
         std::vector<BatchChunk> chunks;
+        Aabb bounds;      // of every chunk, so that a batch wholly out of sight or too small is passed over at once
+        float reach = 0;  // the largest chunk's
         std::uint32_t builtForMesh = 0;  // mesh version the chunk bounds were built for
         std::uint32_t version = 1;       // bumped when the instances change
     };
@@ -236,6 +238,7 @@ private:
     void QueueQuad(Rect rect, Rect uvRect, TextureId texture, Color colour, Rect clip, float rotation = 0,
                    Vec2 pivot = Vec2(0));  // clip with negative size: none
     void BuildChunks(BatchEntry& batch, const MeshEntry& mesh);
+    static void Gather(BatchEntry& batch);  // the batch's bounds and reach from its chunks
     bool DrawableMaterial(MaterialId id) const;
     Aabb BoundsOf(const MeshRendererEntry& r) const;     // cached when still right
     void Touch(std::uint32_t id, MeshRendererEntry& r);  // its bounds and cell to be taken again

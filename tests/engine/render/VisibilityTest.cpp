@@ -269,7 +269,7 @@ TEST(Visibility, BatchesDrawTheirFartherCellsWithTheirSimplerMeshes)
 }
 
 // A one-metre box stops being drawn where it would be less than about a pixel, and stops casting a
-// shadow sooner; a big one at the same place is still drawn.
+// shadow sooner; a big one at the same place is still drawn. So do a batch's cells.
 TEST(Visibility, ThingsTooSmallToSeeFromHereAreNotDrawn)
 {
     Scene s;
@@ -285,6 +285,20 @@ TEST(Visibility, ThingsTooSmallToSeeFromHereAreNotDrawn)
     s.r.SetWorldMatrix(box, glm::scale(At({0, 0, -700}), Vec3(20)));
     s.r.RenderFrame();
     EXPECT_EQ(s.r.Stats().instances, 1) << "twenty metres wide at 700 m";
+    s.r.SetVisible(box, false);
+
+    // A batch's cell goes by its largest copy: two boxes in one cell at 700 m are dropped together
+    // until one of them is large, and a cell at 500 m is drawn.
+    const BatchId batch =
+        s.r.CreateBatch(s.box, s.material, std::vector<Mat4>{At({0, 0, -700}), At({2, 0, -702})}, {0, false, 32});
+    s.r.RenderFrame();
+    EXPECT_EQ(s.r.Stats().instances, 0) << "two small ones at 700 m";
+    s.r.SetBatchInstances(batch, std::vector<Mat4>{At({0, 0, -700}), glm::scale(At({2, 0, -702}), Vec3(20))});
+    s.r.RenderFrame();
+    EXPECT_EQ(s.r.Stats().instances, 2) << "one of them twenty metres wide";
+    s.r.SetBatchInstances(batch, std::vector<Mat4>{At({0, 0, -500}), At({2, 0, -502})});
+    s.r.RenderFrame();
+    EXPECT_EQ(s.r.Stats().instances, 2) << "two small ones at 500 m";
 }
 
 TEST(Visibility, CullingMasksSplitTheWorldAndMapCameras)
