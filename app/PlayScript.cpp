@@ -148,6 +148,13 @@ Outcome RunExpectActive(Step& s)
     return Fail(s, kExitExpectation, "expected an active object called \"" + s.line.args[0] + "\"");
 }
 
+std::string OneDecimal(float v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", double(v));
+    return text;
+}
+
 Outcome RunExpectHealth(Step& s)
 {
     if (!s.act.health) return Unsupported(s, "it needs the player");
@@ -156,9 +163,8 @@ Outcome RunExpectHealth(Step& s)
         return Fail(s, kExitExpectation,
                     "expected the player's health to be " + s.line.args[0] + ", but there is no player");
     if (std::abs(double(*h) - s.line.values[0]) < 0.5) return Outcome::Next;
-    char now[32];
-    std::snprintf(now, sizeof now, "%.1f", double(*h));
-    return Fail(s, kExitExpectation, "expected the player's health to be " + s.line.args[0] + ", not " + now);
+    return Fail(s, kExitExpectation,
+                "expected the player's health to be " + s.line.args[0] + ", not " + OneDecimal(*h));
 }
 
 Outcome RunExpectRunning(Step& s)
@@ -180,10 +186,8 @@ Outcome RunWaitHealth(Step& s)
     if (h && double(*h) < s.line.values[0]) return Outcome::Next;
     if (s.waited < s.line.values[1] - 1e-9) return Outcome::Steer;
     if (!h) return Fail(s, kExitExpectation, "wait-health " + s.line.args[0] + ": there is no player");
-    char now[32];
-    std::snprintf(now, sizeof now, "%.1f", double(*h));
     return Fail(s, kExitExpectation,
-                "wait-health " + s.line.args[0] + ": the player's health was still " + now + " after " +
+                "wait-health " + s.line.args[0] + ": the player's health was still " + OneDecimal(*h) + " after " +
                     s.line.args[1] + " s");
 }
 

@@ -68,3 +68,9 @@ constexpr uint32_t HashU32(uint32_t x)
     x ^= x >> 16;
     return x;
 }
+
+// The same for a pair of whole numbers: a grid cell, or a place in centimetres.
+constexpr uint32_t HashGrid(uint32_t x, uint32_t z, uint32_t salt = 0)
+{
+    return HashU32(x * 73856093u ^ z * 19349663u ^ salt);
+}

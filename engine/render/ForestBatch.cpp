@@ -46,11 +46,11 @@ namespace {
 // A copy's shade, from its place alone: lighter or darker, and warmer (more red, less blue) or cooler.
 Vec3 TintOf(const ForestInstance& f, float spread)
 {
-    auto unit = [](std::uint32_t h) { return float(HashU32(h) & 0xffffff) / float(0x800000) - 1; };  // -1..1
+    auto unit = [](std::uint32_t h) { return float(h & 0xffffff) / float(0x800000) - 1; };  // -1..1
     const auto x = static_cast<std::uint32_t>(std::lround(f.position.x * 100)),
                z = static_cast<std::uint32_t>(std::lround(f.position.z * 100));
-    const float light = unit(x * 73856093U ^ z * 19349663U) * spread;
-    const float warm = unit(x * 83492791U ^ z * 2654435761U) * spread * 0.6f;
+    const float light = unit(HashGrid(x, z)) * spread;
+    const float warm = unit(HashU32(x * 83492791U ^ z * 2654435761U)) * spread * 0.6f;
     return {light + warm, light + 0.3f * warm, light - warm};
 }
 

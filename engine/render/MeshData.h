@@ -27,6 +27,7 @@ struct Aabb {
     }
     Vec3 Centre() const { return (min + max) * 0.5f; }
     Vec3 Size() const { return max - min; }
+    float DistanceTo(Vec3 p) const { return glm::length(glm::max(glm::max(min - p, p - max), Vec3(0))); }  // 0 inside
 };
 
 // Triangles are counter-clockwise seen from outside. Uv (0, 0) is the first pixel row of a texture.

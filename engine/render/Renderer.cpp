@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace {
 
@@ -885,16 +884,14 @@ void Renderer::Collect(const Frustum& frustum, Vec3 eye, std::uint32_t mask, boo
         if (!mesh || !material || (shadowPass && material->alphaBlend)) continue;
         if (b.builtForMesh != mesh->version) BuildChunks(b, *mesh);
         const float smallest = shadowPass ? kSmallestShadow : quality.smallestDrawn;
-        if (!frustum.Intersects(b.bounds) ||
-            b.reach < glm::length(glm::max(glm::max(b.bounds.min - eye, eye - b.bounds.max), Vec3(0))) * smallest)
-            continue;
+        if (!frustum.Intersects(b.bounds) || b.reach < b.bounds.DistanceTo(eye) * smallest) continue;
         // Each visible cell's level: how many of the batch's lod distances its nearest point lies beyond.
         chunkLevels.assign(b.chunks.size(), -1);
         int deepest = -1;
         for (std::size_t c = 0; c < b.chunks.size(); ++c) {
             const Aabb& bounds = b.chunks[c].bounds;
             if (!frustum.Intersects(bounds)) continue;
-            const float distance = glm::length(glm::max(glm::max(bounds.min - eye, eye - bounds.max), Vec3(0)));
+            const float distance = bounds.DistanceTo(eye);
             if (b.chunks[c].reach < distance * smallest) continue;
             int level = 0;
             while (level < static_cast<int>(b.options.lods.size()) &&

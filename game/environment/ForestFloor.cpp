@@ -157,8 +157,8 @@ bool Near(const std::vector<Vec2>& points, Vec2 p, float distance)
 
 std::uint32_t PlaceKey(Vec2 p)
 {
-    return HashU32(static_cast<std::uint32_t>(std::lround(p.x * 100)) * 73856093u ^
-                   static_cast<std::uint32_t>(std::lround(p.y * 100)) * 19349663u ^ 0x85ebca6bu);
+    return HashGrid(static_cast<std::uint32_t>(std::lround(p.x * 100)),
+                    static_cast<std::uint32_t>(std::lround(p.y * 100)), 0x85ebca6bu);
 }
 
 }  // namespace
@@ -209,8 +209,7 @@ void ForestFloor::Scatter(Vec2 centre, float radius, const Ground& ground, Place
     const int ci = static_cast<int>(std::floor(centre.x / kCell)), ck = static_cast<int>(std::floor(centre.y / kCell));
     for (int k = ck - reach; k <= ck + reach; ++k)
         for (int i = ci - reach; i <= ci + reach; ++i) {
-            const std::uint32_t key =
-                HashU32(static_cast<std::uint32_t>(i) * 73856093u ^ static_cast<std::uint32_t>(k) * 19349663u);
+            const std::uint32_t key = HashGrid(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(k));
             const Vec2 p((static_cast<float>(i) + Unit(key)) * kCell,
                          (static_cast<float>(k) + Unit(key ^ 0x5bd1e995u)) * kCell);
             const float d = glm::length(p - centre);

@@ -16,6 +16,8 @@ namespace {
 
 constexpr std::uint32_t Red = 0xff0000ff, Green = 0x00ff00ff, Blue = 0x0000ffff, White = 0xffffffff;
 
+int Brightness(std::uint32_t rgba) { return int(rgba >> 24) + int((rgba >> 16) & 0xff) + int((rgba >> 8) & 0xff); }
+
 // The real GL backend on a hidden window.
 class GlRendererTest : public ::testing::TestWithParam<GlApi> {
 protected:
@@ -194,8 +196,7 @@ TEST_P(GlRendererTest, ShadowsFallAsDarkAsTheSkySays)
         gl->RenderFrame();
         Image picture;
         EXPECT_TRUE(gl->ReadPixels(picture));
-        const std::uint32_t p = picture.PixelAt(static_cast<int>(at.x), static_cast<int>(at.y));
-        return int(p >> 24) + int((p >> 16) & 0xff) + int((p >> 8) & 0xff);
+        return Brightness(picture.PixelAt(static_cast<int>(at.x), static_cast<int>(at.y)));
     };
     const int lit = brightness(1, open);
     const int full = brightness(1, shaded), faint = brightness(0.35f, shaded), none = brightness(0, shaded);
@@ -238,8 +239,7 @@ TEST_P(GlRendererTest, ShadowsMeetTheirCastersAndSoftenAtTheirEdges)
             const Vec3 at = gl->WorldToScreen(camera, world);
             EXPECT_TRUE(at.x >= 0 && at.y >= 0 && at.x < float(picture.width) && at.y < float(picture.height))
                 << world.x << ", " << world.z << " is out of the picture";
-            const std::uint32_t p = picture.PixelAt(static_cast<int>(at.x), static_cast<int>(at.y));
-            return int(p >> 24) + int((p >> 16) & 0xff) + int((p >> 8) & 0xff);
+            return Brightness(picture.PixelAt(static_cast<int>(at.x), static_cast<int>(at.y)));
         };
         const int lit = brightness({1, 0, 1}), shade = brightness({1, 0, 0});
         ASSERT_LT(shade, lit * 3 / 4) << resolution << ": no shadow under the post, or shade on the open ground";
